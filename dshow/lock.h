@@ -1,0 +1,33 @@
+// The lock of filters and pins. A thread may take it again, since COM calls come back into their caller.
+#pragma once
+
+#include <windows.h>
+
+namespace vorn {
+
+class CCritSec {
+public:
+    CCritSec() { InitializeCriticalSection(&m_section); }
+    ~CCritSec() { DeleteCriticalSection(&m_section); }
+    CCritSec(const CCritSec&) = delete;
+    CCritSec& operator=(const CCritSec&) = delete;
+
+    void Lock() { EnterCriticalSection(&m_section); }
+    void Unlock() { LeaveCriticalSection(&m_section); }
+
+private:
+    CRITICAL_SECTION m_section;
+};
+
+class CAutoLock {
+public:
+    [[nodiscard]] explicit CAutoLock(CCritSec& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~CAutoLock() { m_lock.Unlock(); }
+    CAutoLock(const CAutoLock&) = delete;
+    CAutoLock& operator=(const CAutoLock&) = delete;
+
+private:
+    CCritSec& m_lock;
+};
+
+} // namespace vorn
