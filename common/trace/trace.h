@@ -1,17 +1,41 @@
-// The portable trace call, and the flag word that decides whether it writes anything.
+// The portable trace calls, and the flag word that decides whether they write anything, where, and with which columns.
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 
 namespace vorn {
 
-inline constexpr std::uint32_t TRACEF_ON = 0x08;
-inline constexpr std::uint32_t TRACEF_GROUPING = 0x10;
+inline constexpr std::uint32_t TRACEF_FILE = 0x01;     // lines go to the process's trace file
+inline constexpr std::uint32_t TRACEF_CLOCK = 0x02;    // a column for the time of day
+inline constexpr std::uint32_t TRACEF_THREAD = 0x04;   // a column for the thread
+inline constexpr std::uint32_t TRACEF_ON = 0x08;       // without it, only TraceForced writes
+inline constexpr std::uint32_t TRACEF_GROUPING = 0x10; // FormatLongLong groups digits
+inline constexpr std::uint32_t TRACEF_HANDLES = 0x20;  // a column for the process's handle count
+inline constexpr std::uint32_t TRACEF_DEBUGGER = 0x40; // lines go to the debugger
 
+// Each module has its own.
 extern std::atomic<std::uint32_t> TraceFlags;
 
-// Formats like printf and emits the text when TRACEF_ON is set. A text that begins with "\n" starts a new line.
+inline bool IsTracing()
+{
+    return TraceFlags.load(std::memory_order_relaxed) & TRACEF_ON;
+}
+
+// Formats like printf and emits the text, cut at 2047 characters, when TRACEF_ON is set. A text that begins with "\n"
+// starts a new line and gets the columns; any other continues the current line.
 void TraceFormat(const char* format, ...);
+void TraceFormatV(const char* format, va_list arguments);
+
+// Emits the text to the debugger, with clock and thread, whatever the flag word holds.
+void TraceForced(const char* format, ...);
+
+// The text, or the formatted arguments, behind the place in the source that they come from.
+void TraceErrorText(const char* text, int line, const char* file);
+void TraceFileLine(int line, const char* file, const char* format, ...);
+
+// A time in units of 100 ns, as a column of milliseconds.
+void TraceReferenceTime(std::int64_t time);
 
 } // namespace vorn

@@ -1,0 +1,55 @@
+#include "common/system/files.h"
+
+#include "common/system/handles.h"
+#include "common/system/hresult.h"
+
+#include <vector>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase; // NOLINT(bugprone-reserved-identifier): the linker's name
+
+namespace vorn {
+
+HRESULT WriteNewFile(const wchar_t* path, const void* bytes, DWORD count)
+{
+    const UniqueHandle file(
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.Get(), bytes, count, &written, nullptr))
+        return HResultFromLastError();
+    return written == count ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+}
+
+bool FileExists(const wchar_t* path)
+{
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::uint64_t> ReadFileVersion(const wchar_t* path)
+{
+    std::vector<std::byte> resource(GetFileVersionInfoSizeW(path, nullptr));
+    if (resource.empty() || !GetFileVersionInfoW(path, 0, DWORD(resource.size()), resource.data()))
+        return std::nullopt;
+
+    void* value = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(resource.data(), L"\\", &value, &size) || size < sizeof(VS_FIXEDFILEINFO))
+        return std::nullopt;
+    const auto& info = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    return std::uint64_t(info.dwFileVersionMS) << 32 | info.dwFileVersionLS;
+}
+
+HMODULE ThisModule()
+{
+    return reinterpret_cast<HMODULE>(&__ImageBase);
+}
+
+std::wstring ModulePath(HMODULE module)
+{
+    for (std::wstring path(MAX_PATH, L'\0');; path.resize(path.size() * 2)) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), DWORD(path.size()));
+        if (length < path.size())
+            return path.substr(0, length);
+    }
+}
+
+} // namespace vorn
