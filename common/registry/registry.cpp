@@ -119,6 +119,11 @@ bool RegWriteDouble(HKEY root, const wchar_t* subkey, const wchar_t* name, doubl
     return WriteValue(root, subkey, name, REG_BINARY, &value, sizeof value);
 }
 
+bool RegWriteBinary(HKEY root, const wchar_t* subkey, const wchar_t* name, std::span<const BYTE> bytes)
+{
+    return WriteValue(root, subkey, name, REG_BINARY, bytes.data(), bytes.size());
+}
+
 bool RegSetStringValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const wchar_t* text)
 {
     return WriteValue(root, subkey, name, REG_SZ, text, (std::wcslen(text) + 1) * sizeof(wchar_t));

@@ -3,6 +3,7 @@
 
 #include "common/system/handles.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ DWORD RegReadDword(HKEY root, const wchar_t* subkey, const wchar_t* name, DWORD 
 double RegReadDouble(HKEY root, const wchar_t* subkey, const wchar_t* name, double fallback);
 bool RegWriteDword(HKEY root, const wchar_t* subkey, const wchar_t* name, DWORD value);
 bool RegWriteDouble(HKEY root, const wchar_t* subkey, const wchar_t* name, double value);
+bool RegWriteBinary(HKEY root, const wchar_t* subkey, const wchar_t* name, std::span<const BYTE> bytes);
 bool RegSetStringValue(HKEY root, const wchar_t* subkey, const wchar_t* name, const wchar_t* text);
 
 // A null subkey reads the root itself. Environment variables in a REG_EXPAND_SZ are expanded. The text is left alone
