@@ -38,4 +38,14 @@ void TraceFileLine(int line, const char* file, const char* format, ...);
 // A time in units of 100 ns, as a column of milliseconds.
 void TraceReferenceTime(std::int64_t time);
 
+#ifdef _WIN32
+
+// The name of an HRESULT; empty while tracing is off, so that an argument of a trace call costs no lookup.
+const char* GetHResultTextIfTracing(long hr);
+
+// Sends the text to the debugger as it is, whatever the flag word holds.
+void TraceToDebugger(const char* text);
+
+#endif
+
 } // namespace vorn

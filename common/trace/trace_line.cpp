@@ -102,6 +102,11 @@ void TraceEmitLine(const char* text, std::uint32_t flags)
         Sleep(0); // lets the program that shows the output keep up
 }
 
+void TraceToDebugger(const char* text)
+{
+    DebuggerOutput(text);
+}
+
 void TraceWriteText(const char* text)
 {
     if (CTraceLogger* logger = ModuleTraceLogger())

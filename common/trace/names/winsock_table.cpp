@@ -1,0 +1,110 @@
+#include "common/trace/code_names.h"
+
+#include <winsock2.h>
+
+namespace vorn {
+
+namespace {
+
+// clang-format off
+#define DESCRIBED(error, description) {error, #error " = " description}
+
+constexpr CodeName kRows[] = {
+    DESCRIBED(WSAEINTR, "The call was interrupted"),
+    DESCRIBED(WSAEBADF, "The file handle is not valid"),
+    DESCRIBED(WSAEACCES, "Access to the socket is forbidden"),
+    DESCRIBED(WSAEFAULT, "A pointer argument is not valid"),
+    DESCRIBED(WSAEINVAL, "An argument is not valid"),
+    DESCRIBED(WSAEMFILE, "Too many open sockets"),
+    DESCRIBED(WSAEWOULDBLOCK, "The call would have to wait"),
+    DESCRIBED(WSAEINPROGRESS, "A blocking call is under way"),
+    DESCRIBED(WSAEALREADY, "The operation is already under way"),
+    DESCRIBED(WSAENOTSOCK, "The handle is not a socket"),
+    DESCRIBED(WSAEDESTADDRREQ, "The call needs a destination address"),
+    DESCRIBED(WSAEMSGSIZE, "The message does not fit"),
+    DESCRIBED(WSAEPROTOTYPE, "The protocol does not suit the socket type"),
+    DESCRIBED(WSAENOPROTOOPT, "The protocol has no such option"),
+    DESCRIBED(WSAEPROTONOSUPPORT, "The protocol is not available"),
+    DESCRIBED(WSAESOCKTNOSUPPORT, "The socket type is not available"),
+    DESCRIBED(WSAEOPNOTSUPP, "The socket cannot do this"),
+    DESCRIBED(WSAEPFNOSUPPORT, "The protocol family is not available"),
+    DESCRIBED(WSAEAFNOSUPPORT, "The address family does not suit the protocol"),
+    DESCRIBED(WSAEADDRINUSE, "The address is taken"),
+    DESCRIBED(WSAEADDRNOTAVAIL, "The address cannot be used here"),
+    DESCRIBED(WSAENETDOWN, "The network is down"),
+    DESCRIBED(WSAENETUNREACH, "There is no route to the network"),
+    DESCRIBED(WSAENETRESET, "The network dropped the connection"),
+    DESCRIBED(WSAECONNABORTED, "This side aborted the connection"),
+    DESCRIBED(WSAECONNRESET, "The peer reset the connection"),
+    DESCRIBED(WSAENOBUFS, "Buffer space has run out"),
+    DESCRIBED(WSAEISCONN, "The socket is already connected"),
+    DESCRIBED(WSAENOTCONN, "The socket is not connected"),
+    DESCRIBED(WSAESHUTDOWN, "The socket has been shut down"),
+    DESCRIBED(WSAETOOMANYREFS, "An object has too many references"),
+    DESCRIBED(WSAETIMEDOUT, "The peer did not answer in time"),
+    DESCRIBED(WSAECONNREFUSED, "The peer refused the connection"),
+    DESCRIBED(WSAELOOP, "Cannot translate name"),
+    DESCRIBED(WSAENAMETOOLONG, "The name is too long"),
+    DESCRIBED(WSAEHOSTDOWN, "The host is down"),
+    DESCRIBED(WSAEHOSTUNREACH, "There is no route to the host"),
+    DESCRIBED(WSAENOTEMPTY, "The directory is not empty"),
+    DESCRIBED(WSAEPROCLIM, "Too many processes use sockets"),
+    DESCRIBED(WSAEUSERS, "The user quota has run out"),
+    DESCRIBED(WSAEDQUOT, "The disk quota has run out"),
+    DESCRIBED(WSAESTALE, "The file handle is stale"),
+    DESCRIBED(WSAEREMOTE, "The item is not on this machine"),
+    DESCRIBED(WSASYSNOTREADY, "The network subsystem is not ready"),
+    DESCRIBED(WSAVERNOTSUPPORTED, "The Winsock version is not available"),
+    DESCRIBED(WSANOTINITIALISED, "WSAStartup has not been called"),
+    DESCRIBED(WSAEDISCON, "The peer is closing the connection"),
+    DESCRIBED(WSAENOMORE, "There are no more results"),
+    DESCRIBED(WSAECANCELLED, "The call was cancelled"),
+    DESCRIBED(WSAEINVALIDPROCTABLE, "The provider's call table is not valid"),
+    DESCRIBED(WSAEINVALIDPROVIDER, "The provider is not valid"),
+    DESCRIBED(WSAEPROVIDERFAILEDINIT, "The provider could not start"),
+    DESCRIBED(WSASYSCALLFAILURE, "A system call failed"),
+    DESCRIBED(WSASERVICE_NOT_FOUND, "The service is unknown"),
+    DESCRIBED(WSATYPE_NOT_FOUND, "The class is unknown"),
+    DESCRIBED(WSA_E_NO_MORE, "The lookup has no more results"),
+    DESCRIBED(WSA_E_CANCELLED, "The lookup was cancelled"),
+    DESCRIBED(WSAEREFUSED, "The database refused the query"),
+    DESCRIBED(WSAHOST_NOT_FOUND, "The host is unknown"),
+    DESCRIBED(WSATRY_AGAIN, "The name lookup failed for now"),
+    DESCRIBED(WSANO_RECOVERY, "The name lookup failed for good"),
+    DESCRIBED(WSANO_DATA, "The name has no record of that type"),
+    DESCRIBED(WSA_QOS_RECEIVERS, "A reservation has arrived"),
+    DESCRIBED(WSA_QOS_SENDERS, "A path has arrived"),
+    DESCRIBED(WSA_QOS_NO_SENDERS, "There is no sender"),
+    DESCRIBED(WSA_QOS_NO_RECEIVERS, "There is no receiver"),
+    DESCRIBED(WSA_QOS_REQUEST_CONFIRMED, "The reservation is confirmed"),
+    DESCRIBED(WSA_QOS_ADMISSION_FAILURE, "Resources do not suffice for the request"),
+    DESCRIBED(WSA_QOS_POLICY_FAILURE, "Policy refused the request"),
+    DESCRIBED(WSA_QOS_BAD_STYLE, "The style is unknown or in conflict"),
+    DESCRIBED(WSA_QOS_BAD_OBJECT, "A filter or provider object is faulty"),
+    DESCRIBED(WSA_QOS_TRAFFIC_CTRL_ERROR, "Traffic control refused the flow"),
+    DESCRIBED(WSA_QOS_GENERIC_ERROR, "Quality of service failed"),
+    DESCRIBED(WSA_QOS_ESERVICETYPE, "The service type is not valid"),
+    DESCRIBED(WSA_QOS_EFLOWSPEC, "The flow description is not valid"),
+    DESCRIBED(WSA_QOS_EPROVSPECBUF, "The provider's buffer is not valid"),
+    DESCRIBED(WSA_QOS_EFILTERSTYLE, "The filter style is not valid"),
+    DESCRIBED(WSA_QOS_EFILTERTYPE, "The filter type is not valid"),
+    DESCRIBED(WSA_QOS_EFILTERCOUNT, "The number of filters is wrong"),
+    DESCRIBED(WSA_QOS_EOBJLENGTH, "An object's length is wrong"),
+    DESCRIBED(WSA_QOS_EFLOWCOUNT, "The number of flows is wrong"),
+    DESCRIBED(WSA_QOS_EUNKOWNPSOBJ, "A provider object is unknown"),
+    DESCRIBED(WSA_QOS_EPOLICYOBJ, "A policy object is not valid"),
+    DESCRIBED(WSA_QOS_EFLOWDESC, "A flow descriptor is not valid"),
+    DESCRIBED(WSA_QOS_EPSFLOWSPEC, "The provider's flow description is not valid"),
+    DESCRIBED(WSA_QOS_EPSFILTERSPEC, "The provider's filter description is not valid"),
+    DESCRIBED(WSA_QOS_ESDMODEOBJ, "The discard mode object is not valid"),
+    DESCRIBED(WSA_QOS_ESHAPERATEOBJ, "The shaping rate object is not valid"),
+    DESCRIBED(WSA_QOS_RESERVED_PETYPE, "A policy element is of a reserved type"),
+};
+// clang-format on
+static_assert(IsAscending(kRows));
+
+} // namespace
+
+constinit const CodeTable kWinsockErrorNames = kRows;
+
+} // namespace vorn

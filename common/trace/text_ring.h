@@ -1,0 +1,31 @@
+// The static buffers from which the trace formatters answer.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+namespace vorn {
+
+// Hands out its slots in turn, so a text stays valid for Slots - 1 further calls: enough for one trace call to use a
+// formatter several times. Longer texts are cut.
+template <unsigned Slots, std::size_t Size>
+class TextRing {
+public:
+    const char* Format(const char* format, ...)
+    {
+        char* slot = m_slots[m_next++ % Slots];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(slot, Size, format, arguments);
+        va_end(arguments);
+        return slot;
+    }
+
+private:
+    char m_slots[Slots][Size]{};
+    std::atomic<unsigned> m_next = 0;
+};
+
+} // namespace vorn
