@@ -11,6 +11,8 @@ namespace vorn {
 inline constexpr wchar_t kFilterName[] = L"VORN DICOM Writer Filter (2.0)";
 inline constexpr wchar_t kFilterSettingsKey[] = L"SOFTWARE\\Vornware, Inc.\\DShow\\Filters\\VXDicWrt2";
 
+class CVXArchive;
+
 struct WriterSettings {
     // Both are shorter than MAX_PATH.
     std::wstring templateFileName;
@@ -25,8 +27,13 @@ struct WriterSettings {
     HRESULT LoadFromRegistry();
     HRESULT CommitToRegistry() const;
 
-    // E_INVALIDARG for a value that is none of the constants.
+    // Each gives E_INVALIDARG, and changes nothing, for a value out of range.
+    HRESULT SetFormat(std::int32_t format);
+    HRESULT SetQFactor(std::int32_t factor);
     HRESULT SetMpeg2Compatibility(std::int32_t option);
+
+    // Exchanges the stored record. A load that fails keeps what it has read until then.
+    HRESULT Serialize(CVXArchive& archive);
 
     // Leaves the codec settings as they are.
     void ResetToDefaults();

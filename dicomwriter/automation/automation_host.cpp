@@ -1,0 +1,36 @@
+#include "dicomwriter/automation/automation_host.h"
+
+#include "dshow/hresult.h"
+#include "dshow/media_type.h"
+
+namespace vorn {
+
+HRESULT AutomationHost::GetFilterState(LONG* state)
+{
+    constexpr DWORD kTimeoutMilliseconds = 1000;
+    if (!state)
+        return E_POINTER;
+    FILTER_STATE current = State_Stopped;
+    const HRESULT result = Filter().GetState(kTimeoutMilliseconds, &current);
+    *state = current;
+    return result;
+}
+
+std::optional<InputFormat> AutomationHost::ConnectedInput()
+{
+    CMediaType type;
+    InputFormat format;
+    const HRESULT result = ComGuard([&] {
+        RETURN_IF_FAILED(InputPin().ConnectionMediaType(&type));
+        return ReadInputFormat(type, format);
+    });
+    return result == S_OK ? std::optional(std::move(format)) : std::nullopt;
+}
+
+bool AutomationHost::HasStreamInput()
+{
+    const auto input = ConnectedInput();
+    return input && std::holds_alternative<StreamKind>(*input);
+}
+
+} // namespace vorn
