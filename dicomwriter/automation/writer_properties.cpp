@@ -9,13 +9,6 @@
 namespace vorn {
 namespace {
 
-constexpr int kStreamClasses[] = {
-    VL_ENDOSCOPIC_IMAGE_STORAGE,
-    VL_MICROSCOPIC_IMAGE_STORAGE,
-    VL_PHOTOGRAPHIC_IMAGE_STORAGE,
-    SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE,
-};
-
 constexpr int kFrameClasses[] = {
     NM_IMAGE_STORAGE,
     US_MULTI_FRAME_IMAGE_STORAGE,

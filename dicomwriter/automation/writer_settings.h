@@ -13,6 +13,14 @@ inline constexpr wchar_t kFilterSettingsKey[] = L"SOFTWARE\\Vornware, Inc.\\DSho
 
 class CVXArchive;
 
+// The storage classes that can hold an MPEG-2 or H.264 stream.
+inline constexpr int kStreamClasses[] = {
+    VL_ENDOSCOPIC_IMAGE_STORAGE,
+    VL_MICROSCOPIC_IMAGE_STORAGE,
+    VL_PHOTOGRAPHIC_IMAGE_STORAGE,
+    SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE,
+};
+
 struct WriterSettings {
     // Both are shorter than MAX_PATH.
     std::wstring templateFileName;

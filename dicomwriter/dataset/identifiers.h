@@ -1,0 +1,27 @@
+// The UIDs and serial numbers that tell one writer's recordings from each other and from all others.
+#pragma once
+
+#include "dicomwriter/dataset/data_set.h"
+
+namespace vorn {
+
+class Identifiers {
+public:
+    Identifiers();
+
+    // The organisation's root and 44 characters made of the time, the tick count and two random numbers.
+    std::wstring MakeUid();
+
+    // Gives the study, the series and the instance a new UID unless they have one.
+    bool FillMissingUids(const DataSet& dataSet);
+
+    std::int32_t NextSerialNumber() { return m_serialNumber++; }
+
+private:
+    unsigned Random();
+
+    std::uint32_t m_randomState = 0;
+    std::int32_t m_serialNumber = 1;
+};
+
+} // namespace vorn

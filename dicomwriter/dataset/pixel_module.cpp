@@ -1,0 +1,122 @@
+#include "dicomwriter/dataset/pixel_module.h"
+
+#include <charconv>
+
+namespace vorn {
+namespace {
+
+struct PaletteChannel {
+    Tag descriptor;
+    Tag data;
+    Tag segmentedData;
+    BYTE RGBQUAD::*value;
+};
+
+constexpr PaletteChannel kPaletteChannels[] = {
+    {tag::RedPaletteDescriptor, tag::RedPaletteData, tag::SegmentedRedPaletteData, &RGBQUAD::rgbRed},
+    {tag::GreenPaletteDescriptor, tag::GreenPaletteData, tag::SegmentedGreenPaletteData, &RGBQUAD::rgbGreen},
+    {tag::BluePaletteDescriptor, tag::BluePaletteData, tag::SegmentedBluePaletteData, &RGBQUAD::rgbBlue},
+};
+
+const wchar_t* PhotometricInterpretation(const VideoFormat& video, const SampleFormat& samples, CompressionMode mode)
+{
+    if (samples.samplesPerPixel == 1)
+        return video.NeedsPalette() ? L"PALETTE COLOR" : L"MONOCHROME2";
+    switch (mode) {
+    case CompressionMode::Jpeg:
+        return L"YBR_FULL_422";
+    case CompressionMode::LosslessJpeg2000:
+        return L"YBR_RCT";
+    case CompressionMode::Jpeg2000:
+        return L"YBR_ICT";
+    default:
+        return L"RGB";
+    }
+}
+
+void RemovePalette(const DataSet& dataSet)
+{
+    dataSet.Remove(tag::PaletteUid);
+    for (const PaletteChannel& channel : kPaletteChannels) {
+        for (const Tag tag : {channel.descriptor, channel.data, channel.segmentedData})
+            dataSet.Remove(tag);
+    }
+}
+
+// An entry of two bytes holds the colour's byte twice, which scales 255 to 65535.
+bool SetPalette(const DataSet& dataSet, std::span<const RGBQUAD> colours, int bytesPerEntry)
+{
+    // The count is a 16-bit value, in which 0 stands for 65536 (PS3.3 C.7.6.3.1.5).
+    const std::wstring descriptor =
+        std::to_wstring(colours.size() & 0xFFFF) + L"\\0\\" + std::to_wstring(8 * bytesPerEntry);
+    for (const PaletteChannel& channel : kPaletteChannels) {
+        std::vector<std::uint8_t> table;
+        for (const RGBQUAD& colour : colours)
+            table.insert(table.end(), bytesPerEntry, colour.*channel.value);
+        table.resize(table.size() + table.size() % 2);
+        if (!dataSet.Set(channel.descriptor, descriptor) || !dataSet.Set(channel.data, table))
+            return false;
+    }
+    return true;
+}
+
+std::wstring SixDecimals(double value)
+{
+    char text[80];
+    const auto [end, error] = std::to_chars(text, std::end(text), value, std::chars_format::fixed, 6);
+    return {text, error == std::errc{} ? end : text};
+}
+
+void SetGreyAttributes(const DataSet& dataSet, const VideoFormat& video)
+{
+    const GreyDescription& grey = video.grey;
+    dataSet.Set(tag::SmallestImagePixelValue, grey.smallestValue);
+    dataSet.Set(tag::LargestImagePixelValue, grey.largestValue);
+    dataSet.Set(tag::SmallestPixelValueInSeries, grey.smallestValue);
+    dataSet.Set(tag::LargestPixelValueInSeries, grey.largestValue);
+    dataSet.Set(tag::WindowCenter, grey.windowCentre);
+    dataSet.Set(tag::WindowWidth, grey.windowWidth);
+    dataSet.Set(tag::RescaleIntercept, SixDecimals(grey.rescaleIntercept));
+    dataSet.Set(tag::RescaleSlope, SixDecimals(grey.rescaleSlope));
+    // A rescale has to name its unit (PS3.3 C.11.1), if only as unspecified.
+    dataSet.SetIfEmpty(tag::RescaleType, L"US");
+    if (!video.colours.empty())
+        SetPalette(dataSet, video.colours, 1);
+}
+
+} // namespace
+
+SampleFormat SampleFormat::Of(const VideoFormat& video)
+{
+    if (video.layout == PixelLayout::Grey16)
+        return {.bitsAllocated = 16, .bitsStored = video.grey.BitsStored(), .highBit = video.grey.highBit};
+    return {.samplesPerPixel = video.header.biBitCount == 8 ? 1 : 3};
+}
+
+bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples,
+                            CompressionMode mode)
+{
+    for (const Tag stale : {tag::PlanarConfiguration, tag::SmallestImagePixelValue, tag::LargestImagePixelValue})
+        dataSet.Remove(stale);
+    RemovePalette(dataSet);
+
+    if (video.layout == PixelLayout::Grey16)
+        SetGreyAttributes(dataSet, video);
+    return dataSet.Set(tag::TransferSyntaxUid, TransferSyntaxOf(mode)) &&
+           dataSet.Set(tag::PhotometricInterpretation, PhotometricInterpretation(video, samples, mode)) &&
+           dataSet.Set(tag::Rows, video.Height()) && dataSet.Set(tag::Columns, video.Width()) &&
+           dataSet.Set(tag::SamplesPerPixel, samples.samplesPerPixel) &&
+           dataSet.Set(tag::BitsAllocated, samples.bitsAllocated) && dataSet.Set(tag::BitsStored, samples.bitsStored) &&
+           dataSet.Set(tag::HighBit, samples.highBit) && dataSet.Set(tag::PixelRepresentation, 0) &&
+           (samples.samplesPerPixel == 1 || dataSet.Set(tag::PlanarConfiguration, 0)) &&
+           (!video.NeedsPalette() || SetPalette(dataSet, video.colours, 2));
+}
+
+void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)
+{
+    dataSet.Remove(tag::FrameTimeVector);
+    dataSet.Set(tag::FrameIncrementPointer, std::int32_t{tag::FrameTime});
+    dataSet.Set(tag::FrameTime, std::to_wstring(milliseconds));
+}
+
+} // namespace vorn

@@ -1,0 +1,29 @@
+// What a data set says about the video frames in it.
+#pragma once
+
+#include "dicomwriter/compression/compression_mode.h"
+#include "dicomwriter/dataset/data_set.h"
+
+namespace vorn {
+
+// The samples of a stored frame.
+struct SampleFormat {
+    int samplesPerPixel = 1;
+    int bitsAllocated = 8;
+    int bitsStored = 8;
+    int highBit = 7;
+
+    static SampleFormat Of(const VideoFormat& video);
+
+    bool operator==(const SampleFormat&) const = default;
+};
+
+// Writes the transfer syntax, the Image Pixel module (PS3.3 C.7.6.3) and the grey attributes, in place of what a
+// template said about its own pixels. False when the library refuses a value that no viewer could do without.
+bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples,
+                            CompressionMode mode);
+
+// Frame Time, and the pointer that names it as what lies between two frames.
+void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
+
+} // namespace vorn

@@ -1,0 +1,108 @@
+#include "dicomwriter/filter/output_file.h"
+
+#include "common/system/files.h"
+#include "common/system/handles.h"
+#include "dicomwriter/filter/reports.h"
+
+namespace vorn {
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() = default;
+    ~WaitCursor() { SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+};
+
+// The name of a new, empty file.
+std::optional<std::wstring> CreateTemporaryFile(const std::wstring& folder, const wchar_t* prefix)
+{
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder.c_str(), prefix, 0, name) == 0)
+        return std::nullopt;
+    return name;
+}
+
+// The system vouches only for the name with its own extension, and an earlier recording may have the one with ours.
+std::optional<std::wstring> UnusedRecordingName()
+{
+    wchar_t folder[MAX_PATH + 1];
+    if (GetTempPathW(std::size(folder), folder) == 0)
+        return std::nullopt;
+
+    const std::optional<std::wstring> placeholder = CreateTemporaryFile(folder, L"DIC");
+    if (!placeholder)
+        return std::nullopt;
+    std::optional<std::wstring> name = placeholder->substr(0, placeholder->size() - 3) + L"DIC";
+    if (FileExists(name->c_str()))
+        name = UnusedRecordingName();
+    DeleteFileW(placeholder->c_str());
+    return name;
+}
+
+std::uint16_t Save(const DataSet& dataSet, const std::wstring& name)
+{
+    return dataSet.Library().V_DicomSaveDS(dataSet.Handle(), name.c_str(), V_DICOM_SAVE_AS_FILE);
+}
+
+// The data set goes with the process, so the recording must not be left in it alone.
+void KeepBeside(const DataSet& dataSet, const std::wstring& output)
+{
+    const std::wstring folder = output.substr(0, output.find_last_of(L"\\/:") + 1) + L".";
+    const std::optional<std::wstring> name = CreateTemporaryFile(folder, L"");
+    if (!name)
+        LogError(L"Error Generating Temp file name");
+    else if (Save(dataSet, *name) == V_DICOM_SUCCESS)
+        LogError(L"The recording is kept in " + *name);
+    else if (!DeleteFileW(name->c_str()))
+        ShowError(L"Can't delete temp file");
+}
+
+} // namespace
+
+bool IsOutputWritable(const WriterSettings& settings)
+{
+    const std::wstring& name = settings.outputFileName;
+    if (name.empty())
+        return false;
+    if (name == settings.templateFileName)
+        return true;
+    const UniqueHandle file(
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
+}
+
+std::optional<std::wstring> OfferTemporaryOutput(const std::wstring& refusedName)
+{
+    std::optional<std::wstring> name = UnusedRecordingName();
+    if (!name)
+        return std::nullopt;
+    const std::wstring question =
+        std::wstring(refusedName.empty() ? L"No output file assigned" : L"Invalid file path") +
+        L".\nDo you want to use the following temp file instead:\n" + *name;
+    if (ShowMessageBox(nullptr, question.c_str(), L"Temp File", MB_YESNO | MB_TASKMODAL) != IDYES)
+        return std::nullopt;
+    return name;
+}
+
+HRESULT SaveRecording(const DataSet& dataSet, const WriterSettings& settings)
+{
+    const WaitCursor waiting;
+    const std::uint16_t result = Save(dataSet, settings.outputFileName);
+    if (result == V_DICOM_SUCCESS)
+        return S_OK;
+
+    LogError(L"Error Writing DICOM file");
+    if (result == V_DICOM_ERROR_REPLACE) {
+        KeepBeside(dataSet, settings.outputFileName);
+        if (settings.outputFileName == settings.templateFileName)
+            return VXMM_E_DICOM_SAVE_FAILED;
+    }
+    return VXMM_E_DICOM_SAVE_FAILED + result;
+}
+
+} // namespace vorn

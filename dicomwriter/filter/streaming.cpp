@@ -1,0 +1,118 @@
+// The writer's run: its start, its samples, and its end with the save.
+#include "common/trace/trace.h"
+#include "dicomwriter/filter/output_file.h"
+#include "dicomwriter/filter/reports.h"
+#include "dicomwriter/filter/video_recorder.h"
+#include "dicomwriter/filter/writer.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+HRESULT CDICOMWrt::CompleteConnection()
+{
+    if (!HasStreamInput())
+        return S_OK;
+    m_settings.With([](WriterSettings& settings) {
+        if (std::ranges::count(kStreamClasses, settings.dicomClass) == 0)
+            settings.dicomClass = SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE;
+    });
+    return S_OK;
+}
+
+HRESULT CDICOMWrt::CheckOutput()
+{
+    const WriterSettings settings = m_run ? m_run->settings : m_settings.Snapshot();
+    if (!m_dataSet.SavesOnStop() || IsOutputWritable(settings))
+        return S_OK;
+
+    const std::optional<std::wstring> substitute = OfferTemporaryOutput(settings.outputFileName);
+    if (!substitute)
+        return E_FAIL;
+    m_settings.With([&](WriterSettings& shared) { shared.outputFileName = *substitute; });
+    if (m_run)
+        m_run->settings.outputFileName = *substitute;
+    return S_OK;
+}
+
+HRESULT CDICOMWrt::BeginStreaming()
+{
+    if (m_run)
+        return S_OK;
+
+    auto run = std::make_unique<Run>(m_settings.Snapshot());
+    if (const HRESULT hr = StartStreaming(*run); FAILED(hr)) {
+        ShowError(L"Error starting the stream");
+        return hr;
+    }
+    RETURN_IF_FAILED(RenewDataSet());
+    RETURN_IF_FAILED(run->recorder->Begin());
+
+    m_dataSet.MarkReady();
+    m_run = std::move(run);
+    m_streaming = true;
+    return S_OK;
+}
+
+// Gives the run the recorder for its input.
+HRESULT CDICOMWrt::StartStreaming(Run& run)
+{
+    TraceFormat("\n+ CDICOMWrt.StartStreaming");
+    std::optional<InputFormat> input = ConnectedInput();
+    if (!input)
+        return VFW_E_NOT_CONNECTED;
+    const RunContext context{run.settings, m_dataSet, m_identifiers};
+
+    if (std::holds_alternative<StreamKind>(*input)) {
+        TraceFormat("\n- CDICOMWrt.StartStreaming (1)");
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    }
+
+    auto recorder = std::make_unique<VideoRecorder>(context, std::get<VideoFormat>(std::move(*input)));
+    RETURN_IF_FAILED(recorder->StartStreaming(run.settings.codec));
+    m_settings.With([&](WriterSettings& shared) { shared.codec = run.settings.codec; });
+    run.recorder = std::move(recorder);
+    return S_OK;
+}
+
+HRESULT CDICOMWrt::RenewDataSet()
+{
+    if (m_dataSet.Renew())
+        return S_OK;
+    if (m_loader.V_DicomCreateDS.IsBound()) {
+        ShowError(L"Error no enough memory");
+        return E_OUTOFMEMORY;
+    }
+    ShowError(L"One or more raster VORNSUITE modules are missing");
+    return VXMM_E_DICOM_MODULE_MISSING;
+}
+
+HRESULT CDICOMWrt::ProcessSample(ByteSpan bytes, REFERENCE_TIME duration)
+{
+    return m_dataSet.UnlessLocked([&] { return m_run->recorder->Write(bytes, duration); });
+}
+
+void CDICOMWrt::EndStreaming()
+{
+    const std::unique_ptr<Run> run = std::move(m_run);
+    if (!run)
+        return;
+
+    const HRESULT finished = ComGuard([&] { return run->recorder->Finish(); });
+    const HRESULT saved = ComGuard([&] { return Save(run->settings); });
+    m_streaming = false;
+    if (FAILED(saved) || FAILED(finished))
+        m_filter.NotifyGraphOfError(FAILED(saved) ? saved : finished);
+}
+
+// A data set that could not be saved is kept, so that the application can still save it elsewhere.
+HRESULT CDICOMWrt::Save(const WriterSettings& settings)
+{
+    if (!m_dataSet.SavesOnStop())
+        return S_OK;
+    RETURN_IF_FAILED(SaveRecording(m_dataSet.Get(), settings));
+    m_dataSet.ReleaseSaved();
+    return S_OK;
+}
+
+} // namespace vorn
