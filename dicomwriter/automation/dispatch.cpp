@@ -1,6 +1,6 @@
 #include "dicomwriter/automation/dispatch.h"
 
-#include "common/system/files.h"
+#include "dshow/module.h"
 
 namespace vorn {
 
@@ -20,7 +20,7 @@ HRESULT TypeInfoCache::Get(UINT index, ITypeInfo** typeInfo)
 HRESULT TypeInfoCache::Load()
 {
     ComPtr<ITypeLib> library;
-    RETURN_IF_FAILED(LoadTypeLibEx(ModulePath(ThisModule()).c_str(), REGKIND_NONE, &library));
+    RETURN_IF_FAILED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library));
     return library->GetTypeInfoOfGuid(m_iid, &m_typeInfo);
 }
 

@@ -9,6 +9,9 @@
 namespace vorn {
 namespace {
 
+constexpr DISPID kTemplateFileId = 1;
+constexpr DISPID kOutputFileNameId = 2;
+
 constexpr int kFrameClasses[] = {
     NM_IMAGE_STORAGE,
     US_MULTI_FRAME_IMAGE_STORAGE,
@@ -65,6 +68,23 @@ HRESULT SetCompression(MQZRCodecSettings& codec, int compression)
 }
 
 } // namespace
+
+// The two file names are put as LPWSTR, which OLE automation cannot make of a VARIANT: those calls are made here.
+template <class Interface>
+HRESULT WriterProperties<Interface>::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* arguments,
+                                            VARIANT* result, EXCEPINFO* exception, UINT* badArgument)
+{
+    const bool putsFileName = (id == kTemplateFileId || id == kOutputFileNameId) && (flags & DISPATCH_PROPERTYPUT);
+    if (!putsFileName || iid != IID_NULL || !arguments)
+        return CFilterDispatchImpl<Interface>::Invoke(id, iid, locale, flags, arguments, result, exception,
+                                                      badArgument);
+
+    if (arguments->cArgs != 1)
+        return DISP_E_BADPARAMCOUNT;
+    Variant name;
+    RETURN_IF_FAILED(VariantChangeType(&name, arguments->rgvarg, 0, VT_BSTR));
+    return id == kTemplateFileId ? put_DICOMTemplateFile(name.bstrVal) : put_OutputFileName(name.bstrVal);
+}
 
 template <class Interface>
 HRESULT WriterProperties<Interface>::GetFileName(std::wstring WriterSettings::*field, BSTR* name)

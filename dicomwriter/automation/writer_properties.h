@@ -15,6 +15,9 @@ public:
         : CFilterDispatchImpl<Interface>(owner), m_host(host), m_settings(settings)
     {}
 
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* arguments, VARIANT* result,
+                        EXCEPINFO* exception, UINT* badArgument) override;
+
     STDMETHODIMP get_DICOMTemplateFile(BSTR* name) override;
     STDMETHODIMP put_DICOMTemplateFile(LPCWSTR name) override;
     STDMETHODIMP get_OutputFileName(BSTR* name) override;
