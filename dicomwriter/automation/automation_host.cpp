@@ -27,10 +27,11 @@ std::optional<InputFormat> AutomationHost::ConnectedInput()
     return result == S_OK ? std::optional(std::move(format)) : std::nullopt;
 }
 
-bool AutomationHost::HasStreamInput()
+std::optional<StreamKind> AutomationHost::ConnectedStream()
 {
     const auto input = ConnectedInput();
-    return input && std::holds_alternative<StreamKind>(*input);
+    const StreamKind* const kind = input ? std::get_if<StreamKind>(&*input) : nullptr;
+    return kind ? std::optional(*kind) : std::nullopt;
 }
 
 } // namespace vorn

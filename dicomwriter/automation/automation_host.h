@@ -25,7 +25,8 @@ public:
     // What follows from the filter and the pin.
     HRESULT GetFilterState(LONG* state);
     std::optional<InputFormat> ConnectedInput();
-    bool HasStreamInput();
+    std::optional<StreamKind> ConnectedStream();
+    bool HasStreamInput() { return ConnectedStream().has_value(); }
 
 protected:
     ~AutomationHost() = default;

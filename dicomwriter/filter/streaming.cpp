@@ -4,6 +4,7 @@
 #include "dicomwriter/filter/reports.h"
 #include "dicomwriter/filter/video_recorder.h"
 #include "dicomwriter/filter/writer.h"
+#include "dicomwriter/streams/stream_recorder.h"
 
 #include <algorithm>
 
@@ -11,8 +12,10 @@ namespace vorn {
 
 HRESULT CDICOMWrt::CompleteConnection()
 {
-    if (!HasStreamInput())
+    const std::optional<StreamKind> kind = ConnectedStream();
+    if (!kind)
         return S_OK;
+    RETURN_IF_FAILED(m_encoders.Negotiate(*kind, m_settings.Snapshot().mpeg2Compatibility));
     m_settings.With([](WriterSettings& settings) {
         if (std::ranges::count(kStreamClasses, settings.dicomClass) == 0)
             settings.dicomClass = SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE;
@@ -41,6 +44,8 @@ HRESULT CDICOMWrt::BeginStreaming()
         return S_OK;
 
     auto run = std::make_unique<Run>(m_settings.Snapshot());
+    if (const std::optional<StreamKind> kind = ConnectedStream())
+        RETURN_IF_FAILED(m_encoders.RetryNegotiation(*kind, run->settings.mpeg2Compatibility));
     if (const HRESULT hr = StartStreaming(*run); FAILED(hr)) {
         ShowError(L"Error starting the stream");
         return hr;
@@ -63,9 +68,10 @@ HRESULT CDICOMWrt::StartStreaming(Run& run)
         return VFW_E_NOT_CONNECTED;
     const RunContext context{run.settings, m_dataSet, m_identifiers};
 
-    if (std::holds_alternative<StreamKind>(*input)) {
+    if (const auto* kind = std::get_if<StreamKind>(&*input)) {
+        run.recorder = std::make_unique<StreamRecorder>(context, *kind, InputPin(), m_encoders);
         TraceFormat("\n- CDICOMWrt.StartStreaming (1)");
-        return VFW_E_TYPE_NOT_ACCEPTED;
+        return S_OK;
     }
 
     auto recorder = std::make_unique<VideoRecorder>(context, std::get<VideoFormat>(std::move(*input)));

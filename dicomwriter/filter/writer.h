@@ -8,6 +8,7 @@
 #include "dicomwriter/automation/writer_automation.h"
 #include "dicomwriter/filter/recorder.h"
 #include "dicomwriter/filter/writer_filter.h"
+#include "dicomwriter/streams/negotiation/encoder_negotiation.h"
 
 #include <memory>
 
@@ -59,6 +60,7 @@ private:
     CCritSec m_filterLock;
     CDICOMWrtFilter m_filter{*this, m_filterLock};
     WriterAutomation m_automation{*GetOwner(), *this, m_settings};
+    EncoderNegotiation m_encoders{*GetOwner()};
 
     // Made and ended under the filter lock, while no sample can arrive.
     std::unique_ptr<Run> m_run;
