@@ -165,8 +165,8 @@ HRESULT CBaseFilter::NotifyGraphOfError(HRESULT hr)
         return hr;
     {
         const CAutoLock lock(m_infoLock);
-        TraceFormat("\n\n### NotifyGraphOfError(%p, %S): hr=0x%08lX\n", static_cast<void*>(this),
-                    m_name ? m_name->c_str() : L"NULL", hr);
+        TraceFormat("\n\n### NotifyGraphOfError(%p, %S): hr=%s\n", static_cast<void*>(this),
+                    m_name ? m_name->c_str() : L"NULL", GetHResultTextIfTracing(hr));
     }
     NotifyEvent(EC_ERRORABORT, hr);
     return hr;

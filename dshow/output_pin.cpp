@@ -125,7 +125,7 @@ HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME s
 
 void CBaseOutputPin::ReportAbort(HRESULT hr)
 {
-    OutputDebugStringA("\nCBaseOutputPin::OnError - calling NotifyGraphOnError");
+    TraceToDebugger("\nCBaseOutputPin::OnError - calling NotifyGraphOnError");
     Filter().NotifyGraphOfError(hr);
 }
 

@@ -22,4 +22,12 @@ inline ComPtr<IBaseFilter> FilterOf(IPin& pin)
     return filter;
 }
 
+// Empty when the pin is not connected.
+inline ComPtr<IPin> PeerOf(IPin& pin)
+{
+    ComPtr<IPin> peer;
+    pin.ConnectedTo(&peer);
+    return peer;
+}
+
 } // namespace vorn

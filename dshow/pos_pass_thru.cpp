@@ -1,5 +1,7 @@
 #include "dshow/pos_pass_thru.h"
 
+#include "dshow/pin_queries.h"
+
 #include <type_traits>
 
 namespace vorn {
@@ -13,10 +15,8 @@ constexpr GUID kQuartzTypeLibrary = {0x56a868b0, 0x0ad4, 0x11ce, {0xb0, 0x3a, 0x
 template <class Interface, class... Parameters, class... Arguments>
 HRESULT CPosPassThru::Pass(HRESULT (STDMETHODCALLTYPE Interface::*method)(Parameters...), Arguments... arguments)
 {
-    ComPtr<IPin> peer;
-    m_input.ConnectedTo(&peer);
-    const auto target =
-        peer.As<Interface>(std::is_same_v<Interface, IMediaSeeking> ? IID_IMediaSeeking : IID_IMediaPosition);
+    const auto target = PeerOf(m_input).As<Interface>(std::is_same_v<Interface, IMediaSeeking> ? IID_IMediaSeeking
+                                                                                               : IID_IMediaPosition);
     return target ? (*target.*method)(arguments...) : E_NOTIMPL;
 }
 
