@@ -3,6 +3,8 @@
 #include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
 
+#include <olectl.h>
+
 #include <algorithm>
 
 namespace vorn::test {
