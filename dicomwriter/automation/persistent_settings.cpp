@@ -14,8 +14,7 @@ HRESULT PersistentSettings::Serialize(CVXArchive& archive)
     const HRESULT result = copy.Serialize(archive);
     if (archive.IsLoading()) {
         m_settings.With([&](WriterSettings& settings) { settings = std::move(copy); });
-        if (SUCCEEDED(result))
-            SetDirty(true);
+        SetDirty(true);
     }
     return result;
 }

@@ -11,7 +11,7 @@
 namespace vorn {
 
 struct LineLayout {
-    int length = 72;
+    int length = 72;             // At least 4: an escape and a soft break must fit.
     bool carriageReturn = false; // CR LF in place of LF alone
     bool finalBreak = false;
 };

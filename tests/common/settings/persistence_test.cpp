@@ -1,6 +1,7 @@
 #include "common/registry/registry.h"
 #include "common/settings/backends/xml_file.h"
 #include "common/settings/persistence.h"
+#include "dshow/apartment.h"
 #include "tests/support/checkers.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/scratch.h"
@@ -40,9 +41,6 @@ struct Sample final : IVXSerializable {
 
 class Persistence : public testing::Test {
 protected:
-    Persistence() { CoInitialize(nullptr); }
-    ~Persistence() override { CoUninitialize(); }
-
     HRESULT LoadXml(const std::string& fields, const std::string& prolog = "")
     {
         WriteText(m_file, prolog + "<doc><PARAMETERS>" + fields + "</PARAMETERS></doc>");
@@ -63,6 +61,7 @@ protected:
         return m_front.LoadFromFile(m_file.c_str(), m_sample);
     }
 
+    const ComApartment m_apartment;
     const PrivateRegistry m_registry;
     const Scratch m_scratch;
     const Path m_file = m_scratch / L"a #1 100%25 \u00E9.settings";
