@@ -10,11 +10,11 @@ HINSTANCE ModuleInstance()
     return reinterpret_cast<HINSTANCE>(&__ImageBase);
 }
 
-std::wstring ModulePath()
+std::wstring ModulePath(HMODULE module)
 {
     constexpr DWORD kLongestPath = 32768;
     std::wstring path(kLongestPath, L'\0');
-    path.resize(GetModuleFileNameW(ModuleInstance(), path.data(), kLongestPath));
+    path.resize(GetModuleFileNameW(module, path.data(), kLongestPath));
     return path;
 }
 

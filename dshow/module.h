@@ -9,8 +9,8 @@ namespace vorn {
 
 HINSTANCE ModuleInstance();
 
-// Empty when it cannot be had.
-std::wstring ModulePath();
+// The full name of a module's file (null: the program's); empty when it cannot be had.
+std::wstring ModulePath(HMODULE module = ModuleInstance());
 
 // A string resource of the module; empty when there is none.
 std::wstring ModuleString(UINT id);

@@ -7,6 +7,7 @@
 #include "common/trace/hresult_text.h"
 #include "common/trace/trace.h"
 #include "dshow/com_ptr.h"
+#include "dshow/module.h"
 
 namespace vorn {
 

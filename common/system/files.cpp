@@ -5,8 +5,6 @@
 
 #include <vector>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase; // NOLINT(bugprone-reserved-identifier): the linker's name
-
 namespace vorn {
 
 HRESULT WriteNewFile(const wchar_t* path, const void* bytes, DWORD count)
@@ -36,20 +34,6 @@ std::optional<std::uint64_t> ReadFileVersion(const wchar_t* path)
         return std::nullopt;
     const auto& info = *static_cast<const VS_FIXEDFILEINFO*>(value);
     return std::uint64_t(info.dwFileVersionMS) << 32 | info.dwFileVersionLS;
-}
-
-HMODULE ThisModule()
-{
-    return reinterpret_cast<HMODULE>(&__ImageBase);
-}
-
-std::wstring ModulePath(HMODULE module)
-{
-    for (std::wstring path(MAX_PATH, L'\0');; path.resize(path.size() * 2)) {
-        const DWORD length = GetModuleFileNameW(module, path.data(), DWORD(path.size()));
-        if (length < path.size())
-            return path.substr(0, length);
-    }
 }
 
 } // namespace vorn

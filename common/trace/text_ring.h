@@ -10,12 +10,14 @@ namespace vorn {
 
 // Hands out its slots in turn, so a text stays valid for Slots - 1 further calls: enough for one trace call to use a
 // formatter several times. Longer texts are cut.
-template <unsigned Slots, std::size_t Size>
+template <unsigned Slots, std::size_t Size, typename Character = char>
 class TextRing {
 public:
+    Character* Next() { return m_slots[m_next++ % Slots]; }
+
     const char* Format(const char* format, ...)
     {
-        char* slot = m_slots[m_next++ % Slots];
+        char* slot = Next();
         va_list arguments;
         va_start(arguments, format);
         std::vsnprintf(slot, Size, format, arguments);
@@ -24,7 +26,7 @@ public:
     }
 
 private:
-    char m_slots[Slots][Size]{};
+    Character m_slots[Slots][Size]{};
     std::atomic<unsigned> m_next = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "dicomwriter/server/class_table.h"
 
+#include "common/ui/about_page.h"
 #include "dicomwriter/filter/writer.h"
+#include "dicomwriter/pages/compression_page.h"
+#include "dicomwriter/pages/writer_page.h"
 
 namespace vorn {
 namespace {
@@ -35,6 +38,10 @@ const AMOVIESETUP_FILTER kWriterSetup{CLSID_DICOMWrt, kWriterName, kMerit, kPins
 
 const CFactoryTemplate kClasses[] = {
     {kWriterName, CLSID_DICOMWrt, CreateInstance<CDICOMWrt>, &kWriterSetup},
+    {L"VORN DICOM Writer (2.0) Property Page", CLSID_DICOMWrtPropertyPage, CreateInstance<CDICOMWrtProperties>},
+    {L"VORN DICOM Writer (2.0) Compression Property Page", CLSID_DICOMWrtCompressionPage,
+     CreateInstance<CVornEncoderPropertyPage>},
+    {L"VORN DICOM Writer (2.0) About Property Page", CLSID_DICOMWrtAboutPage, CreateInstance<CAboutProperties>},
 };
 
 } // namespace

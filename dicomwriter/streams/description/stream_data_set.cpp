@@ -1,10 +1,10 @@
 #include "dicomwriter/streams/description/stream_data_set.h"
 
-#include "common/system/files.h"
 #include "common/system/handles.h"
 #include "dicomwriter/resources/templates.h"
 #include "dicomwriter/streams/description/pixel_description.h"
 #include "dicomwriter/streams/description/transfer_syntaxes.h"
+#include "dshow/module.h"
 
 namespace vorn {
 namespace {
@@ -28,7 +28,7 @@ int TemplateOf(std::int32_t dicomClass)
 
 std::span<const std::uint8_t> TemplateBytes(int id)
 {
-    const HMODULE module = ThisModule();
+    const HMODULE module = ModuleInstance();
     const HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), L"DICOMDATASETS");
     const void* const bytes = resource ? LockResource(LoadResource(module, resource)) : nullptr;
     return {static_cast<const std::uint8_t*>(bytes), bytes ? SizeofResource(module, resource) : 0};

@@ -19,7 +19,7 @@ void InstallWriter()
     Check(HRESULT_FROM_WIN32(
         RegSetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Vornware, Inc.\\VORNSUITEPath", REG_SZ, folder.c_str(), 0)));
     if (ComPtr<IClassFactory> factory;
-        FAILED(CoGetClassObject(CLSID_DICOMWrt, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&factory)))) {
+        FAILED(CoGetClassObject(CLSID_DICOMWrtAboutPage, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&factory)))) {
         const UniqueModule module(LoadLibraryW((folder + L"\\VXDicWrt2.dll").c_str()));
         void* const entry = reinterpret_cast<void*>(GetProcAddress(module.Get(), "DllRegisterServer"));
         Check(entry ? reinterpret_cast<decltype(&DllRegisterServer)>(entry)() : E_FAIL);

@@ -1,0 +1,87 @@
+#include "dicomwriter/pages/compression_choice.h"
+
+#include "dshow/hresult.h"
+
+#include <optional>
+
+namespace vorn {
+
+namespace {
+
+struct JpegFormat {
+    long format;
+    long maskBit;
+};
+
+// The preferred one first.
+constexpr JpegFormat kLossyJpegFormats[] = {
+    {MQZR_FORMAT_JPEG422, MQZR_MASK_JPEG422},
+    {MQZR_FORMAT_VORN, MQZR_MASK_VORN},
+    {MQZR_FORMAT_JPEG444, MQZR_MASK_JPEG444},
+    {MQZR_FORMAT_JPEG411, MQZR_MASK_JPEG411},
+};
+
+long LosslessFormOf(long format)
+{
+    switch (format) {
+    case MQZR_FORMAT_JPEG2000:
+        return MQZR_FORMAT_LOSSLESS_JPEG2000;
+    case MQZR_FORMAT_JPEG444:
+    case MQZR_FORMAT_JPEG422:
+    case MQZR_FORMAT_JPEG411:
+        return MQZR_FORMAT_LOSSLESS_JPEG;
+    default:
+        return format;
+    }
+}
+
+bool IsLossless(long format)
+{
+    return format == MQZR_FORMAT_LOSSLESS_JPEG || format == MQZR_FORMAT_LOSSLESS_JPEG2000;
+}
+
+} // namespace
+
+CompressionChoice CompressionChoice::From(IMQZREncoderOption& options)
+{
+    CompressionChoice choice;
+    long flags = 0;
+    options.get_Format(&choice.format);
+    options.get_QFactor(&choice.quality);
+    options.get_Flags(&flags);
+    if (choice.quality == kLosslessQFactor)
+        choice.format = LosslessFormOf(choice.format);
+    choice.enabled = !(flags & MQZR_FLAG_DISABLED);
+    choice.flipYuv = flags & MQZR_FLAG_FLIP_YUV;
+    return choice;
+}
+
+HRESULT CompressionChoice::PutTo(IMQZREncoderOption& options) const
+{
+    RETURN_IF_FAILED(options.put_Format(format == MQZR_FORMAT_LOSSLESS_JPEG2000 ? long(MQZR_FORMAT_JPEG2000) : format));
+    RETURN_IF_FAILED(options.put_QFactor(IsLossless(format) ? kLosslessQFactor : quality));
+    return options.put_Flags(MQZR_FLAG_SET_BY_PAGE | (enabled ? 0 : MQZR_FLAG_DISABLED) |
+                             (flipYuv ? MQZR_FLAG_FLIP_YUV : 0));
+}
+
+bool CompressionChoice::UsesQuality() const
+{
+    return enabled && format != MQZR_FORMAT_UNCOMPRESSED && !IsLossless(format);
+}
+
+void CompressionChoice::ResolveFormat(long formatMask)
+{
+    std::optional<long> best;
+    for (const JpegFormat& row : kLossyJpegFormats) {
+        if (formatMask & row.maskBit && (!best || row.format == format))
+            best = row.format;
+    }
+    if (best) {
+        format = *best;
+    } else if (format != MQZR_FORMAT_UNCOMPRESSED || !(formatMask & MQZR_MASK_UNCOMPRESSED)) {
+        format = MQZR_FORMAT_LOSSLESS_JPEG;
+        quality = kLosslessQFactor;
+    }
+}
+
+} // namespace vorn
