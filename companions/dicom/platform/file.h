@@ -1,0 +1,48 @@
+// An open file, read and written by position. Failures are thrown.
+#pragma once
+
+#include "companions/dicom/bytes.h"
+
+#include <filesystem>
+#include <string>
+
+namespace vorn::dicom {
+
+using Path = std::filesystem::path;
+
+class File {
+public:
+    enum class Mode {
+        Read,
+        Create,   // fails when the name is taken
+        Temporary // as Create, but the file goes away with this object or with the process
+    };
+
+    File(const Path& path, Mode mode);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    uint64_t Size() const;
+    void ReadAt(uint64_t offset, std::span<uint8_t> bytes) const;
+    void WriteAt(uint64_t offset, ByteView bytes);
+
+    // Gives the space beyond `size` back to the disk, if it can.
+    void Shrink(uint64_t size) noexcept;
+
+    // Returns when the contents are on the disk.
+    void Flush();
+
+private:
+    intptr_t m_handle;
+};
+
+// Renames a file in one step, in place of any file that has the new name.
+void MoveOver(const Path& from, const Path& to);
+
+Path TemporaryFolder();
+
+// A short name in the folder that no other file will have.
+Path UniqueNameIn(const Path& folder);
+
+} // namespace vorn::dicom

@@ -1,0 +1,96 @@
+#include "companions/dicom/error.h"
+#include "companions/dicom/platform/file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace vorn::dicom {
+namespace {
+
+// Network shares refuse single transfers that are much larger.
+constexpr size_t kLargestTransfer = 16 << 20;
+
+HANDLE Open(const Path& path, File::Mode mode)
+{
+    if (mode == File::Mode::Read) {
+        return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    }
+    const DWORD flags = mode == File::Mode::Temporary ? FILE_FLAG_DELETE_ON_CLOSE : 0;
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
+}
+
+HANDLE AsHandle(intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Repeats ReadFile or WriteFile until all bytes have passed.
+template <class Transfer, class Byte>
+bool TransferAll(Transfer transfer, HANDLE file, uint64_t offset, std::span<Byte> bytes)
+{
+    while (!bytes.empty()) {
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(offset);
+        position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+        DWORD count = 0;
+        if (!transfer(file, bytes.data(), wanted, &count, &position) || count == 0)
+            return false;
+        offset += count;
+        bytes = bytes.subspan(count);
+    }
+    return true;
+}
+
+} // namespace
+
+File::File(const Path& path, Mode mode) : m_handle(reinterpret_cast<intptr_t>(Open(path, mode)))
+{
+    Require(AsHandle(m_handle) != INVALID_HANDLE_VALUE, V_DICOM_ERROR_OPEN);
+}
+
+File::~File()
+{
+    CloseHandle(AsHandle(m_handle));
+}
+
+uint64_t File::Size() const
+{
+    LARGE_INTEGER size;
+    Require(GetFileSizeEx(AsHandle(m_handle), &size), V_DICOM_ERROR_READ);
+    return size.QuadPart;
+}
+
+void File::ReadAt(uint64_t offset, std::span<uint8_t> bytes) const
+{
+    Require(TransferAll(ReadFile, AsHandle(m_handle), offset, bytes), V_DICOM_ERROR_READ);
+}
+
+void File::WriteAt(uint64_t offset, ByteView bytes)
+{
+    Require(TransferAll(WriteFile, AsHandle(m_handle), offset, bytes), V_DICOM_ERROR_WRITE);
+}
+
+void File::Shrink(uint64_t size) noexcept
+{
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(AsHandle(m_handle), end, nullptr, FILE_BEGIN))
+        SetEndOfFile(AsHandle(m_handle));
+}
+
+void File::Flush()
+{
+    Require(FlushFileBuffers(AsHandle(m_handle)), V_DICOM_ERROR_WRITE);
+}
+
+void MoveOver(const Path& from, const Path& to)
+{
+    Require(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+            V_DICOM_ERROR_REPLACE);
+}
+
+} // namespace vorn::dicom
