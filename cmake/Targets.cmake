@@ -1,5 +1,8 @@
 set(VORN_DIST "${PROJECT_SOURCE_DIR}/build/dist")
 
+# Builds what ships, and nothing else.
+add_custom_target(dist)
+
 # vorn_expose(<target> <scope> <path>...)
 #
 # Headers are included by their path from the top of the tree, but the top itself is on no include path. A target
@@ -57,6 +60,9 @@ function(vorn_dll name)
     target_link_options(${name} PRIVATE -s -Wl,--exclude-all-symbols)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${extension} LINKER_LANGUAGE CXX
                                              LIBRARY_OUTPUT_DIRECTORY "${arg_FOLDER}")
+    if(arg_FOLDER STREQUAL VORN_DIST)
+        add_dependencies(dist ${name})
+    endif()
 endfunction()
 
 # vorn_ship(<subfolder> <file>...) copies files into the shipping folder.
