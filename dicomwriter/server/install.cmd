@@ -7,8 +7,10 @@ set "folder=%~dp0"
 set "folder=%folder:~0,-1%"
 
 rem The key's default value is a list that other products may have folders in. "others" is that list without ours.
-set "line=REG_SZ    ;"
-for /f "delims=" %%l in ('reg query "%key%" /ve 2^>nul ^| find "\" ^| find "REG_SZ"') do set "line=%%l"
+set "line=none"
+for /f "delims=" %%l in ('reg query "%key%" /ve 2^>nul ^| find "REG_SZ"') do set "line=%%l"
+rem A value that is not set is listed as a remark in the user's language, which has no backslash.
+if "%line:\=%"=="%line%" set "line=REG_SZ    ;"
 set "others=;%line:*REG_SZ    =%;"
 call set "others=%%others:;%folder%;=;%%"
 set "others=%others:;;=;%"

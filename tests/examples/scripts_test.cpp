@@ -85,7 +85,7 @@ protected:
 
 TEST_F(Installation, ServesAProgramInAnotherFolderUntilItIsUndone)
 {
-    std::filesystem::copy(folder / "record.exe", scratch.Folder());
+    std::filesystem::copy_file(folder / "record.exe", scratch / "record.exe");
     Run("install.cmd", folder);
     EXPECT_EQ(Folders(), folder.wstring());
     EXPECT_EQ(RecordOneFrame(scratch).status, 0);
