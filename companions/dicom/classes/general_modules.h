@@ -81,9 +81,9 @@ inline constexpr Module kGeneralEquipment = {5, kGeneralEquipmentAttributes};
 inline constexpr Attribute kGeneralImageAttributes[] = {
     {0x00080008, V_DICOM_TYPE_3},       // Image Type
     {0x00080022, V_DICOM_TYPE_3},       // Acquisition Date
-    {0x00080023, V_DICOM_TYPE_2C, L""}, // Content Date
+    {0x00080023, V_DICOM_TYPE_2C},      // Content Date
     {0x00080032, V_DICOM_TYPE_3},       // Acquisition Time
-    {0x00080033, V_DICOM_TYPE_2C, L""}, // Content Time
+    {0x00080033, V_DICOM_TYPE_2C},      // Content Time
     {0x00200012, V_DICOM_TYPE_3},       // Acquisition Number
     {0x00200013, V_DICOM_TYPE_2},       // Instance Number
     {0x00200020, V_DICOM_TYPE_2C, L""}, // Patient Orientation
@@ -163,8 +163,6 @@ inline constexpr Module kAcquisitionContext = {11, kAcquisitionContextAttributes
 inline constexpr Attribute kVoiLutAttributes[] = {
     {0x00281050, V_DICOM_TYPE_1C}, // Window Center
     {0x00281051, V_DICOM_TYPE_1C}, // Window Width
-    {0x00281055, V_DICOM_TYPE_3},  // Window Center & Width Explanation
-    {0x00281056, V_DICOM_TYPE_3},  // VOI LUT Function
     {0x00283010, V_DICOM_TYPE_1C}, // VOI LUT Sequence
 };
 inline constexpr Module kVoiLut = {12, kVoiLutAttributes};

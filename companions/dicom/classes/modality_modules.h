@@ -79,7 +79,6 @@ inline constexpr Module kScEquipment = {108, kScEquipmentAttributes};
 inline constexpr Attribute kScImageAttributes[] = {
     {0x00181012, V_DICOM_TYPE_3}, // Date of Secondary Capture
     {0x00181014, V_DICOM_TYPE_3}, // Time of Secondary Capture
-    {0x00182010, V_DICOM_TYPE_3}, // Nominal Scanned Pixel Spacing
 };
 inline constexpr Module kScImage = {109, kScImageAttributes};
 

@@ -34,11 +34,12 @@ const ModuleUse* FirstModuleWith(const StorageClass& storageClass, Tag tag)
     return nullptr;
 }
 
-// An attribute whose condition is not met must be absent. The default class starts from the required ones alone.
+// An attribute whose condition is not met must be absent, even where another module calls it optional. The default
+// class starts from the required ones alone.
 bool IsInitiallyPresent(const StorageClass& storageClass, const Attribute& attribute)
 {
     if (attribute.usage == V_DICOM_TYPE_3)
-        return &storageClass != &DefaultClass();
+        return &storageClass != &DefaultClass() && FindAttribute(storageClass, attribute.code)->usage == V_DICOM_TYPE_3;
     return attribute.usage == V_DICOM_TYPE_1 || attribute.usage == V_DICOM_TYPE_2 || attribute.initialValue;
 }
 
