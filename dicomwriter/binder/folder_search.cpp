@@ -1,6 +1,8 @@
 // The choice of the folder from which the libraries are loaded.
 #include "dicomwriter/binder/loader.h"
 
+#include "common/system/text.h"
+
 namespace vorn {
 namespace {
 
@@ -9,7 +11,7 @@ constexpr wchar_t kLibraryPathKey[] = L"SOFTWARE\\Vornware, Inc.\\VORNSUITEPath"
 // Later versions are taken only when there is no other.
 constexpr LibraryVersion kNewestPreferred = {22, 0};
 
-// The key's default value as text, whatever its type and length.
+// The key's default value as text, whatever its type and length, and with no variable in it expanded.
 std::optional<std::wstring> RecordedFolders()
 {
     constexpr DWORD kAsItIs = RRF_RT_ANY | RRF_NOEXPAND;
@@ -26,10 +28,13 @@ std::optional<std::wstring> RecordedFolders()
     }
 }
 
-bool IsListed(const std::wstring& folder, const FolderList& list)
+bool IsListed(const std::wstring& folder, const CBufferList& names)
 {
-    return std::ranges::any_of(list,
-                               [&](const std::wstring& other) { return !_wcsicmp(folder.c_str(), other.c_str()); });
+    for (const CBuffer* name = names.GetHead(); name; name = name->Next()) {
+        if (EqualsIgnoringCase(folder, reinterpret_cast<const wchar_t*>(name->Data())))
+            return true;
+    }
+    return false;
 }
 
 // A clearly fuller installation wins; between two of about the same size, the newer one.
@@ -48,7 +53,7 @@ bool IsBetter(const std::wstring& candidate, const std::wstring& chosen, const w
 } // namespace
 
 bool CLoader::FindLibraryFile(std::wstring& folder, const wchar_t* kernelName, const wchar_t* fileFilterName,
-                              const wchar_t* dicomName, bool checkVersion, const FolderList& exclusions)
+                              const wchar_t* dicomName, bool checkVersion, const CBufferList& exclusions)
 {
     const std::optional<std::wstring> recorded = RecordedFolders();
     if (!recorded)

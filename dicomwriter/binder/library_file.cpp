@@ -1,38 +1,24 @@
 #include "dicomwriter/binder/library_file.h"
 
+#include "common/system/files.h"
+#include "common/system/text.h"
 #include "companions/include/vorn_companions.h"
-
-#include <algorithm>
-#include <cstddef>
+#include "dshow/module.h"
 
 namespace vorn {
 namespace {
 
-// The longest path or environment variable that Windows has, with its terminator.
-constexpr DWORD kLongestText = 32768;
-
-// Calls one of the system's functions that fill a buffer and return the length, or the size they need.
-template <class Query>
-std::wstring ReadWhole(Query query)
-{
-    std::wstring text(kLongestText, L'\0');
-    DWORD length = query(text.data(), static_cast<DWORD>(text.size()));
-    while (length >= text.size()) {
-        text.resize(text.size() * 2);
-        length = query(text.data(), static_cast<DWORD>(text.size()));
-    }
-    text.resize(length);
-    return text;
-}
-
-std::wstring ModulePath(HMODULE module)
-{
-    return ReadWhole([module](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(module, buffer, size); });
-}
-
 std::wstring SearchPathVariable()
 {
-    return ReadWhole([](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(L"PATH", buffer, size); });
+    // The result is the length when the text fits, and else the size needed; another thread may change it meanwhile.
+    std::wstring path;
+    DWORD length = 0;
+    do {
+        path.resize(length + 1);
+        length = GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+    } while (length >= path.size());
+    path.resize(length);
+    return path;
 }
 
 std::wstring InFolder(const std::wstring& folder, const wchar_t* name)
@@ -40,38 +26,17 @@ std::wstring InFolder(const std::wstring& folder, const wchar_t* name)
     return folder + (folder.ends_with(L'\\') ? L"" : L"\\") + name;
 }
 
-// The four parts of a file version, the most significant in the top 16 bits.
-std::optional<uint64_t> FileVersion(const std::wstring& path)
-{
-    const DWORD resourceSize = GetFileVersionInfoSizeW(path.c_str(), nullptr);
-    const auto resource = std::make_unique<std::byte[]>(resourceSize);
-    if (resourceSize == 0 || !GetFileVersionInfoW(path.c_str(), 0, resourceSize, resource.get()))
-        return std::nullopt;
-
-    void* block = nullptr;
-    UINT size = 0;
-    if (!VerQueryValueW(resource.get(), L"\\", &block, &size) || size < sizeof(VS_FIXEDFILEINFO))
-        return std::nullopt;
-    const auto& info = *static_cast<const VS_FIXEDFILEINFO*>(block);
-    return uint64_t{info.dwFileVersionMS} << 32 | info.dwFileVersionLS;
-}
-
 } // namespace
 
-void* FindEntryPoint(const LoadedLibrary& library, const char* name)
+void* FindEntryPoint(const UniqueModule& library, const char* name)
 {
-    return library ? reinterpret_cast<void*>(GetProcAddress(library.get(), name)) : nullptr;
+    return library ? reinterpret_cast<void*>(GetProcAddress(library.Get(), name)) : nullptr;
 }
 
-FolderList SplitFolderList(const std::wstring& list)
+std::vector<std::wstring> SplitFolderList(const std::wstring& list)
 {
-    FolderList folders;
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(L';', start), list.size());
-        if (end > start)
-            folders.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::wstring> folders = SplitFields(list, L';');
+    std::erase(folders, L"");
     return folders;
 }
 
@@ -99,37 +64,37 @@ int CountFilterLibraries(const std::wstring& folder)
     return CountFiles(folder, L"VF*.dll");
 }
 
-LoadedLibrary LoadLibraryFromFolder(const wchar_t* name, const std::wstring& folder)
+UniqueModule LoadLibraryFromFolder(const wchar_t* name, const std::wstring& folder)
 {
-    return LoadedLibrary(LoadLibraryW(InFolder(folder, name).c_str()));
+    return UniqueModule(LoadLibraryW(InFolder(folder, name).c_str()));
 }
 
-LoadedLibrary LoadNewestLibraryOnPath(const wchar_t* name)
+UniqueModule LoadNewestLibraryOnPath(const wchar_t* name)
 {
-    LoadedLibrary best;
+    UniqueModule best;
     uint64_t bestVersion = 0;
     for (const std::wstring& folder : SplitFolderList(SearchPathVariable())) {
-        LoadedLibrary copy = LoadLibraryFromFolder(name, folder);
+        UniqueModule copy = LoadLibraryFromFolder(name, folder);
         if (!copy)
             continue;
-        const uint64_t version = FileVersion(ModulePath(copy.get())).value_or(0);
+        const uint64_t version = ReadFileVersion(ModulePath(copy.Get()).c_str()).value_or(0);
         if (!best || version > bestVersion) {
             best = std::move(copy);
             bestVersion = version;
         }
     }
-    return best ? std::move(best) : LoadedLibrary(LoadLibraryW(name));
+    return best ? std::move(best) : UniqueModule(LoadLibraryW(name));
 }
 
 void GetFileVersionNumbers(const std::wstring& path, int32_t& major, int32_t& minor)
 {
-    if (const std::optional<uint64_t> version = FileVersion(path)) {
+    if (const std::optional<uint64_t> version = ReadFileVersion(path.c_str())) {
         major = HIWORD(*version >> 32);
         minor = LOWORD(*version >> 32);
     }
 }
 
-std::optional<LibraryVersion> AskKernelVersion(const LoadedLibrary& kernel)
+std::optional<LibraryVersion> AskKernelVersion(const UniqueModule& kernel)
 {
     const auto versionInfo = reinterpret_cast<decltype(&V_VersionInfo)>(FindEntryPoint(kernel, "V_VersionInfo"));
     if (!versionInfo)

@@ -1,24 +1,15 @@
 // Single library files: loading them, and telling which of two copies is the newer.
 #pragma once
 
-#include <windows.h>
+#include "common/system/handles.h"
 
 #include <compare>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace vorn {
-
-using FolderList = std::vector<std::wstring>;
-
-struct LibraryUnloader {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using LoadedLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryUnloader>;
 
 struct LibraryVersion {
     int32_t major = 0;
@@ -27,10 +18,10 @@ struct LibraryVersion {
     auto operator<=>(const LibraryVersion&) const = default;
 };
 
-void* FindEntryPoint(const LoadedLibrary& library, const char* name);
+void* FindEntryPoint(const UniqueModule& library, const char* name);
 
 // The entries of a list with ";" between them, without the empty ones.
-FolderList SplitFolderList(const std::wstring& list);
+std::vector<std::wstring> SplitFolderList(const std::wstring& list);
 
 // The folder of the program that started the process, ending in a backslash; empty when it cannot be had.
 std::wstring GetHostProgramFolder();
@@ -39,16 +30,16 @@ std::wstring GetHostProgramFolder();
 int CountFiles(const std::wstring& folder, const wchar_t* pattern);
 int CountFilterLibraries(const std::wstring& folder);
 
-LoadedLibrary LoadLibraryFromFolder(const wchar_t* name, const std::wstring& folder);
+UniqueModule LoadLibraryFromFolder(const wchar_t* name, const std::wstring& folder);
 
 // The copy with the highest file version along PATH; without one, whatever the system's own search finds.
-LoadedLibrary LoadNewestLibraryOnPath(const wchar_t* name);
+UniqueModule LoadNewestLibraryOnPath(const wchar_t* name);
 
 // From the file's version resource. The outputs stay as they are when it cannot be read.
 void GetFileVersionNumbers(const std::wstring& path, int32_t& major, int32_t& minor);
 
 // What a kernel answers to V_VersionInfo, in either size of the block.
-std::optional<LibraryVersion> AskKernelVersion(const LoadedLibrary& kernel);
+std::optional<LibraryVersion> AskKernelVersion(const UniqueModule& kernel);
 
 // What the kernel in a folder answers, else its file version, else 0.0.
 LibraryVersion KernelVersionInFolder(const std::wstring& folder, const wchar_t* name);

@@ -8,11 +8,20 @@ constexpr uint32_t kFallbackVersion = 16;
 constexpr uint32_t kFirstLongInfoVersion = 19;
 
 // The version as which a kernel of the current set is bound.
-uint32_t VersionToBind(const LoadedLibrary& kernel)
+uint32_t VersionToBind(const UniqueModule& kernel)
 {
     const auto major = static_cast<uint32_t>(AskKernelVersion(kernel).value_or(LibraryVersion{}).major);
     const bool known = std::ranges::find(kLibraryVersions, major) != kLibraryVersions.end();
     return known && major != kOldSetVersion ? major : kFallbackVersion;
+}
+
+bool Exclude(const std::wstring& folder, CBufferList& exclusions)
+{
+    auto name = std::make_unique<CBuffer>();
+    if (FAILED(name->Set(folder.c_str(), static_cast<int>((folder.size() + 1) * sizeof(wchar_t)))))
+        return false;
+    exclusions.AddTail(std::move(name));
+    return true;
 }
 
 } // namespace
@@ -39,12 +48,13 @@ bool CLoader::EnsureLoaded()
     if (m_version != 0)
         return true;
 
-    FolderList exclusions;
+    CBufferList exclusions;
     std::wstring folder;
     while (ChooseFolder(folder, FileNames::kCurrent, exclusions)) {
         if (LoadLibraries(folder, true))
             return true;
-        exclusions.push_back(folder);
+        if (!Exclude(folder, exclusions))
+            return LoadLibraries15(folder);
     }
     return LoadLibraries(folder, false) || LoadLibraries15(folder);
 }
@@ -63,7 +73,7 @@ bool CLoader::LoadLibraries(const std::wstring& folder, bool useFolder)
 bool CLoader::LoadLibraries15(std::wstring& folder)
 {
     const std::lock_guard lock(m_loadLock);
-    const bool useFolder = ChooseFolder(folder, FileNames::kOld, {});
+    const bool useFolder = ChooseFolder(folder, FileNames::kOld, CBufferList());
     std::optional<Libraries> libraries = LoadSet(FileNames::kOld, folder, useFolder);
     if (!libraries)
         return false;
@@ -76,7 +86,7 @@ const wchar_t* CLoader::GetDllSuffix() const
     return m_version == kOldSetVersion ? L"15U.DLL" : L"U.DLL";
 }
 
-bool CLoader::ChooseFolder(std::wstring& folder, const FileNames& names, const FolderList& exclusions)
+bool CLoader::ChooseFolder(std::wstring& folder, const FileNames& names, const CBufferList& exclusions)
 {
     const auto find = [&](bool checkVersion) {
         return FindLibraryFile(folder, names.loaded[Kernel], names.fileFilter, names.loaded[Dicom], checkVersion,

@@ -1,6 +1,7 @@
 // The binder: finds and loads the companion libraries, and offers their entry points under their own names.
 #pragma once
 
+#include "common/buffers/buffer_list.h"
 #include "dicomwriter/binder/entry_points.h"
 #include "dicomwriter/binder/library_file.h"
 
@@ -24,9 +25,10 @@ public:
     // Searches for the set of version 15, which has names of its own, and loads it.
     bool LoadLibraries15(std::wstring& folder);
 
-    // Chooses among the host program's folder and those that the installation recorded.
+    // Chooses among the host program's folder and those that the installation recorded. Each buffer of
+    // `exclusions` holds the terminated name of a folder to pass over.
     static bool FindLibraryFile(std::wstring& folder, const wchar_t* kernelName, const wchar_t* fileFilterName,
-                                const wchar_t* dicomName, bool checkVersion, const FolderList& exclusions);
+                                const wchar_t* dicomName, bool checkVersion, const CBufferList& exclusions);
 
     // One of kLibraryVersions, or 0 when nothing is loaded.
     uint32_t GetVersion() const { return m_version; }
@@ -47,9 +49,9 @@ private:
         Compression,
         LibraryCount
     };
-    using Libraries = std::array<LoadedLibrary, LibraryCount>;
+    using Libraries = std::array<UniqueModule, LibraryCount>;
 
-    static bool ChooseFolder(std::wstring& folder, const FileNames& names, const FolderList& exclusions);
+    static bool ChooseFolder(std::wstring& folder, const FileNames& names, const CBufferList& exclusions);
     static std::optional<Libraries> LoadSet(const FileNames& names, const std::wstring& folder, bool useFolder);
     void Activate(Libraries libraries, uint32_t version);
     LibraryVersion ReportedVersion() const;
