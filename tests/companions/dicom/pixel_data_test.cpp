@@ -1,0 +1,156 @@
+#include "tests/companions/dicom/data_set.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vorn::test {
+namespace {
+
+void Concatenate(Bytes& whole, std::span<const uint8_t> part)
+{
+    whole.insert(whole.end(), part.begin(), part.end());
+}
+
+TEST(DicomPixelData, NativeFramesLoseTheirRowPadding)
+{
+    const struct {
+        int columns, rows, samples, bits, stride;
+    } kShapes[] = {
+        {5, 3, 1, 8, 8},                                // an odd total
+        {5, 3, 3, 8, 15},                               // rows that come unpadded
+        {3, 2, 1, 16, 8},       {333, 301, 3, 8, 1000}, // more than the spool's buffer, row by row
+        {640, 480, 3, 8, 1920},                         // and in one piece
+    };
+    for (const auto& shape : kShapes) {
+        SCOPED_TRACE(shape.stride);
+        DataSet dataSet;
+        VDicomElement* const pixelData = dataSet.DescribePixels(shape.columns, shape.rows, shape.samples, shape.bits);
+        dataSet.Insert(kItem, "UL", pixelData);
+
+        Bytes expected;
+        for (uint32_t index = 0; index < 3; ++index) {
+            const Bytes frame = NoiseBytes(shape.stride * shape.rows, index + 1);
+            EXPECT_FALSE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size() - 1, index));
+            EXPECT_FALSE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size(), index + 1));
+            ASSERT_TRUE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size(), index));
+            for (int row = 0; row < shape.rows; ++row)
+                Concatenate(expected, std::span(frame).subspan(row * shape.stride,
+                                                               shape.columns * shape.samples * shape.bits / 8));
+        }
+        EXPECT_EQ(pixelData->length, expected.size());
+        expected.resize(expected.size() + expected.size() % 2);
+
+        const Scratch scratch;
+        ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+        EXPECT_TRUE(PixelDataOf(scratch / "file") == expected);
+    }
+}
+
+TEST(DicomPixelData, TheOffsetTableIsFilledOnlyWhenItCanBeRight)
+{
+    const struct {
+        const char* tableVr;
+        const wchar_t* frames;
+        const char* expected;
+    } kCases[] = {
+        {"UL", L"3", "OB 01 (True, [0, 14, 300022]) [6, 300000, 2]"},
+        {"UL", L"2", "OB 01 (False, [0]) [6, 300000, 2]"},
+        {"OB", L"3", "OB 01 (False, [0]) [6, 300000, 2]"},
+    };
+    for (const auto& test : kCases) {
+        DataSet dataSet;
+        dataSet.Set(kTransferSyntax, kJpegBaseline);
+        dataSet.Set(kNumberOfFrames, test.frames);
+        VDicomElement* const pixelData = dataSet.DescribePixels(8, 8, 1, 16);
+        dataSet.Insert(kItem, test.tableVr, pixelData);
+        for (const size_t size : {5, 300000, 2})
+            ASSERT_TRUE(
+                V_DicomSetBinaryValue(dataSet, dataSet.Insert(kItem, "OW", pixelData), NoiseBytes(size).data(), size));
+
+        const Scratch scratch;
+        ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+        EXPECT_EQ(Pydicom(scratch / "file", R"(
+items = pydicom.filebase.DicomBytesIO(ds.PixelData)
+items.is_little_endian = True
+print(ds['PixelData'].VR, ds.LossyImageCompression, pydicom.encaps.get_frame_offsets(items),
+      [len(fragment) for fragment in pydicom.encaps.generate_pixel_data_fragment(items)]))"),
+                  test.expected);
+    }
+}
+
+TEST(DicomPixelData, BytesGoWhereTheirOffsetSays)
+{
+    for (const uint32_t tag : {kPixelData, 0x00420011u}) {
+        DataSet dataSet;
+        VDicomElement* const element = dataSet.Insert(tag, "OB");
+        for (const auto& [text, offset] :
+             {std::pair("\1\6", 0u), {"\7\x08", V_DICOM_AT_END}, {"\2\5", 1}, {"\3\4", 2}, {"\0\0", 0}})
+            ASSERT_TRUE(V_DicomInsertBinaryValue(dataSet, element, text, offset, 2));
+        EXPECT_FALSE(V_DicomInsertBinaryValue(dataSet, element, "?", 11, 1));
+        EXPECT_EQ(dataSet.Text(element), LR"(00\00\01\02\03\04\05\06\07\08)");
+    }
+}
+
+TEST(DicomPixelData, AValueNeverPassesItsLength)
+{
+    DataSet dataSet;
+    VDicomElement* const pixelData = dataSet.Insert(kPixelData, "OB");
+    const Bytes bytes = NoiseBytes(16);
+    ASSERT_TRUE(dataSet.Append(pixelData, bytes));
+    // A refusal comes before any byte is read.
+    EXPECT_FALSE(V_DicomInsertBinaryValue(dataSet, pixelData, bytes.data(), V_DICOM_AT_END, 0xFFFFFFFF - 16));
+    EXPECT_FALSE(V_DicomSetBinaryValue(dataSet, pixelData, bytes.data(), 0xFFFFFFFF));
+    EXPECT_EQ(pixelData->length, 16u);
+}
+
+TEST(DicomPixelData, ASyntaxThatWouldLoseTheFramesIsRefused)
+{
+    const Scratch scratch;
+    DataSet dataSet;
+    dataSet.Set(kTransferSyntax, kJpegBaseline);
+    ASSERT_TRUE(dataSet.Append(dataSet.Insert(kPixelData, "OB"), NoiseBytes(4)));
+    EXPECT_EQ(dataSet.Save(scratch / "file"), V_DICOM_ERROR_PIXEL_DATA);
+
+    dataSet.Set(kTransferSyntax, L"1.2.840.10008.1.2.1");
+    VDicomElement* const pixelData = dataSet.Insert(kPixelData, "OB");
+    dataSet.Insert(kItem, "UL", pixelData);
+    ASSERT_TRUE(dataSet.Append(dataSet.Insert(kItem, "OB", pixelData), NoiseBytes(4)));
+    EXPECT_EQ(dataSet.Save(scratch / "file"), V_DICOM_ERROR_PIXEL_DATA);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Folder()));
+}
+
+TEST(DicomPixelData, StreamsOnSeparateThreadsStaySeparate)
+{
+    constexpr size_t kPacket = 188;
+    constexpr size_t kTwoItemHeaders = 16;
+    const Scratch scratch;
+    const auto streamOf = [](unsigned number) { return NoiseBytes(5000 * kPacket, number); };
+    const auto record = [&](unsigned number) {
+        DataSet dataSet;
+        dataSet.Set(kTransferSyntax, kH264);
+        VDicomElement* const pixelData = dataSet.Insert(kPixelData, "OB");
+        pixelData->length = V_DICOM_UNDEFINED_LENGTH;
+        dataSet.Insert(kItem, "OB", pixelData);
+        VDicomElement* const item = dataSet.Insert(kItem, "OB", pixelData);
+        const Bytes stream = streamOf(number);
+        for (size_t offset = 0; offset < stream.size(); offset += kPacket)
+            ASSERT_TRUE(V_DicomInsertBinaryValue(dataSet, item, &stream[offset], offset, kPacket));
+
+        DataSet copy;
+        ASSERT_EQ(V_DicomCopyDS(copy, nullptr, dataSet, nullptr), V_DICOM_SUCCESS);
+        V_DicomDeleteElement(dataSet, pixelData);
+        EXPECT_EQ(copy.Save(scratch / std::to_string(number)), V_DICOM_SUCCESS);
+    };
+    {
+        const std::jthread threads[] = {std::jthread(record, 1), std::jthread(record, 2), std::jthread(record, 3)};
+    }
+    for (const unsigned number : {1, 2, 3}) {
+        const Bytes items = PixelDataOf(scratch / std::to_string(number));
+        EXPECT_TRUE(std::ranges::equal(std::span(items).subspan(kTwoItemHeaders), streamOf(number)));
+    }
+}
+
+} // namespace
+} // namespace vorn::test
