@@ -17,6 +17,20 @@ HRESULT WriteNewFile(const wchar_t* path, const void* bytes, DWORD count)
     return written == count ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 }
 
+std::optional<std::wstring> CreateTemporaryFile(const std::wstring& folder, const wchar_t* prefix)
+{
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folder.c_str(), prefix, 0, name) == 0)
+        return std::nullopt;
+    return name;
+}
+
+std::optional<std::wstring> CreateTemporaryFile(const wchar_t* prefix)
+{
+    wchar_t folder[MAX_PATH + 1];
+    return GetTempPathW(std::size(folder), folder) != 0 ? CreateTemporaryFile(folder, prefix) : std::nullopt;
+}
+
 bool FileExists(const wchar_t* path)
 {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;

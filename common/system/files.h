@@ -3,12 +3,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <windows.h>
 
 namespace vorn {
 
 // Never overwrites: an existing file is a failure.
 HRESULT WriteNewFile(const wchar_t* path, const void* bytes, DWORD count);
+
+// The name of a new, empty file in that folder, or in the user's temporary one.
+std::optional<std::wstring> CreateTemporaryFile(const std::wstring& folder, const wchar_t* prefix);
+std::optional<std::wstring> CreateTemporaryFile(const wchar_t* prefix);
 
 bool FileExists(const wchar_t* path);
 

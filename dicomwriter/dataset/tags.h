@@ -56,6 +56,7 @@ inline constexpr Tag SeriesInstanceUid = 0x0020'000E;
 inline constexpr Tag StudyId = 0x0020'0010;
 inline constexpr Tag SeriesNumber = 0x0020'0011;
 inline constexpr Tag InstanceNumber = 0x0020'0013;
+inline constexpr Tag Laterality = 0x0020'0060;
 inline constexpr Tag SamplesPerPixel = 0x0028'0002;
 inline constexpr Tag PhotometricInterpretation = 0x0028'0004;
 inline constexpr Tag PlanarConfiguration = 0x0028'0006;

@@ -18,23 +18,10 @@ private:
     HCURSOR m_previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 };
 
-// The name of a new, empty file.
-std::optional<std::wstring> CreateTemporaryFile(const std::wstring& folder, const wchar_t* prefix)
-{
-    wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(folder.c_str(), prefix, 0, name) == 0)
-        return std::nullopt;
-    return name;
-}
-
 // The system vouches only for the name with its own extension, and an earlier recording may have the one with ours.
 std::optional<std::wstring> UnusedRecordingName()
 {
-    wchar_t folder[MAX_PATH + 1];
-    if (GetTempPathW(std::size(folder), folder) == 0)
-        return std::nullopt;
-
-    const std::optional<std::wstring> placeholder = CreateTemporaryFile(folder, L"DIC");
+    const std::optional<std::wstring> placeholder = CreateTemporaryFile(L"DIC");
     if (!placeholder)
         return std::nullopt;
     std::optional<std::wstring> name = placeholder->substr(0, placeholder->size() - 3) + L"DIC";

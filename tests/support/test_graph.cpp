@@ -102,8 +102,10 @@ bool TestGraph::TakeEvent(long timeout)
 
 HRESULT TestGraph::WaitForEnd()
 {
+    // Wine's graph may wake its reader without an event, long before the time is up.
+    const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
     while (m_endsAwaited == m_ends.size()) {
-        if (!TakeEvent(kPatienceMs))
+        if (!TakeEvent(kPatienceMs) && GetTickCount64() >= deadline)
             return VFW_E_TIMEOUT;
     }
     return m_ends[m_endsAwaited++];

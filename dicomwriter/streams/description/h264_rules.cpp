@@ -1,7 +1,7 @@
 #include "dicomwriter/streams/description/h264_rules.h"
 
 #include "codecs/h264/headers/sps.h"
-#include "dicomwriter/streams/frame_timing.h"
+#include "common/media/format_blocks.h"
 #include "dshow/video_format.h"
 
 namespace vorn {
@@ -48,12 +48,6 @@ constexpr struct {
     {1280, 720, 68.3},  {1280, 1024, 48.0}, {1408, 960, 46.5},  {1408, 1152, 38.8},
     {1600, 1200, 32.8}, {1920, 1088, 30.1}, {2048, 1024, 30.0},
 };
-
-double GetFrameRate(const CMediaType& type)
-{
-    const std::optional<VideoFormatParts> parts = GetVideoFormatParts(type);
-    return 1e7 / double(parts ? parts->frameTime : kDefaultFrameTime);
-}
 
 // Levels count whole macroblocks, so 1080 lines cost what 1088 do.
 std::int64_t Macroblocks(std::int64_t samples)
@@ -103,16 +97,16 @@ bool H264Video::HasDicomProfile() const
     return profile == h264::H264PROFILE_HIGH || profile == h264::H264PROFILE_MAIN;
 }
 
-std::optional<double> H264Video::FrameTime() const
+std::optional<FrameTiming> H264Video::Timing() const
 {
     const std::optional<FrameTiming> exact = ExactTiming(rate);
     if (!HasDicomProfile() || !exact || rate > HighestRate(width, height))
         return std::nullopt;
     for (const Rate& nominal : kNominalRates) {
         if (nominal.Holds(rate))
-            return nominal.timing.frameTime;
+            return nominal.timing;
     }
-    return exact->frameTime;
+    return exact;
 }
 
 bool IsBdCompatibleStreamInfo(const h264::H264StreamInfo& info, double* frameTime)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codecs/h264/stream_info.h"
+#include "dicomwriter/streams/frame_timing.h"
 #include "dshow/media_type.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ struct H264Video {
     bool HasDicomProfile() const;
 
     // Nothing when the profile or the rate does not fit.
-    std::optional<double> FrameTime() const;
+    std::optional<FrameTiming> Timing() const;
 
     unsigned profile;
     std::int64_t width;

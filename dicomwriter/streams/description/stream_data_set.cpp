@@ -1,5 +1,6 @@
 #include "dicomwriter/streams/description/stream_data_set.h"
 
+#include "common/system/files.h"
 #include "common/system/handles.h"
 #include "dicomwriter/resources/templates.h"
 #include "dicomwriter/streams/description/pixel_description.h"
@@ -34,37 +35,13 @@ std::span<const std::uint8_t> TemplateBytes(int id)
     return {static_cast<const std::uint8_t*>(bytes), bytes ? SizeofResource(module, resource) : 0};
 }
 
-// A new file in the user's temporary folder, for as long as this object lives.
-class TemporaryFile {
-public:
-    TemporaryFile()
-    {
-        wchar_t folder[MAX_PATH + 1]{};
-        m_exists = GetTempPathW(std::size(folder), folder) != 0 && GetTempFileNameW(folder, L"DICOM", 0, m_name) != 0;
-    }
-    ~TemporaryFile()
-    {
-        if (m_exists)
-            DeleteFileW(m_name);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const wchar_t* Name() const { return m_name; }
-
-    bool Write(std::span<const std::uint8_t> bytes) const
-    {
-        const UniqueHandle file(
-            m_exists ? CreateFileW(m_name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                     : nullptr);
-        DWORD written = 0;
-        return file && WriteFile(file.Get(), bytes.data(), bytes.size(), &written, nullptr) && written == bytes.size();
-    }
-
-private:
-    wchar_t m_name[MAX_PATH]{};
-    bool m_exists = false;
-};
+bool FillFile(const std::wstring& name, std::span<const std::uint8_t> bytes)
+{
+    const UniqueHandle file(
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), bytes.size(), &written, nullptr) && written == bytes.size();
+}
 
 // The transfer syntaxes of streams allow no other encoding.
 bool IsExplicitLittleEndian(const DataSet& dataSet)
@@ -78,12 +55,17 @@ bool IsExplicitLittleEndian(const DataSet& dataSet)
 
 } // namespace
 
-// The library reads data sets from files only.
+// The library reads data sets from files only, and keeps none open.
 bool LoadTemplateResource(const DataSet& dataSet, std::int32_t dicomClass)
 {
     const std::span<const std::uint8_t> bytes = TemplateBytes(TemplateOf(dicomClass));
-    const TemporaryFile file;
-    return !bytes.empty() && file.Write(bytes) && dataSet.Load(file.Name());
+    const std::optional<std::wstring> name = bytes.empty() ? std::nullopt : CreateTemporaryFile(L"DICOM");
+    if (!name)
+        return false;
+    const bool loaded = FillFile(*name, bytes) && dataSet.Load(*name);
+    DeleteFileW(name->c_str());
+    // Required, if only empty, while no body part is named (PS3.3 C.7.3.1).
+    return loaded && dataSet.Insert(tag::Laterality);
 }
 
 VDicomElement* SetupStreamDataSet(const DataSet& dataSet, StreamKind kind, int rows, int columns, double frameTime)

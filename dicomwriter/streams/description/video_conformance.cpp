@@ -47,11 +47,11 @@ const SizeLimit* LimitOf(const MpegSequence& sequence)
     return IsMainProfileAt(MpegSequence::kHighLevel, sequence) ? &kHdtvLimit : nullptr;
 }
 
-std::optional<double> FrameTimeOf(const MpegSequence& sequence)
+std::optional<FrameTiming> TimingOf(const MpegSequence& sequence)
 {
     for (const auto& rate : kMpeg2Rates) {
         if (IsMainProfileAt(rate.level, sequence) && sequence.framePeriod == rate.framePeriod)
-            return rate.timing.frameTime;
+            return rate.timing;
     }
     return std::nullopt;
 }
@@ -81,8 +81,7 @@ VideoFormatType FormatTypeOf(const CMediaType& type)
 
 HRESULT VideoConformance::TakeEncoderTiming(const FrameTiming& timing)
 {
-    m_rateSettled = WriteCineDescription(m_dataSet, {.frameTime = timing.frameTime, .cineRate = timing.cineRate});
-    return m_rateSettled ? S_OK : E_FAIL;
+    return SettleRate(timing);
 }
 
 HRESULT VideoConformance::CheckMpeg2Sample(const CMpegVideoScanner& scanner)
@@ -97,26 +96,37 @@ HRESULT VideoConformance::CheckMpeg2Sample(const CMpegVideoScanner& scanner)
     const bool isHighLevel = IsMainProfileAt(MpegSequence::kHighLevel, *sequence);
     RETURN_IF_FAILED(
         SettleSize(sequence->width, sequence->height, fits, isHighLevel ? kMpeg2HighLevelSyntax : nullptr));
-    return SettleRate(FrameTimeOf(*sequence));
+    return SettleRate(TimingOf(*sequence));
 }
 
 HRESULT VideoConformance::CheckH264Sample(const h264::H264StreamInfo& info)
 {
-    return CheckH264(H264Video::Of(info));
+    RETURN_IF_FAILED(CheckH264Size(H264Video::Of(info)));
+    return CheckH264StreamRate(info);
 }
 
 HRESULT VideoConformance::CheckH264MediaType(const CMediaType& type)
 {
     CH264SequenceHeader header;
     RETURN_IF_FAILED(header.GetSequenceHeaderFromMediaType(FormatTypeOf(type), FormatBlock(type)));
-    return CheckH264(H264Video::Of(type, header.Profile()));
+    RETURN_IF_FAILED(CheckH264Size(H264Video::Of(type, header.Profile())));
+    return CheckH264MediaTypeRate(type, header.Profile());
 }
 
-HRESULT VideoConformance::CheckH264(const H264Video& video)
+HRESULT VideoConformance::CheckH264Size(const H264Video& video)
 {
     const bool fits = Fits(video.width, video.height, video.HasDicomProfile() ? &kH264Limit : nullptr);
-    RETURN_IF_FAILED(SettleSize(video.width, video.height, fits, video.isBdCompatible ? kH264BluRaySyntax : nullptr));
-    return SettleRate(video.FrameTime());
+    return SettleSize(video.width, video.height, fits, video.isBdCompatible ? kH264BluRaySyntax : nullptr);
+}
+
+HRESULT VideoConformance::CheckH264StreamRate(const h264::H264StreamInfo& info)
+{
+    return SettleRate(H264Video::Of(info).Timing());
+}
+
+HRESULT VideoConformance::CheckH264MediaTypeRate(const CMediaType& type, std::uint8_t profile)
+{
+    return SettleRate(H264Video::Of(type, profile).Timing());
 }
 
 // A null `transferSyntax` keeps the one that the stream's kind began with.
@@ -136,15 +146,17 @@ HRESULT VideoConformance::SettleSize(std::int64_t width, std::int64_t height, bo
     return m_sizeSettled ? S_OK : E_FAIL;
 }
 
-// A rate that does not fit has no `frameTime`.
-HRESULT VideoConformance::SettleRate(std::optional<double> frameTime)
+// A rate that does not fit has no `timing`.
+HRESULT VideoConformance::SettleRate(std::optional<FrameTiming> timing)
 {
     if (m_rateSettled)
         return S_OK;
-    if (!frameTime)
+    if (!timing)
         RETURN_IF_FAILED(MismatchResult(m_compatibility));
-    m_rateSettled = WriteCineDescription(m_dataSet, {.frameTime = frameTime});
-    return m_rateSettled ? S_OK : E_FAIL;
+    else if (!WriteCineDescription(m_dataSet, {.frameTime = timing->frameTime, .cineRate = timing->cineRate}))
+        return E_FAIL;
+    m_rateSettled = true;
+    return S_OK;
 }
 
 } // namespace vorn

@@ -29,9 +29,11 @@ public:
     bool IsSettled() const { return m_sizeSettled && m_rateSettled; }
 
 private:
-    HRESULT CheckH264(const H264Video& video);
+    HRESULT CheckH264Size(const H264Video& video);
+    HRESULT CheckH264StreamRate(const h264::H264StreamInfo& info);
+    HRESULT CheckH264MediaTypeRate(const CMediaType& type, std::uint8_t profile);
     HRESULT SettleSize(std::int64_t width, std::int64_t height, bool fits, const wchar_t* transferSyntax);
-    HRESULT SettleRate(std::optional<double> frameTime);
+    HRESULT SettleRate(std::optional<FrameTiming> timing);
 
     DataSet m_dataSet;
     Compatibility m_compatibility;
