@@ -34,7 +34,7 @@ function(vorn_library name)
     target_link_libraries(${name} PUBLIC ${arg_LINK})
 
     list(FILTER arg_SOURCES INCLUDE REGEX "_avx2\\.cpp$")
-    set_source_files_properties(${arg_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2")
+    set_source_files_properties(${arg_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx2;-mbmi;-mbmi2;-mlzcnt")
     if(VORN_SANITIZE)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
     endif()

@@ -1,0 +1,117 @@
+#include "codecs/jpeg2000/packets/precinct.h"
+
+#include "codecs/jpeg2000/codestream/codestream.h"
+
+namespace vorn::j2k {
+namespace {
+
+J2KRect BlockRange(const J2KSubband& subband, const J2KRect& precinctRegion)
+{
+    return J2KUtil_GridRange(subband.blocks, J2KSubband_MapRegion(subband, precinctRegion));
+}
+
+Coord J2KPrecinct_CountBlocks(const J2KResolution& resolution, J2KPoint index)
+{
+    Coord blocks = 0;
+    for (const J2KSubband& subband : resolution.subbands)
+        blocks += BlockRange(subband, J2KPrecinct_Region(resolution, index)).size.Area();
+    return blocks;
+}
+
+std::unique_ptr<J2KPrecinct> J2KPrecinctStore_Acquire(J2KPrecinctStore& store, Coord blocks)
+{
+    auto& spares = store[blocks];
+    if (spares.empty())
+        return std::make_unique<J2KPrecinct>();
+    std::unique_ptr<J2KPrecinct> record = std::move(spares.back());
+    spares.pop_back();
+    return record;
+}
+
+void J2KPrecinct_SetupBlocks(J2KPrecinct& precinct, J2KResolution& resolution, J2KPoint index)
+{
+    precinct.resolution = &resolution;
+    precinct.index = index;
+    precinct.blocksOutstanding = J2KPrecinct_CountBlocks(resolution, index);
+    precinct.layersDone = 0;
+    precinct.packetLengths.clear();
+    precinct.placeInQueue.reset();
+    precinct.bands.resize(resolution.subbands.size());
+    for (std::size_t b = 0; b < precinct.bands.size(); ++b) {
+        J2KPrecinctBand& band = precinct.bands[b];
+        band.subband = &resolution.subbands[b];
+        band.blockRange = BlockRange(*band.subband, J2KPrecinct_Region(resolution, index));
+        band.blocks.reserve(band.blockRange.size.Area());
+        while (std::ssize(band.blocks) < band.blockRange.size.Area())
+            band.blocks.push_back({J2KChunkChain(resolution.Codestream().bufferServer)});
+    }
+}
+
+void J2KLevelQueue_RemovePrecinct(J2KLevelQueue& queue, const J2KPrecinct& precinct)
+{
+    const Coord area = J2KPrecinct_Region(*precinct.resolution, precinct.index).size.Area();
+    queue.precincts.erase(*precinct.placeInQueue);
+    queue.covered -= area;
+    queue.expected -= area;
+}
+
+} // namespace
+
+J2KRect J2KPrecinct_Region(const J2KResolution& resolution, J2KPoint index)
+{
+    return resolution.precincts.Cell(index).Clipped(resolution.region);
+}
+
+J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index)
+{
+    J2KPrecinctSlot& slot = resolution.Slot(index);
+    if (!slot.precinct && !slot.released) {
+        const Coord blocks = J2KPrecinct_CountBlocks(resolution, index);
+        J2KCodestream_AllowRecords(resolution.Codestream(), blocks);
+        std::unique_ptr<J2KPrecinct> record = J2KPrecinctStore_Acquire(resolution.Codestream().precinctStore, blocks);
+        J2KPrecinct_SetupBlocks(*record, resolution, index);
+        slot.precinct = std::move(record);
+    }
+    return slot.precinct.get();
+}
+
+void J2KPrecinct_Drop(J2KPrecinct& precinct)
+{
+    J2KResolution& resolution = *precinct.resolution;
+    if (precinct.placeInQueue)
+        J2KLevelQueue_RemovePrecinct(*resolution.queue, precinct);
+    for (J2KPrecinctBand& band : precinct.bands)
+        band.blocks.clear();
+
+    J2KPrecinctSlot& slot = resolution.Slot(precinct.index);
+    auto& spares = resolution.Codestream().precinctStore[J2KPrecinct_CountBlocks(resolution, precinct.index)];
+    spares.push_back(std::move(slot.precinct));
+    slot.released = true;
+}
+
+void J2KLevelQueue_AddTileArea(J2KLevelQueue& queue, std::int64_t area, bool started)
+{
+    queue.accounted += area;
+    if (started)
+        queue.started += area;
+    else
+        queue.expected -= area;
+}
+
+void J2KLevelQueue_AppendPrecinct(J2KLevelQueue& queue, J2KPrecinct& precinct)
+{
+    precinct.placeInQueue = queue.precincts.insert(queue.precincts.end(), &precinct);
+    queue.covered += J2KPrecinct_Region(*precinct.resolution, precinct.index).size.Area();
+}
+
+float J2KLevelQueue_Fraction(const J2KLevelQueue& queue)
+{
+    if (queue.covered >= queue.expected)
+        return 1;
+    // The tiles to come are taken to have this reduction as often as those so far.
+    const auto unknown = static_cast<double>(queue.total - queue.accounted);
+    const double toWrite = double(queue.expected) - unknown + unknown * double(queue.started) / double(queue.accounted);
+    return static_cast<float>(std::min(double(queue.covered) / toWrite, 1.0));
+}
+
+} // namespace vorn::j2k

@@ -1,0 +1,127 @@
+#include "codecs/jpeg2000/transform/band_coder.h"
+
+#include "codecs/jpeg2000/codestream/codestream.h"
+
+#include <cmath>
+
+namespace vorn::j2k {
+namespace {
+
+constexpr std::uint32_t kSign = 1U << kMagnitudeBits;
+
+Coord RoundUp(Coord value, Coord unit)
+{
+    return J2KUtil_CeilDiv(value, unit) * unit;
+}
+
+J2KBlockCoding CodingOf(const J2KSubband& subband)
+{
+    const J2KCodestream& codestream = subband.resolution->Codestream();
+    const bool reversible = subband.resolution->component->reversible;
+    Require(subband.magnitudeBits >= 0 && (!reversible || subband.magnitudeBits <= kMagnitudeBits));
+    const bool neverCut = reversible && codestream.keepsEveryPass && !codestream.mayFlushBySlope;
+    const double weight = J2KSubband_GetDistortionScale(subband) * J2KSubband_GetRoiWeight(subband);
+    return {subband.magnitudeBits, reversible, neverCut ? 0 : weight};
+}
+
+// The fraction below the planes only serves to measure distortion, and a decoder would shift it into view along with
+// a region of interest.
+std::uint32_t KeptBits(const J2KSubband& subband)
+{
+    const bool shifted = subband.shiftedMagnitudeBits > subband.magnitudeBits;
+    return shifted ? ~0U << std::max(kMagnitudeBits - subband.magnitudeBits, 0) : ~0U;
+}
+
+void Quantise(std::span<const std::int32_t> samples, int planes, std::uint32_t* __restrict words)
+{
+    std::uint32_t any = 0;
+    for (const std::int32_t sample : samples) {
+        const auto magnitude = static_cast<std::uint32_t>(std::abs(sample));
+        any |= magnitude;
+        *words++ = (sample & kSign) | magnitude << (kMagnitudeBits - planes);
+    }
+    // Exponents that were given by hand may be too small.
+    Require(any >> planes == 0);
+}
+
+void Quantise(std::span<const float> samples, float multiplier, std::uint32_t keptBits, std::uint32_t* __restrict words)
+{
+    // Floats without a sign compare as their bits do.
+    constexpr auto kLargestMagnitude = std::bit_cast<std::int32_t>(float{kSign}) - 1;
+    for (const float sample : samples) {
+        const auto scaled = std::bit_cast<std::uint32_t>(sample * multiplier);
+        const auto clamped =
+            std::bit_cast<float>(std::min(static_cast<std::int32_t>(scaled & ~kSign), kLargestMagnitude));
+        *words++ = (scaled & kSign) | (static_cast<std::int32_t>(clamped) & keptBits);
+    }
+}
+
+} // namespace
+
+J2KBandCoder::J2KBandCoder(const J2KSubband& subband, J2KWorkspace& workspace, float scale)
+    : m_subband(subband),
+      m_workspace(workspace),
+      m_orientation(subband.resolution->Codestream().orientation),
+      m_coding(CodingOf(subband)),
+      m_multiplier(std::ldexp(1 / (subband.step * scale), kMagnitudeBits - subband.magnitudeBits)),
+      m_keptBits(KeptBits(subband)),
+      m_blocksLeft(J2KGeometry_RegionFromStream(m_orientation, subband.blockRange))
+{
+    // The block coder reads whole cells.
+    const J2KPoint size = m_orientation.Transposed(subband.region.size);
+    const Coord height = std::min(size.y, m_orientation.Transposed(subband.blocks.cellSize).y);
+    m_stride = RoundUp(size.x, kCellWidth) + kCellWidth;
+    m_rows = J2KLineBuf_Request(workspace.arena, RoundUp(height, kStripeHeight) * m_stride);
+}
+
+void J2KBandCoder::PushLine(const J2KLineBuf& line)
+{
+    std::uint32_t* words = m_rows.Samples<std::uint32_t>().data() + m_rowsGathered * m_stride;
+    if (m_coding.reversible)
+        Quantise(line.Samples<std::int32_t>(), m_coding.planes, words);
+    else
+        Quantise(line.Samples<float>(), m_multiplier, m_keptBits, words);
+    if (++m_rowsGathered == BlockRegion(m_blocksLeft.start).size.y)
+        EncodeRow();
+}
+
+J2KRect J2KBandCoder::BlockRegion(J2KPoint index) const
+{
+    const J2KRect cell = m_subband.blocks.Cell(J2KGeometry_PointToStream(m_orientation, index));
+    return J2KGeometry_RegionFromStream(m_orientation, cell.Clipped(m_subband.region));
+}
+
+void J2KBandCoder::EncodeRow()
+{
+    J2KSampleWords block{m_rows.Samples<std::uint32_t>().data(), m_stride};
+    for (J2KPoint index = m_blocksLeft.start; index.x < m_blocksLeft.End().x; ++index.x) {
+        if (J2KBlockJob* job = J2KBlock_Open(m_subband, index)) {
+            m_coding.slopeThreshold = J2KCodestream_GetSlopeThreshold(m_subband.resolution->Codestream());
+            J2KBlockCoder_EncodeBlock(m_workspace.blockCoder, *job, Turned(block, job->region.size), m_coding);
+            J2KBlock_Close(*job);
+        }
+        block.first += BlockRegion(index).size.x;
+    }
+    m_blocksLeft = J2KRect::Between(m_blocksLeft.start + J2KPoint{1, 0}, m_blocksLeft.End());
+    m_rowsGathered = 0;
+}
+
+// The block as it lies in the code stream.
+J2KSampleWords J2KBandCoder::Turned(J2KSampleWords block, J2KPoint streamSize)
+{
+    if (m_orientation == J2KOrientation{})
+        return block;
+    const Coord stride = RoundUp(streamSize.x, kCellWidth);
+    std::vector<std::uint32_t>& turned = m_workspace.turnedBlock;
+    turned.resize(RoundUp(streamSize.y, kStripeHeight) * stride);
+    const J2KPoint corner = J2KGeometry_RegionFromStream(m_orientation, {{}, streamSize}).start;
+    for (Coord y = 0; y < streamSize.y; ++y) {
+        for (Coord x = 0; x < streamSize.x; ++x) {
+            const J2KPoint from = J2KGeometry_TransformPoint(m_orientation, {y, x}) - corner;
+            turned[y * stride + x] = block.first[from.y * block.stride + from.x];
+        }
+    }
+    return {turned.data(), stride};
+}
+
+} // namespace vorn::j2k

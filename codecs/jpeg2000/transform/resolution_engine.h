@@ -1,0 +1,48 @@
+// The two-dimensional wavelet analysis (ISO/IEC 15444-1 F.4), line by line. An engine splits one resolution into its
+// three subbands and the resolution below, and holds only the few rows that its lifting steps still need.
+#pragma once
+
+#include "codecs/jpeg2000/transform/band_coder.h"
+
+namespace vorn::j2k {
+
+// A row of a resolution, split into its samples at even and at odd columns.
+struct J2KLinePair {
+    J2KLineBuf low;
+    J2KLineBuf high;
+};
+
+// Works in the caller's frame.
+class J2KResEngine {
+public:
+    // Builds the engines of the lower resolutions too, and requests all their lines. A sample of the lines that are
+    // going to be pushed is `scale` times the resolution's true sample.
+    J2KResEngine(const J2KResolution& resolution, J2KWorkspace& workspace, float scale = 1);
+
+    void PushLine(const J2KLineBuf& line);
+
+private:
+    bool HasRow(Coord y) const { return y >= m_region.start.y && y < m_region.End().y; }
+    const J2KLinePair& Row(Coord y) const { return m_rows[(y - m_region.start.y) % m_rows.size()]; }
+
+    template <typename Sample>
+    void Analyse(const J2KLineBuf& line);
+    template <typename Sample>
+    void LiftVertical(Coord evenRow);
+    template <typename Sample>
+    void LiftHorizontal(const J2KLinePair& row) const;
+    template <typename Sample>
+    void EmitRow(Coord y);
+
+    std::span<const J2KLiftingStep> m_steps;
+    bool m_reversible;
+    bool m_rowsFirst;
+    J2KRect m_region;
+    Coord m_nextRow;
+    std::vector<J2KLinePair> m_rows; // a ring
+
+    std::unique_ptr<J2KResEngine> m_lower;
+    std::vector<J2KBandCoder> m_bands; // HL, LH and HH; in the lowest resolution, LL alone
+};
+
+} // namespace vorn::j2k
