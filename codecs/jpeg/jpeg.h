@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vorn::jpeg {
 
@@ -21,7 +22,6 @@ enum Result : int {
     kBadBitsPerPixel = -27,
     kNotEncoding = -30,
     kAlreadyCoding = -31,
-    kBadTableClass = -32,
     kPrematureEnd = -34,
     kBadTileIndex = -35,
     kBadQualityScale = -36,
@@ -39,10 +39,7 @@ enum Result : int {
     kBadAcTable = -51,
     kNoData = -52,
     kNoCallback = -53,
-    kTooManyDcTables = -54,
-    kTooManyAcTables = -55,
     kBadRegion = -56,
-    kBadWindowRequest = -59,
     kBadData = -62,
     kLostSync = -806, // the data ended early, or lost step with its restart markers
     kMissingStore = -814,
@@ -138,8 +135,8 @@ struct JpegRawFormat {
     std::uint8_t extra;
 };
 
-// `*size` is the capacity of `output` on entry and the length of the stream on return. The first `overrideRows` lines
-// in memory come from `overridePixels`, when that is given.
+// `*size` is the capacity of `output` on entry and the length of the stream on return. The top `overrideRows` lines
+// of the picture come from `overridePixels`, when that is given: a bitmap of that many lines, laid out like `pixels`.
 int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* output, std::uint32_t* size, int quality,
                      std::uint32_t options, int format, const void* overridePixels = nullptr, int overrideRows = 0);
 
@@ -154,5 +151,8 @@ int JpegResolveQualityForBitmap(int format, const BitmapHeader& bitmap, int qual
 
 int JpegFillRawFormatRecord(JpegRawFormat& record, int width, int height, int bitsPerPixel, int quality, int format,
                             int extra);
+
+// The DHT segment, marker included, that motion JPEG implies: the example tables of T.81, Annex K.
+std::span<const std::uint8_t> JpegStandardHuffmanSegment();
 
 } // namespace vorn::jpeg

@@ -1,0 +1,96 @@
+#include "tests/codecs/jpeg/bitmap.h"
+
+#include "codecs/jpeg/core/row_table.h"
+
+#include <stdexcept>
+
+namespace vorn::test {
+namespace {
+
+// Where a sample lies in its row, in bits from the lowest of the first byte.
+struct Field {
+    int first;
+    int size;
+};
+
+Field FieldOf(int bitsPerPixel, int x, int channel)
+{
+    if (bitsPerPixel <= 16)
+        return {x * bitsPerPixel, bitsPerPixel};
+    return {x * bitsPerPixel + 8 * (2 - channel), 8};
+}
+
+template <class Visit>
+void ForEachSample(const Image& image, Visit visit)
+{
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            for (int channel = 0; channel < image.channels; ++channel)
+                visit(x, y, channel);
+        }
+    }
+}
+
+template <class Byte>
+std::vector<Byte*> RowsOf(Byte* pixels, const jpeg::BitmapHeader& header)
+{
+    return jpeg::JpegBuildRowPointers(pixels, std::abs(header.biHeight),
+                                      jpeg::BitmapStride(header.biWidth, header.biBitCount), header.biHeight > 0);
+}
+
+} // namespace
+
+JpegBitmap::JpegBitmap(int width, int height, int bitsPerPixel, std::uint8_t fill)
+    : header{.biWidth = width, .biHeight = height, .biBitCount = static_cast<std::uint16_t>(bitsPerPixel)},
+      pixels(jpeg::BitmapStride(width, bitsPerPixel) * std::abs(height), fill)
+{}
+
+JpegBitmap::JpegBitmap(const Image& image, int bitsPerPixel)
+    : JpegBitmap(image.width, -image.height, bitsPerPixel != 0 ? bitsPerPixel : image.channels * image.bits)
+{
+    const std::vector<std::uint8_t*> rows = Rows();
+    ForEachSample(image, [&](int x, int y, int channel) {
+        const Field field = FieldOf(header.biBitCount, x, channel);
+        const int value = image.At(x, y, channel) << field.first % 8;
+        for (int byte = 0; 8 * byte < field.size; ++byte)
+            rows[y][field.first / 8 + byte] |= static_cast<std::uint8_t>(value >> 8 * byte);
+    });
+}
+
+Image JpegBitmap::ToImage(int bits) const
+{
+    const int depth = header.biBitCount;
+    Image image(header.biWidth, std::abs(header.biHeight), depth > 16 ? 3 : 1,
+                bits != 0 ? bits : FieldOf(depth, 0, 0).size);
+    const std::vector<const std::uint8_t*> rows = Rows();
+    ForEachSample(image, [&](int x, int y, int channel) {
+        const Field field = FieldOf(depth, x, channel);
+        int value = 0;
+        for (int byte = 0; 8 * byte < field.size; ++byte)
+            value |= rows[y][field.first / 8 + byte] << 8 * byte;
+        image.At(x, y, channel) = static_cast<std::uint16_t>(value >> field.first % 8 & ((1 << field.size) - 1));
+    });
+    return image;
+}
+
+std::vector<std::uint8_t*> JpegBitmap::Rows()
+{
+    return RowsOf(pixels.data(), header);
+}
+
+std::vector<const std::uint8_t*> JpegBitmap::Rows() const
+{
+    return RowsOf(pixels.data(), header);
+}
+
+Bytes JpegBitmap::Encode(int format, int quality, std::uint32_t options) const
+{
+    Bytes stream(4 * pixels.size() + 4096);
+    auto size = static_cast<std::uint32_t>(stream.size());
+    const int result = jpeg::JpegEncodeMemory(pixels.data(), &header, stream.data(), &size, quality, options, format);
+    if (result != jpeg::kSuccess)
+        throw std::runtime_error("the JPEG encoder gave " + std::to_string(result));
+    return {stream.begin(), stream.begin() + size};
+}
+
+} // namespace vorn::test

@@ -1,0 +1,32 @@
+// A picture laid out as the JPEG codec takes and gives it.
+#pragma once
+
+#include "codecs/jpeg/jpeg.h"
+#include "tests/support/image.h"
+
+namespace vorn::test {
+
+struct JpegBitmap {
+    // Rows run from the top unless the height is positive. Every byte starts as `fill`.
+    JpegBitmap(int width, int height, int bitsPerPixel, std::uint8_t fill = 0);
+
+    // Top-down, by default at the depth that the picture's channels and bits make.
+    explicit JpegBitmap(const Image& image, int bitsPerPixel = 0);
+
+    // `bits` is the depth of a sample, where that is less than its room.
+    Image ToImage(int bits = 0) const;
+
+    std::vector<std::uint8_t*> Rows();
+    std::vector<const std::uint8_t*> Rows() const;
+
+    // Throws when the encoder fails.
+    Bytes Encode(int format, int quality, std::uint32_t options = 0) const;
+
+    int Decode(std::span<const std::uint8_t> stream, std::uint32_t options = 0, int format = jpeg::kFormatDetect,
+               const jpeg::JpegRawFormat* rawFormat = nullptr);
+
+    jpeg::BitmapHeader header;
+    Bytes pixels;
+};
+
+} // namespace vorn::test

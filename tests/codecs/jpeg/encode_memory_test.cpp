@@ -1,0 +1,255 @@
+#include "codecs/jpeg/core/markers.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+using namespace std::string_view_literals;
+using testing::ElementsAre;
+
+JpegBitmap PackedYuv(int width, int height, std::uint32_t fourCc, auto lumaAt, std::uint8_t u, std::uint8_t v)
+{
+    JpegBitmap bitmap(width, -height, 16);
+    const int luma = fourCc == kFourCcYuy2 ? 0 : 1;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bitmap.Rows()[y];
+        for (int x = 0; x < (width + 1) / 2 * 2; ++x) {
+            row[2 * x + luma] = static_cast<std::uint8_t>(lumaAt(x, y));
+            row[2 * x + 1 - luma] = x % 2 ? v : u;
+        }
+    }
+    bitmap.header.biCompression = fourCc;
+    bitmap.header.biHeight = height;
+    return bitmap;
+}
+
+TEST(JpegEncode, LossyFormatsDecodeInAnotherDecoder)
+{
+    const struct {
+        int format, bitsPerPixel, samplingByte;
+        double minimumDb;
+    } kCases[] = {
+        {10, 24, 0x11, 41},  {23, 24, 0x21, 36},  {21, 24, 0x22, 34},  {10, 32, 0x11, 41},  {23, 32, 0x21, 36},
+        {21, 32, 0x22, 34},  {171, 24, 0x11, 41}, {173, 24, 0x21, 36}, {172, 32, 0x22, 34}, {98, 24, 0x21, 36},
+        {182, 24, 0x11, 45}, {391, 24, 0x11, 41}, {393, 24, 0x21, 36}, {392, 24, 0x22, 34}, {23, 8, 0x11, 45},
+    };
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(testing::Message() << row.format << " at " << row.bitsPerPixel);
+        const Image& image = row.bitsPerPixel == 8 ? grey : colour;
+        const Bytes stream = JpegBitmap(image, row.bitsPerPixel).Encode(row.format, 6);
+        EXPECT_EQ(FindSegment(stream, kSof0).body.at(7), row.samplingByte);
+        EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), row.minimumDb);
+    }
+}
+
+TEST(JpegEncode, SaturatedColoursSurviveTheFinestAndCoarsestQuality)
+{
+    Image image(64, 16, 3);
+    for (std::size_t i = 0; i < image.samples.size(); ++i)
+        image.samples[i] = (i / 3 % 64 / 8 >> i % 3 & 1) * 255;
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(JpegBitmap(image).Encode(10, 2))), 45);
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(JpegBitmap(image).Encode(10, 255))), 33);
+}
+
+TEST(JpegEncode, TwelveBitGreyIsExtendedJpeg)
+{
+    for (const Image& image : {Photograph(101, 67, 1, 12), Noise(33, 9, 1, 12)}) {
+        const Bytes stream = JpegBitmap(image).Encode(23, 2);
+        EXPECT_EQ(FindSegment(stream, kSof1).body.at(0), 12);
+        EXPECT_GE(Psnr(image, DecodeWithDcmtk(stream, image)), 55);
+    }
+}
+
+TEST(JpegEncode, LosslessIsExactInOtherDecoders)
+{
+    Image extremes(5, 2, 1, 16);
+    extremes.samples = {0, 32768, 0, 65535, 32767, 32768, 0, 65535, 0, 1};
+    for (const Image& image :
+         {Noise(37, 23, 1), Noise(37, 23, 1, 12), Noise(37, 23, 1, 16), Noise(37, 23, 3), Noise(1, 1, 3), extremes}) {
+        for (const std::uint32_t options : {0u, +kEncodeOptimised}) {
+            SCOPED_TRACE(testing::Message()
+                         << image.width << 'x' << image.channels << 'x' << image.bits << ' ' << options);
+            EXPECT_EQ(Psnr(image, DecodeWithDcmtk(JpegBitmap(image).Encode(10, 0, options), image)), kExact);
+        }
+    }
+    const Image colour = Noise(37, 23, 3);
+    EXPECT_EQ(Psnr(colour, DecodeWithFfmpeg(JpegBitmap(colour, 32).Encode(23, 0), colour)), kExact);
+}
+
+TEST(JpegEncode, TheHeightsSignMeansTheOppositeForVideoFormats)
+{
+    const Image image = Noise(8, 5, 1);
+    const Bytes upright = JpegBitmap(image).Encode(10, 0);
+    JpegBitmap flipped(Lines(image, 4, -1));
+    flipped.header.biHeight = 5;
+    EXPECT_EQ(flipped.Encode(10, 0), upright);
+    flipped.header.biCompression = kFourCcGrey;
+    EXPECT_NE(flipped.Encode(10, 0), upright);
+    flipped.header.biHeight = -5;
+    EXPECT_EQ(flipped.Encode(10, 0), upright);
+}
+
+TEST(JpegEncode, PackedYuvKeepsItsColourUpToTheRightEdge)
+{
+    constexpr int kU = 100;
+    constexpr int kV = 170;
+    const auto luma = [](int x, int y) { return 80 + x + 2 * y; };
+    for (const int width : {18, 21}) {
+        Image expected(width, 19, 3);
+        for (int i = 0; i < width * 19; ++i) {
+            const double y = luma(i % width, i / width) + 0.5;
+            expected.samples[3 * i] = static_cast<std::uint16_t>(y + 1.402 * (kV - 128));
+            expected.samples[3 * i + 1] = static_cast<std::uint16_t>(y - 0.344 * (kU - 128) - 0.714 * (kV - 128));
+            expected.samples[3 * i + 2] = static_cast<std::uint16_t>(y + 1.772 * (kU - 128));
+        }
+        for (const int format : {10, 23, 21}) {
+            const Bytes stream = PackedYuv(width, 19, kFourCcYuy2, luma, kU, kV).Encode(format, 25);
+            EXPECT_GE(Psnr(expected, DecodeWithDjpeg(stream)), 46) << width << ' ' << format;
+            EXPECT_EQ(PackedYuv(width, 19, kFourCcUyvy, luma, kU, kV).Encode(format, 25), stream);
+        }
+    }
+}
+
+TEST(JpegEncode, EveryShortCapacityFailsWithoutWritingPastIt)
+{
+    const struct {
+        int format, quality;
+        std::uint32_t options;
+    } kCases[] = {
+        {23, 2, 0},
+        {10, 0, 0},
+        {21, 9, kEncodeTwoFields | kEncodeVideoStream},
+        {10, 9, kEncodeOptimised},
+        {5, 9, kEncodeVideoStream},
+    };
+    const JpegBitmap bitmap(Noise(11, 9, 3));
+    for (const auto& row : kCases) {
+        const Bytes whole = bitmap.Encode(row.format, row.quality, row.options);
+        for (std::uint32_t capacity = 0; capacity <= whole.size(); ++capacity) {
+            Bytes output(whole.size() + 16, 0x55);
+            std::uint32_t size = capacity;
+            ASSERT_EQ(JpegEncodeMemory(bitmap.pixels.data(), &bitmap.header, output.data(), &size, row.quality,
+                                       row.options, row.format),
+                      capacity < whole.size() ? kOutputFull : kSuccess)
+                << row.format << " into " << capacity;
+            ASSERT_EQ(Bytes(output.begin() + capacity, output.end()), Bytes(output.size() - capacity, 0x55));
+        }
+    }
+}
+
+TEST(JpegEncode, RefusesWhatItCannotCode)
+{
+    const struct {
+        int width, height, bits;
+        std::uint32_t fourCc;
+        int format, quality, result;
+    } kCases[] = {
+        {65536, 1, 8, 0, 10, 9, -44},
+        {1, -65536, 8, 0, 10, 9, -44},
+        {0, 1, 8, 0, 10, 9, -44},
+        {1, INT32_MIN, 8, 0, 10, 9, -44},
+        {2, 2, 16, kFourCcGrey, 10, 9, -21},
+        {2, 2, 4, 0, 10, 9, -27},
+        {2, 2, 32, 0, 98, 9, -27},
+        {2, 2, 16, kFourCcYuy2, 23, 0, -21},
+        {2, 2, 16, kFourCcUyvy, 182, 9, -27},
+        {2, 2, 8, kFourCcYuy2, 23, 9, -27},
+        {2, 2, 24, 0, 11, 0, -21},
+        {2, 2, 24, 0, 391, 0, -21},
+        {2, 2, 24, 0, 394, 9, -38},
+        {2, 2, 12, 0, 5, 9, -38},
+        {2, 2, 24, 0, 7, 9, -38},
+    };
+    Bytes memory(1024);
+    for (const auto& row : kCases) {
+        const BitmapHeader header{.biWidth = row.width,
+                                  .biHeight = row.height,
+                                  .biBitCount = static_cast<std::uint16_t>(row.bits),
+                                  .biCompression = row.fourCc};
+        std::uint32_t size = 1000;
+        EXPECT_EQ(JpegEncodeMemory(memory.data(), &header, &memory[24], &size, row.quality, 0, row.format), row.result)
+            << "case " << &row - kCases;
+    }
+    EXPECT_EQ(JpegEncodeMemory(memory.data(), nullptr, memory.data(), nullptr, 9, 0, 10), kBadArgument);
+}
+
+TEST(JpegEncode, WritesTheSegmentsThatFormatAndOptionsAskFor)
+{
+    JpegBitmap bitmap(Noise(9, 9, 3));
+    bitmap.header.biXPelsPerMeter = 11811;
+    bitmap.header.biYPelsPerMeter = 2835;
+    const Bytes plain = bitmap.Encode(23, 50);
+    EXPECT_THAT(Markers(plain), ElementsAre(kSoi, kApp0, kCom, kDqt, kDht, kSof0, kSos, kEoi));
+    EXPECT_EQ(FindSegment(plain, kApp0).body, TextBytes("JFIF\0\1\2\1\x01\x2C\0\x48\0\0"sv));
+    EXPECT_EQ(FindSegment(plain, kCom).body, TextBytes("VORNSUITE v21.0\0"sv));
+    const Bytes quant = FindSegment(plain, kDqt).body;
+    ASSERT_EQ(quant.size(), 130u);
+    EXPECT_THAT(Bytes(&quant[0], &quant[7]), ElementsAre(0, 10, 10, 10, 16, 11, 16));
+    EXPECT_THAT(Bytes(&quant[65], &quant[72]), ElementsAre(1, 11, 16, 16, 20, 15, 20));
+    EXPECT_EQ(FindSegment(plain, kDht).body,
+              Bytes(JpegStandardHuffmanSegment().begin() + 4, JpegStandardHuffmanSegment().end()));
+
+    EXPECT_THAT(Markers(bitmap.Encode(98, 50)), ElementsAre(kSoi, kApp0, kDqt, kDht, kSof0, kSos, kEoi));
+    EXPECT_THAT(Markers(bitmap.Encode(23, 50, kEncodeNoAppSegments | kEncodeNoHuffmanTables)),
+                ElementsAre(kSoi, kDqt, kSof0, kSos, kEoi));
+    const Bytes lossless = bitmap.Encode(10, 0);
+    EXPECT_THAT(Markers(lossless), ElementsAre(kSoi, kCom, kDht, kSof3, kSos, kEoi));
+    EXPECT_EQ(FindSegment(lossless, kSos).body, TextBytes("\3R\0G\0B\0\1\0\0"sv));
+}
+
+TEST(JpegEncode, TwoFieldsAreTwoTrueImagesWithTheirSizes)
+{
+    const Image frame = Noise(24, 21, 3);
+    const Bytes stream = JpegBitmap(frame).Encode(23, 30, kEncodeTwoFields | kEncodeVideoStream);
+    std::size_t start = 0;
+    for (const int field : {0, 1}) {
+        const Bytes avi1 = FindSegment(stream, kApp0, field).body;
+        const std::size_t padded = avi1.at(8) << 8 | avi1.at(9);
+        const std::size_t unpadded = avi1.at(12) << 8 | avi1.at(13);
+        EXPECT_EQ(avi1.at(4), field + 1);
+        EXPECT_EQ(padded, (unpadded + 7) / 8 * 8);
+        EXPECT_EQ(FindSegment(stream, kEoi, field).position + 2, start + unpadded);
+
+        const Bytes alone = JpegBitmap(Lines(frame, field, 2)).Encode(23, 30);
+        EXPECT_EQ(Psnr(DecodeWithDjpeg(alone), DecodeWithDjpeg({stream.begin() + start, stream.end()})), kExact);
+        start += padded;
+    }
+    EXPECT_EQ(start, stream.size());
+}
+
+TEST(JpegEncode, OverrideRowsReplaceTheTopOfThePicture)
+{
+    Image image = Noise(8, 6, 1);
+    const JpegBitmap source(image);
+    const JpegBitmap replacement(Noise(8, 6, 1, 8, 2));
+    for (const int rows : {-1, 2, 1000}) {
+        std::copy_n(replacement.pixels.begin(), 8 * std::clamp(rows, 0, 6), image.samples.begin());
+        Bytes stream(1000);
+        std::uint32_t size = 1000;
+        ASSERT_EQ(JpegEncodeMemory(source.pixels.data(), &source.header, stream.data(), &size, 0, 0, 10,
+                                   replacement.pixels.data(), rows),
+                  kSuccess);
+        stream.resize(size);
+        EXPECT_EQ(stream, JpegBitmap(image).Encode(10, 0)) << rows;
+    }
+}
+
+TEST(JpegEncode, OptimalTablesMakeASmallerStreamOfTheSamePicture)
+{
+    for (const int channels : {1, 3}) {
+        const JpegBitmap bitmap(Photograph(203, 151, channels));
+        const Bytes standard = bitmap.Encode(23, 15);
+        const Bytes optimised = bitmap.Encode(23, 15, kEncodeOptimised);
+        EXPECT_LT(optimised.size(), standard.size());
+        EXPECT_EQ(Psnr(DecodeWithDjpeg(standard), DecodeWithDjpeg(optimised)), kExact);
+        EXPECT_LT(bitmap.Encode(10, 0, kEncodeOptimised).size(), bitmap.Encode(10, 0).size());
+    }
+}
+
+} // namespace
+} // namespace vorn::jpeg

@@ -1,0 +1,166 @@
+#include "tests/codecs/jpeg/peers.h"
+
+#include "tests/support/scratch.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vorn::test {
+namespace {
+
+void RunQuietly(const std::vector<Words>& command)
+{
+    if (const std::string complaint = RunTool(command); !complaint.empty())
+        throw std::runtime_error(complaint);
+}
+
+// Just enough of a DICOM object to carry the pixels, in the text form that dump2dcm reads.
+std::string DicomDump(const Image& shape, const std::string& pixelData)
+{
+    const auto number = [](const char* tag, int value) {
+        return std::string(tag) + " US " + std::to_string(value) + '\n';
+    };
+    return "(0008,0016) UI =SecondaryCaptureImageStorage\n(0008,0018) UI [1.2.3]\n" +
+           number("(0028,0002)", shape.channels) + "(0028,0004) CS " +
+           (shape.channels == 3 ? "[RGB]\n" : "[MONOCHROME2]\n") + number("(0028,0006)", 0) +
+           number("(0028,0010)", shape.height) + number("(0028,0011)", shape.width) +
+           number("(0028,0100)", shape.bits > 8 ? 16 : 8) + number("(0028,0101)", shape.bits) +
+           number("(0028,0102)", shape.bits - 1) + number("(0028,0103)", 0) + pixelData;
+}
+
+void WritePadded(const Path& path, Bytes bytes)
+{
+    bytes.resize((bytes.size() + 1) / 2 * 2);
+    WriteBytes(path, bytes);
+}
+
+Image FromLittleEndian(const Bytes& raw, Image shape)
+{
+    const std::size_t size = shape.bits > 8 ? 2 : 1;
+    for (std::size_t i = 0; i < shape.samples.size(); ++i)
+        shape.samples[i] = static_cast<std::uint16_t>(raw.at(size * i) | (size == 2 ? raw.at(2 * i + 1) << 8 : 0));
+    return shape;
+}
+
+Bytes ToLittleEndian(const Image& image)
+{
+    Bytes raw;
+    for (const std::uint16_t sample : image.samples) {
+        raw.push_back(static_cast<std::uint8_t>(sample));
+        if (image.bits > 8)
+            raw.push_back(static_cast<std::uint8_t>(sample >> 8));
+    }
+    return raw;
+}
+
+} // namespace
+
+Image DecodeWithDjpeg(const Bytes& stream)
+{
+    const Scratch scratch;
+    WriteBytes(scratch / "in.jpg", stream);
+    RunQuietly({"djpeg -nosmooth -pnm -outfile", scratch / "out.pnm", scratch / "in.jpg"});
+    return ReadPnm(scratch / "out.pnm");
+}
+
+Image DecodeWithFfmpeg(const Bytes& stream, const Image& shape)
+{
+    const Scratch scratch;
+    WriteBytes(scratch / "in.jpg", stream);
+    const char* grey = shape.bits > 8 ? "gray16le" : "gray";
+    RunQuietly({"ffmpeg -v error -i", scratch / "in.jpg", "-f rawvideo -pix_fmt", shape.channels == 3 ? "rgb24" : grey,
+                scratch / "out.raw"});
+    return FromLittleEndian(ReadBytes(scratch / "out.raw"), shape);
+}
+
+Image DecodeWithDcmtk(const Bytes& stream, const Image& shape)
+{
+    const Scratch scratch;
+    const bool lossless = std::ranges::count(Markers(stream), 0xC3) != 0;
+    WritePadded(scratch / "in.jpg", stream);
+    WriteText(scratch / "dump",
+              std::string("(0002,0010) UI [1.2.840.10008.1.2.4.") + (lossless ? "70]\n" : "51]\n") +
+                  DicomDump(shape, "(7fe0,0010) OB (PixelSequence)\n(fffe,e000) pi (no value available)\n"
+                                   "(fffe,e000) pi =in.jpg\n(fffe,e0dd) na (SequenceDelimitationItem)\n"));
+    RunQuietly({"cd", scratch.Folder(),
+                "&& dump2dcm dump in.dcm && dcmdjpeg +cg in.dcm out.dcm && dcmdump +W . out.dcm >dump"});
+    return FromLittleEndian(ReadBytes(scratch / "out.dcm.0.raw"), shape);
+}
+
+Bytes EncodeWithCjpeg(const Image& image, const std::string& options)
+{
+    const Scratch scratch;
+    WritePnm(scratch / "in.pnm", image);
+    RunTool({"cjpeg", options, "-outfile", scratch / "out.jpg", scratch / "in.pnm"});
+    return ReadBytes(scratch / "out.jpg");
+}
+
+Bytes EncodeWithDcmtk(const Image& image, const std::string& options)
+{
+    const Scratch scratch;
+    WritePadded(scratch / "in.raw", ToLittleEndian(image));
+    WriteText(scratch / "dump",
+              DicomDump(image, image.bits > 8 ? "(7fe0,0010) OW =in.raw\n" : "(7fe0,0010) OB =in.raw\n"));
+    RunTool({"cd", scratch.Folder(), "&& dump2dcm +te dump in.dcm && dcmcjpeg", options,
+             "in.dcm out.dcm && dcmdump +W . out.dcm"});
+    return ReadBytes(scratch / "out.dcm.1.raw");
+}
+
+Bytes Transcode(const Bytes& stream, const std::string& jpegtranOptions)
+{
+    const Scratch scratch;
+    WriteBytes(scratch / "in.jpg", stream);
+    RunQuietly({"jpegtran", jpegtranOptions, "-outfile", scratch / "out.jpg", scratch / "in.jpg"});
+    return ReadBytes(scratch / "out.jpg");
+}
+
+std::vector<Segment> Segments(const Bytes& stream)
+{
+    std::vector<Segment> segments;
+    for (std::size_t at = 0; at + 1 < stream.size(); ++at) {
+        const int marker = stream[at + 1];
+        if (stream[at] != 0xFF || marker == 0 || marker == 0xFF)
+            continue;
+        segments.push_back({marker, at, {}});
+        if (marker < 0xD0 || marker > 0xD9) {
+            const std::size_t end = at + 2 + (stream.at(at + 2) << 8 | stream.at(at + 3));
+            segments.back().body.assign(&stream.at(at + 3) + 1, &stream.at(end - 1) + 1);
+            at = end - 1;
+        }
+    }
+    return segments;
+}
+
+std::vector<int> Markers(const Bytes& stream)
+{
+    std::vector<int> markers;
+    for (const Segment& segment : Segments(stream))
+        markers.push_back(segment.marker);
+    return markers;
+}
+
+Segment FindSegment(const Bytes& stream, int marker, int skipped)
+{
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker == marker && skipped-- == 0)
+            return segment;
+    }
+    throw std::runtime_error("no marker " + std::to_string(marker));
+}
+
+Bytes TextBytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+Image Lines(const Image& image, int first, int step)
+{
+    Image lines(image.width, 0, image.channels, image.bits);
+    for (int y = first; y >= 0 && y < image.height; y += step, ++lines.height) {
+        const auto row = image.samples.begin() + y * image.width * image.channels;
+        lines.samples.insert(lines.samples.end(), row, row + image.width * image.channels);
+    }
+    return lines;
+}
+
+} // namespace vorn::test

@@ -1,0 +1,32 @@
+// Other programs' JPEG coders, and a look into a stream's marker segments.
+#pragma once
+
+#include "tests/codecs/jpeg/bitmap.h"
+#include "tests/support/checkers.h"
+
+namespace vorn::test {
+
+// Each throws when its program complains, even with a warning.
+Image DecodeWithDjpeg(const Bytes& stream);
+Image DecodeWithFfmpeg(const Bytes& stream, const Image& shape);
+Image DecodeWithDcmtk(const Bytes& stream, const Image& shape); // lossless and 12-bit streams
+
+Bytes EncodeWithCjpeg(const Image& image, const std::string& options);
+Bytes EncodeWithDcmtk(const Image& image, const std::string& options);
+Bytes Transcode(const Bytes& stream, const std::string& jpegtranOptions);
+
+struct Segment {
+    int marker;
+    std::size_t position; // of its 0xFF
+    Bytes body;
+};
+
+// Every marker of a stream, those within its scans included.
+std::vector<Segment> Segments(const Bytes& stream);
+std::vector<int> Markers(const Bytes& stream);
+Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
+
+Bytes TextBytes(std::string_view text);
+Image Lines(const Image& image, int first, int step);
+
+} // namespace vorn::test

@@ -1,0 +1,56 @@
+// jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]
+// jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]
+#include "codecs/jpeg/core/state.h"
+#include "tests/codecs/jpeg/bitmap.h"
+#include "tests/support/driver.h"
+
+#include <stdexcept>
+
+namespace {
+
+using namespace vorn::jpeg;
+using namespace vorn::test;
+using Arguments = std::vector<std::string>;
+
+void Expect(int result, int expected)
+{
+    if (result != expected)
+        throw std::runtime_error("the codec gave " + std::to_string(result));
+}
+
+std::uint32_t Options(const Arguments& arguments, std::size_t index)
+{
+    return index < arguments.size() ? std::stoul(arguments[index], nullptr, 0) : 0;
+}
+
+void Encode(Driver& driver, const Arguments& arguments)
+{
+    const JpegBitmap bitmap(ReadPnm(arguments[1]));
+    const int format = std::stoi(arguments[3]);
+    const int quality = std::stoi(arguments[4]);
+    const std::uint32_t options = Options(arguments, 5);
+    Bytes stream = bitmap.Encode(format, quality, options);
+    driver.Time([&] {
+        auto size = static_cast<std::uint32_t>(stream.size());
+        Expect(JpegEncodeMemory(bitmap.pixels.data(), &bitmap.header, stream.data(), &size, quality, options, format),
+               kSuccess);
+    });
+    WriteBytes(arguments[2], stream);
+}
+
+void Run(Driver& driver)
+{
+    const Arguments& arguments = driver.Arguments();
+    if (arguments.size() >= 5 && arguments[0] == "encode")
+        Encode(driver, arguments);
+    else
+        throw std::runtime_error("usage: jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]\n"
+                                 "       jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Driver::Main(argc, argv, Run);
+}
