@@ -21,6 +21,7 @@ struct Image {
     std::uint16_t& At(int x, int y, int channel = 0) { return samples[Index(x, y, channel)]; }
     std::uint16_t At(int x, int y, int channel = 0) const { return samples[Index(x, y, channel)]; }
     int MaxValue() const { return (1 << bits) - 1; }
+    bool operator==(const Image&) const = default;
 
 private:
     std::size_t Index(int x, int y, int channel) const { return (std::size_t(y) * width + x) * channels + channel; }
