@@ -6,7 +6,24 @@
 #include "common/ui/documents.h"
 #include "common/ui/topic_names.h"
 
+#include <windowsx.h>
+
 namespace vorn {
+
+namespace {
+
+// The frame is as wide as its widest page, which is seldom this one.
+void CentreControls(HWND dialog, int width)
+{
+    for (HWND control = GetTopWindow(dialog); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        RECT area{};
+        GetWindowRect(control, &area);
+        MapWindowRect(HWND_DESKTOP, dialog, &area);
+        SetWindowPos(control, nullptr, (width - (area.right - area.left)) / 2, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace
 
 std::wstring BuildAboutLinkUrl(std::wstring_view componentName)
 {
@@ -50,6 +67,8 @@ HRESULT CAboutProperties::OnActivate()
 
 INT_PTR CAboutProperties::OnReceiveMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SIZE)
+        CentreControls(Dialog(), LOWORD(lParam));
     if (message == WM_SETCURSOR && FollowMouse(reinterpret_cast<HWND>(wParam), HIWORD(lParam))) {
         // This result keeps the control from setting its class's cursor, which is shared with the whole host.
         SetWindowLongPtrW(Dialog(), DWLP_MSGRESULT, TRUE);

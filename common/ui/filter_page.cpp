@@ -3,17 +3,20 @@
 #include "common/ui/help.h"
 #include "common/ui/help_subclass.h"
 
+#include <uxtheme.h>
+
 namespace vorn {
 
 namespace {
 
 constexpr COLORREF kBlue = RGB(0, 0, 0xE6);
 
-INT_PTR PaintInBlue(HDC context)
+INT_PTR PaintInBlue(HWND dialog, HDC context)
 {
+    const LRESULT background = SendMessageW(dialog, WM_CTLCOLORDLG, WPARAM(context), LPARAM(dialog));
     SetTextColor(context, kBlue);
     SetBkMode(context, TRANSPARENT);
-    return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    return background;
 }
 
 } // namespace
@@ -57,12 +60,15 @@ HRESULT CFilterPage::OnDeactivate()
 
 INT_PTR CFilterPage::OnReceiveMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // In a host with visual styles, the page takes the colour of the tab that it lies on, not that of a button.
+    if (message == WM_INITDIALOG)
+        EnableThemeDialogTexture(Dialog(), ETDT_ENABLETAB);
     if (message == WM_HELP) {
         Help(nullptr);
         return TRUE; // or it would go on to the frame, and open the help again
     }
     if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == Item(m_blueLineId))
-        return PaintInBlue(reinterpret_cast<HDC>(wParam));
+        return PaintInBlue(Dialog(), reinterpret_cast<HDC>(wParam));
     return CBasePropertyPage::OnReceiveMessage(message, wParam, lParam);
 }
 
