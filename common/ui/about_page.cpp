@@ -19,7 +19,8 @@ void CentreControls(HWND dialog, int width)
         RECT area{};
         GetWindowRect(control, &area);
         MapWindowRect(HWND_DESKTOP, dialog, &area);
-        SetWindowPos(control, nullptr, (width - (area.right - area.left)) / 2, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, (width - (area.right - area.left)) / 2, area.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

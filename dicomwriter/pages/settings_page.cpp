@@ -41,6 +41,7 @@ HRESULT CSettingsPage::OnActivate()
 {
     m_hintId = 0;
     ShowFace();
+    m_sheetApply.emplace(GetParent(Dialog()), *this);
     SetTimer(Dialog(), m_timerId, kRefreshMs, nullptr);
     return S_OK;
 }
@@ -48,6 +49,7 @@ HRESULT CSettingsPage::OnActivate()
 HRESULT CSettingsPage::OnDeactivate()
 {
     m_listening = false;
+    m_sheetApply.reset();
     KillTimer(Dialog(), m_timerId);
     return CFilterPage::OnDeactivate();
 }

@@ -3,8 +3,10 @@
 
 #include "VXDicWrt2.h"
 #include "common/ui/filter_page.h"
+#include "dicomwriter/pages/sheet_apply.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace vorn {
 
@@ -40,6 +42,7 @@ private:
 
     const UINT_PTR m_timerId;
     ComPtr<IVXDicWrt> m_writer;
+    std::optional<SheetApply> m_sheetApply;
     bool m_streamInput = false;
     bool m_listening = false; // connected, active, and done with filling the controls
     int m_hintId = 0;

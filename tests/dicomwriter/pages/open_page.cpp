@@ -8,6 +8,16 @@
 
 namespace vorn::test {
 
+namespace {
+
+// By its own style, because the frame is never shown: tests that run side by side would fight over the screen.
+bool IsReachable(HWND control)
+{
+    return (GetWindowStyle(control) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
+
+} // namespace
+
 std::wstring Controls::Text(int id) const
 {
     wchar_t text[1024] = L"";
@@ -19,7 +29,7 @@ std::vector<int> Controls::Usable() const
 {
     std::vector<int> ids;
     for (HWND item = GetTopWindow(m_dialog); item; item = GetWindow(item, GW_HWNDNEXT)) {
-        if (IsWindowVisible(item) && IsWindowEnabled(item) && GetWindowStyle(item) & WS_TABSTOP)
+        if (IsReachable(item) && GetWindowStyle(item) & WS_TABSTOP)
             ids.push_back(GetDlgCtrlID(item));
     }
     return ids;
@@ -27,7 +37,7 @@ std::vector<int> Controls::Usable() const
 
 HWND Controls::Reach(int id) const
 {
-    if (!IsWindowVisible(Item(id)) || !IsWindowEnabled(Item(id)))
+    if (!IsReachable(Item(id)))
         throw std::runtime_error("the user cannot reach control " + std::to_string(id));
     SetFocus(Item(id));
     return Item(id);
@@ -59,10 +69,8 @@ void Controls::Choose(int id, const std::wstring& item) const
     const int index = ComboBox_FindStringExact(list, -1, item.c_str());
     if (index == CB_ERR)
         throw std::runtime_error("the list has no such item");
-    ComboBox_ShowDropdown(list, TRUE);
     for (int steps = index - ComboBox_GetCurSel(list); steps != 0; steps += steps < 0 ? 1 : -1)
         Press(id, steps < 0 ? VK_UP : VK_DOWN);
-    SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
 }
 
 void Controls::Point(int id, UINT mouseMessage) const
@@ -93,7 +101,7 @@ public:
 };
 
 OpenPage::OpenPage(REFCLSID pageClass, IUnknown* object)
-    : m_frame(CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr, nullptr, nullptr)),
+    : m_frame(CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 500, 300, nullptr, nullptr, nullptr, nullptr)),
       m_site(MakeCom<Site>())
 {
     ComPtr<IClassFactory> factory;

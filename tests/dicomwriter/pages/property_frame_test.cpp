@@ -56,8 +56,10 @@ std::wstring TurnTo(HWND frame, int index)
     return title;
 }
 
-TEST_F(Pages, TheSystemsFrameShowsAllThreeAndAppliesThem)
+TEST_F(Pages, TheSystemsFrameShowsAllThreeAndOkAppliesThem)
 {
+    const Path file = scratch / "template.dcm";
+    WriteText(file, std::string(128, '\0') + "DICM");
     CAUUID pages{};
     ASSERT_EQ(writer.As<ISpecifyPropertyPages>()->GetPages(&pages), S_OK);
     const TaskMemory<GUID> classes(pages.pElems);
@@ -67,17 +69,25 @@ TEST_F(Pages, TheSystemsFrameShowsAllThreeAndAppliesThem)
             OleCreatePropertyFrame(nullptr, 0, 0, L"Writer", 1, &object, pages.cElems, pages.pElems, 0, 0, nullptr);
         },
         [&](HWND frame) {
-            EXPECT_EQ(TurnTo(frame, 0), L"VORN DICOM File Writer (2.0)");
+            const auto page = [&] { return Controls(GetTopWindow(PropSheet_GetCurrentPageHwnd(frame))); };
             EXPECT_EQ(TurnTo(frame, 2), L"About");
+            EXPECT_EQ(TurnTo(frame, 0), L"VORN DICOM File Writer (2.0)");
+            page().Type(IDC_TEMPLATE, file);
             EXPECT_EQ(TurnTo(frame, 1), L"DICOM Compression");
-            const Controls page(GetTopWindow(PropSheet_GetCurrentPageHwnd(frame)));
-            EXPECT_NO_THROW(page.Choose(IDC_FORMAT, L"Lossless JPEG2000"));
-            PropSheet_PressButton(frame, PSBTN_OK);
+            page().Choose(IDC_FORMAT, L"JPEG2000");
+            page().Type(IDC_QUALITY, L"1");
+            SendMessageW(frame, WM_COMMAND, IDOK, 0);
+            ASSERT_EQ(SendMessageW(frame, PSM_GETRESULT, 0, 0), 0) << "a refused quality keeps the frame open";
+            page().Type(IDC_QUALITY, L"12");
+            SendMessageW(frame, WM_COMMAND, IDOK, 0);
         });
 
-    int format = COMP_UNCOMPRESSED;
-    properties->get_CompressionFormat(&format);
-    EXPECT_EQ(format, COMP_LOSSLESSJPEG2000);
+    Bstr name;
+    properties->get_DICOMTemplateFile(&name);
+    EXPECT_EQ(name.View(), file.wstring());
+    int quality = 0;
+    properties->get_CompressionQuality(&quality);
+    EXPECT_EQ(quality, 12);
 }
 
 } // namespace
