@@ -84,8 +84,10 @@ void CVornEncoderPropertyPage::FillControls()
 void CVornEncoderPropertyPage::FillCompressionControls()
 {
     m_options->get_FormatMask(&m_formatMask);
-    if (m_formatMask == 0)
-        return; // such input is stored as it comes, and the controls stay empty
+    if (m_formatMask == 0) {
+        Button_SetCheck(Item(IDC_ENABLE), BST_UNCHECKED); // such input is stored as it comes
+        return;
+    }
     if (!(m_formatMask & MQZR_MASK_UNCOMPRESSED))
         m_choice.enabled = true;
     Button_SetCheck(Item(IDC_ENABLE), m_choice.enabled);
