@@ -1,6 +1,7 @@
 // The one export of VFQZRU.DLL: the JPEG encoder, for the frames of a DICOM object.
 #include "codecs/jpeg/jpeg.h"
 #include "companions/include/vorn_companions.h"
+#include "companions/stay_loaded.h"
 
 #include <cstring>
 
@@ -8,6 +9,7 @@ int32_t VORN_CALL fltSaveBuffer(const void* bits, const tagBITMAPINFOHEADER* hea
                                 int32_t quality, uint32_t flags, int32_t format, void* reserved1, uint32_t reserved2)
 {
     using namespace vorn::jpeg;
+    vorn::StayLoaded();
     if (!header)
         return kBadArgument;
     BitmapHeader bitmap;

@@ -3,6 +3,7 @@
 #include "companions/dicom/encoding/load.h"
 #include "companions/dicom/encoding/save.h"
 #include "companions/dicom/exports/boundary.h"
+#include "companions/stay_loaded.h"
 
 using namespace vorn::dicom;
 
@@ -18,6 +19,7 @@ Path PathFrom(const wchar_t* fileName)
 
 VDicomDataSet* VORN_CALL V_DicomCreateDS(const void* /*reserved*/)
 {
+    vorn::StayLoaded();
     return OrNothing([] { return new VDicomDataSet; });
 }
 

@@ -94,10 +94,7 @@ void Element::InsertIntoValue(uint64_t offset, uint64_t size, const Producer& pr
 
 void Element::ClearValue()
 {
-    if (m_children.empty())
-        Reset(vr);
-    else
-        m_value = m_value.EmptySibling();
+    m_value = m_value.EmptySibling();
     length = vr == vr::SQ || !m_children.empty() ? V_DICOM_UNDEFINED_LENGTH : 0;
 }
 

@@ -229,5 +229,21 @@ TEST_F(Binder, FindsEveryDeclaredEntryPointInTheShippedLibraries)
     VORN_ENTRY_POINTS(CHECK_ENTRY)
 }
 
+// Runs in a process of its own, since the library stays in it.
+TEST(ShippedDicomLibraryDeathTest, CanBeLoadedMoreOftenThanThereAreThreadLocalSlots)
+{
+    const auto useAgainAndAgain = [] {
+        for (int round = 0; round < 1200; ++round) {
+            const UniqueModule library = LoadLibraryFromFolder(L"VXDICU.DLL", Path(VORN_DIST_DIR).make_preferred());
+#define CALL(name) reinterpret_cast<decltype(&name)>(FindEntryPoint(library, #name))
+            VDicomDataSet* const dataSet = CALL(V_DicomCreateDS)(nullptr);
+            CALL(V_DicomLoadDS)(dataSet, L"", 0);
+            CALL(V_DicomFreeDS)(dataSet);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(useAgainAndAgain(), testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace vorn::test
