@@ -1,0 +1,190 @@
+// Where a recording's attributes come from: a class, a template, or the application.
+#include "build_settings.h"
+#include "dicomwriter/dataset/data_set.h"
+#include "dshow/com_memory.h"
+#include "tests/dicomwriter/support/session.h"
+#include "tests/dicomwriter/support/video_input.h"
+#include "tests/support/system_spy.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct ClassRow {
+    int dicomClass;
+    Input input;
+    const char* sopClass;
+    const char* modality;
+    std::vector<std::string> applicationsPart = {}; // attributes that only it can know
+};
+
+class StorageClasses : public testing::TestWithParam<ClassRow> {};
+
+TEST_P(StorageClasses, GiveValidFiles)
+{
+    const ClassRow& row = GetParam();
+    const Clip clip = MakeClip(row.input);
+    Session session;
+    ASSERT_EQ(session.properties->put_DefaultDICOMClass(row.dicomClass), S_OK);
+    session.Feed(clip.type, clip.Samples());
+    const DicomFile file = session.Record();
+
+    EXPECT_EQ(file[tag::SopClassUid], std::string("1.2.840.10008.5.1.4.1.1.") + row.sopClass);
+    EXPECT_EQ(file[tag::Modality], row.modality);
+    EXPECT_EQ(file[tag::PatientName] + ' ' + file[tag::PatientBirthDate], "Anonymous 19651110");
+    EXPECT_THAT(file[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot + std::string(".0.1")));
+    EXPECT_EQ(file[tag::SopInstanceUid].size(), std::string_view(build::kUidRoot).size() + 44);
+    EXPECT_EQ(Psnr(clip.pictures[1], file.Frames().at(1)), kExact);
+
+    std::vector<std::string> errors = file.Errors();
+    for (const std::string& attribute : row.applicationsPart)
+        std::erase_if(errors, [&](const std::string& error) { return error.find(attribute) != std::string::npos; });
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+const ClassRow kClasses[] = {
+    {DICOMCLASS::DEFAULT, Input::Rgb24BottomUp, "7", "OT"},
+    {NM_IMAGE_STORAGE, Input::Grey8, "20", "NM"},
+    {US_MULTI_FRAME_IMAGE_STORAGE, Input::Rgb24BottomUp, "3.1", "US"},
+    {US_MULTI_FRAME_IMAGE_STORAGE, Input::ColourPalette, "3.1", "US"},
+    {XA_IMAGE_STORAGE, Input::Grey8, "12.1", "XA"},
+    {XRF_IMAGE_STORAGE, Input::Grey16, "12.2", "RF"},
+    {SC_MULTI_FRAME_GRAYSCALE_BYTE_IMAGE_STORAGE, Input::Grey8, "7.2", "OT"},
+    {SC_MULTI_FRAME_GRAYSCALE_WORD_IMAGE_STORAGE, Input::Grey16, "7.3", "OT"},
+    {SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE, Input::Rgb24BottomUp, "7.4", "OT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, StorageClasses, testing::ValuesIn(kClasses));
+
+class Templates : public testing::Test {
+protected:
+    // Five frames of lossless colour, in a study that is named, with a series UID that is empty and no instance UID.
+    void MakeTemplate(const Path& file)
+    {
+        const Clip clip = MakeClip(Input::Rgb24BottomUp, Content::Noise, 8, 8);
+        Take take;
+        take.SetCodec(MQZR_FORMAT_LOSSLESS_JPEG, 0);
+        take.Feed(clip.type, Timed(std::vector(5, clip.frames[0])));
+        Check(take.graph.RunToEnd());
+        std::filesystem::copy_file(take.output, file);
+        RunTool({"dcmodify -nb -m PatientName=Doe^Jane -m StudyInstanceUID=1.2.3.4 -m SeriesInstanceUID=",
+                 "-e SOPInstanceUID", file});
+    }
+
+    void ExpectRecordingFromTemplate()
+    {
+        const Clip clip = MakeClip(Input::Grey8);
+        session.SetCodec(MQZR_FORMAT_UNCOMPRESSED, 0);
+        session.Feed(clip.type, clip.Samples());
+        const DicomFile file = session.Record();
+        EXPECT_EQ(file[tag::PatientName], "Doe^Jane");
+        EXPECT_EQ(file[tag::StudyInstanceUid], "1.2.3.4");
+        EXPECT_THAT(file[tag::SeriesInstanceUid], testing::StartsWith(build::kUidRoot));
+        EXPECT_THAT(file[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot));
+        EXPECT_EQ(file[tag::NumberOfFrames], "3");
+        EXPECT_EQ(Psnr(clip.pictures[2], file.Frames().at(2)), kExact);
+        EXPECT_THAT(file.Errors(), IsEmpty());
+    }
+
+    Session session;
+};
+
+TEST_F(Templates, GiveAllButThePixels)
+{
+    const Path file = session.scratch / "template.dcm";
+    MakeTemplate(file);
+    const Bytes before = ReadBytes(file);
+    session.SetTemplate(file);
+    ExpectRecordingFromTemplate();
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(Templates, MayBeTheOutput)
+{
+    MakeTemplate(session.output);
+    session.SetTemplate(session.output);
+    ExpectRecordingFromTemplate();
+    EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+}
+
+// An application that prepares a data set with the library that the writer has loaded.
+class HandOver : public testing::Test {
+protected:
+    HandOver()
+    {
+        library.V_DicomInitDS(own.Handle(), V_DICOM_CLASS_DEFAULT, V_DICOM_ENCODING);
+        own.Set(tag::PatientName, L"Doe^John");
+    }
+    ~HandOver() override { library.V_DicomFreeDS(own.Handle()); }
+
+    HRESULT Hand(bool autoSave, bool copy) const
+    {
+        return session.properties->SetDicomDSPtr(reinterpret_cast<LONG_PTR>(own.Handle()), 0, autoSave, copy);
+    }
+
+    const Clip clip = MakeClip(Input::Rgb24BottomUp);
+    Session session;
+    const CLoader library;
+    const DataSet own{library, library.V_DicomCreateDS(nullptr)};
+};
+
+TEST_F(HandOver, ACopyServesOneRecordingAndLeavesTheOriginalAlone)
+{
+    ASSERT_EQ(Hand(true, true), S_OK);
+    own.Set(tag::PatientName, L"Changed^Later");
+    session.Feed(clip.type, clip.Samples());
+
+    const DicomFile file = session.Record();
+    EXPECT_EQ(file[tag::PatientName], "Doe^John");
+    EXPECT_EQ(Psnr(clip.pictures[2], file.Frames().at(2)), kExact);
+    EXPECT_FALSE(own.HasValue(tag::Rows));
+
+    LONG_PTR handle = -1;
+    Check(session.properties->get_DicomDSPtr(&handle));
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(session.Record()[tag::PatientName], "Anonymous");
+}
+
+TEST_F(HandOver, TheApplicationMaySaveItsOwnDataSet)
+{
+    ASSERT_EQ(Hand(false, false), S_OK);
+    session.Feed(clip.type, clip.Samples());
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(session.graph.RunToEnd(), S_OK);
+    EXPECT_THAT(session.Files(), IsEmpty());
+
+    ASSERT_EQ(session.properties->SetDicomDSPtr(0, 0, FALSE, FALSE), S_OK);
+    ASSERT_EQ(library.V_DicomSaveDS(own.Handle(), session.output.c_str(), V_DICOM_SAVE_AS_FILE), V_DICOM_SUCCESS);
+    const DicomFile file(session.output);
+    EXPECT_EQ(file[tag::NumberOfFrames], "3");
+    EXPECT_EQ(Psnr(clip.pictures[0], file.Frames().at(0)), kExact);
+    EXPECT_EQ(session.Record()[tag::PatientName], "Anonymous");
+}
+
+TEST_F(HandOver, ALockedDataSetIsNotTouched)
+{
+    EXPECT_EQ(session.properties->LockDicomDS(TRUE), S_FALSE);
+    ASSERT_EQ(Hand(true, false), S_OK);
+    ASSERT_EQ(session.properties->LockDicomDS(TRUE), S_OK);
+    TestSource& source = session.Feed(clip.type, {}, Ending::StayOpen);
+    Check(session.graph.Run());
+    EXPECT_EQ(Hand(true, true), S_FALSE);
+
+    EXPECT_EQ(source.Push({clip.frames[0]}), S_OK);
+    EXPECT_FALSE(own.HasValue(tag::Rows));
+    Check(session.properties->LockDicomDS(FALSE));
+    EXPECT_EQ(source.Push({clip.frames[1]}), S_OK);
+    Check(session.graph.Stop());
+
+    const std::vector<Image> frames = DicomFile(session.output).Frames();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(Psnr(clip.pictures[1], frames[0]), kExact);
+    EXPECT_TRUE(own.HasValue(tag::Rows));
+}
+
+} // namespace
+} // namespace vorn::test

@@ -1,0 +1,97 @@
+// The DLL as Windows sees it.
+#include "dshow/com_memory.h"
+#include "dshow/fourcc.h"
+#include "tests/dicomwriter/support/session.h"
+
+#include <gmock/gmock.h>
+#include <uuids.h>
+
+#include <regex>
+
+namespace vorn::test {
+namespace {
+
+// What the first group of the pattern matches, each time that it does.
+std::vector<std::string> Matches(const std::string& text, const char* pattern)
+{
+    const std::regex expression(pattern);
+    return {std::sregex_token_iterator(text.begin(), text.end(), expression, 1), std::sregex_token_iterator()};
+}
+
+std::string HeadersOf(const char* dll)
+{
+    return RunTool({"x86_64-w64-mingw32-objdump -p", Path(VORN_DIST_DIR) / dll, "| sed '/^The Function Table/q'"});
+}
+
+TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
+{
+    const std::pair<const char*, const char*> dlls[] = {
+        {"VXDicWrt2.dll", "Dll(CanUnloadNow|GetClassObject|RegisterServer|UnregisterServer)"},
+        {"VXKRNU.DLL", "V_VersionInfo"},
+        {"VXFILU.DLL", ""},
+        {"VXDICU.DLL", "V_Dicom\\w+"},
+        {"VFQZRU.DLL", "fltSaveBuffer"},
+    };
+    const std::regex system("(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32|"
+                            "version)\\.dll",
+                            std::regex::icase);
+    for (const auto& [dll, exports] : dlls) {
+        const std::string headers = HeadersOf(dll);
+        EXPECT_THAT(headers, testing::AllOf(testing::HasSubstr("DYNAMIC_BASE"), testing::HasSubstr("NX_COMPAT")))
+            << dll;
+        const std::vector<std::string> names = Matches(headers, "\t\\[ *\\d+\\] (\\w+)\n");
+        EXPECT_EQ(names.empty(), *exports == '\0') << dll;
+        for (const std::string& name : names)
+            EXPECT_TRUE(std::regex_match(name, std::regex(exports))) << dll << " exports " << name;
+        for (const std::string& name : Matches(headers, "DLL Name: (\\S+)"))
+            EXPECT_TRUE(std::regex_match(name, system)) << dll << " imports " << name;
+    }
+}
+
+TEST(Server, TheFilterIsListedForTheTypesThatItTakes)
+{
+    const Session installed;
+    ComPtr<IFilterMapper2> mapper;
+    Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
+    const GUID wanted[] = {MEDIATYPE_Stream, FourCcSubtype("VISO")};
+    ComPtr<IEnumMoniker> filters;
+    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, 0x200000, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
+                                      nullptr, nullptr, nullptr));
+
+    std::vector<std::wstring> names;
+    for (ComPtr<IMoniker> moniker; filters->Next(1, &moniker, nullptr) == S_OK;) {
+        ComPtr<IPropertyBag> properties;
+        Variant name;
+        Check(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&properties)));
+        Check(properties->Read(L"FriendlyName", &name, nullptr));
+        names.emplace_back(name.bstrVal);
+    }
+    EXPECT_THAT(names, testing::Contains(L"VORN DICOM Writer (2.0)"));
+}
+
+TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
+{
+    const ComApartment apartment;
+    const PrivateRegistry registry;
+    ComPtr<IBaseFilter> writer = CreateWriter();
+    const auto canUnloadNow = reinterpret_cast<decltype(&DllCanUnloadNow)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"VXDicWrt2.dll"), "DllCanUnloadNow")));
+
+    for (const IID& iid : {IID_IPersist, IID_IMediaFilter, IID_IFileSinkFilter, IID_ISpecifyPropertyPages,
+                           IID_IPersistStream, IID_IMediaSeeking, IID_IMediaPosition, IID_IDispatch, IID_IVQAVBase,
+                           IID_IVQMCommon, IID_IMQZREncoderOption}) {
+        ComPtr<IUnknown> part;
+        ASSERT_EQ(writer.As(part, iid), S_OK);
+        EXPECT_EQ(part.As<IUnknown>().Get(), writer.As<IUnknown>().Get());
+    }
+    EXPECT_FALSE(writer.As<IMediaEventSink>());
+
+    ComPtr<IPin> pin = FreePin(*writer, PINDIR_INPUT);
+    writer.Reset();
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    pin.Reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+} // namespace
+} // namespace vorn::test
