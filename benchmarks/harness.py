@@ -33,6 +33,20 @@ class Row:
         return "| " + " | ".join(cells) + " |"
 
 
+@dataclass
+class Limit:
+    """A line of the table for a figure that has to stay under a bound."""
+
+    name: str
+    ours: float
+    unit: str
+    bound: float
+
+    def __str__(self):
+        verdict = "" if self.ours < self.bound else " (missed)"
+        return f"| {self.name} | {self.ours:.3g} {self.unit} | | | under {self.bound:g}{verdict} |"
+
+
 def run(*command):
     """Runs a command in the work folder and returns all that it printed."""
     WORK.mkdir(parents=True, exist_ok=True)

@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::chrono::minutes kPatience{2};
 
-LONG BufferSizeFor(const std::vector<Sample>& samples)
+LONG BufferSizeFor(const CMediaType& type, const std::vector<Sample>& samples)
 {
-    size_t size = 1 << 20;
+    size_t size = std::clamp<size_t>(type.lSampleSize, 1 << 20, 1 << 26);
     for (const Sample& sample : samples)
         size = std::max(size, sample.bytes.size());
     return static_cast<LONG>(size);
@@ -95,7 +95,7 @@ CMediaType VideoType(REFGUID subtype, int width, int height, int bits, REFERENCE
 class TestSource::Pin final : public CSourceStream {
 public:
     Pin(CBaseFilter& filter, const CMediaType& type, std::vector<Sample> samples, Ending ending)
-        : CSourceStream(filter, type, BufferSizeFor(samples)),
+        : CSourceStream(filter, type, BufferSizeFor(type, samples)),
           m_seeking(*this, samples.empty() ? 0 : samples.back().stop.value_or(0)),
           m_samples(std::move(samples)),
           m_ending(ending)

@@ -74,7 +74,7 @@ public:
     // Waits until this run has pushed all its samples (S_OK), or one was refused (the answer to it).
     HRESULT WaitUntilPushed();
 
-    // These deliver on the caller's thread. A sample may be as large as the largest given at first, or 1 MiB.
+    // These deliver on the caller's thread. A sample may be as large as the type's or any given at first, or 1 MiB.
     HRESULT Push(const Sample& sample);
     HRESULT Flush();
     HRESULT EndOfStream() { return Output().DeliverEndOfStream(); }

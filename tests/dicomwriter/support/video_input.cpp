@@ -132,6 +132,28 @@ Bytes AsJpeg(Image& picture, Input input)
 
 } // namespace
 
+Clip ClipOf(Input input, std::vector<Image> pictures)
+{
+    const Format format = FormatOf(input);
+    const bool bitmap = format.subtype == MEDIASUBTYPE_RGB24 || format.subtype == MEDIASUBTYPE_RGB8;
+    const Bytes palette = format.subtype == MEDIASUBTYPE_RGB8 ? PaletteOf(input) : Bytes();
+
+    std::vector<Bytes> frames;
+    for (Image& picture : pictures) {
+        if (format.coding == Coding::Yuv)
+            frames.push_back(AsYuv(picture, input == Input::Uyvy ? "uyvy422" : "yuyv422"));
+        else if (format.coding == Coding::Jpeg)
+            frames.push_back(AsJpeg(picture, input));
+        else
+            frames.push_back(AsBitmap(bitmap && format.heightSign > 0 ? UpsideDown(picture) : picture));
+        if (format.coding == Coding::Palette)
+            picture = ThroughPalette(picture, palette);
+    }
+    const Image& first = pictures.front();
+    return {VideoType(format.subtype, first.width, first.height * format.heightSign, format.bitCount, kFrameTime, palette),
+            std::move(frames), std::move(pictures)};
+}
+
 Clip MakeClip(Input input, Content content, int width, int height)
 {
     constexpr int kPan = 8;
@@ -142,22 +164,10 @@ Clip MakeClip(Input input, Content content, int width, int height)
     const int sceneWidth = width + kPan * kFrameCount;
     const Image scene = content == Content::Noise ? Noise(sceneWidth, height, channels, bits)
                                                   : Photograph(sceneWidth, height, channels, bits);
-
-    const bool bitmap = format.subtype == MEDIASUBTYPE_RGB24 || format.subtype == MEDIASUBTYPE_RGB8;
-    const Bytes palette = format.subtype == MEDIASUBTYPE_RGB8 ? PaletteOf(input) : Bytes();
-    Clip clip{
-        VideoType(format.subtype, width, height * format.heightSign, format.bitCount, kFrameTime, palette), {}, {}};
-    for (int frame = 0; frame < kFrameCount; ++frame) {
-        Image picture = Window(scene, kPan * frame, width);
-        if (format.coding == Coding::Yuv)
-            clip.frames.push_back(AsYuv(picture, input == Input::Uyvy ? "uyvy422" : "yuyv422"));
-        else if (format.coding == Coding::Jpeg)
-            clip.frames.push_back(AsJpeg(picture, input));
-        else
-            clip.frames.push_back(AsBitmap(bitmap && format.heightSign > 0 ? UpsideDown(picture) : picture));
-        clip.pictures.push_back(format.coding == Coding::Palette ? ThroughPalette(picture, palette) : picture);
-    }
-    return clip;
+    std::vector<Image> pictures(kFrameCount);
+    for (int frame = 0; frame < kFrameCount; ++frame)
+        pictures[frame] = Window(scene, kPan * frame, width);
+    return ClipOf(input, std::move(pictures));
 }
 
 Image UpsideDown(const Image& image)

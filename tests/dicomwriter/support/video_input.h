@@ -37,6 +37,9 @@ struct Clip {
     std::vector<Sample> Samples() const { return Timed(frames); }
 };
 
+// The pictures must have the format's channels and depth; for a palette they are the indices.
+Clip ClipOf(Input input, std::vector<Image> pictures);
+
 // Three different frames at 25 a second. The default size has rows that need padding, and an odd height.
 Clip MakeClip(Input input, Content content = Content::Photograph, int width = 126, int height = 93);
 
