@@ -5,6 +5,18 @@
 namespace vorn {
 namespace {
 
+constexpr wchar_t kGreyByteClass[] = L"1.2.840.10008.5.1.4.1.1.7.2";
+constexpr wchar_t kGreyWordClass[] = L"1.2.840.10008.5.1.4.1.1.7.3";
+constexpr wchar_t kTrueColourClass[] = L"1.2.840.10008.5.1.4.1.1.7.4";
+
+// What the grey classes require, and the colour class forbids (PS3.3 C.8.6.3).
+constexpr std::pair<Tag, const wchar_t*> kPlainGreyDisplay[] = {
+    {tag::RescaleIntercept, L"0"},
+    {tag::RescaleSlope, L"1"},
+    {tag::RescaleType, L"US"},
+    {tag::PresentationLutShape, L"IDENTITY"},
+};
+
 struct PaletteChannel {
     Tag descriptor;
     Tag data;
@@ -110,6 +122,24 @@ bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, co
            dataSet.Set(tag::HighBit, samples.highBit) && dataSet.Set(tag::PixelRepresentation, 0) &&
            (samples.samplesPerPixel == 1 || dataSet.Set(tag::PlanarConfiguration, 0)) &&
            (!video.NeedsPalette() || SetPalette(dataSet, video.colours, 2));
+}
+
+void ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples)
+{
+    if (video.NeedsPalette())
+        return;
+    const bool grey = samples.samplesPerPixel == 1;
+    const wchar_t* greyClass = samples.bitsAllocated == 8 ? kGreyByteClass : kGreyWordClass;
+    for (const Tag tag : {tag::MediaStorageSopClassUid, tag::SopClassUid})
+        dataSet.Set(tag, grey ? greyClass : kTrueColourClass);
+
+    dataSet.Set(tag::BurnedInAnnotation, L"NO");
+    for (const auto& [tag, value] : kPlainGreyDisplay) {
+        if (grey)
+            dataSet.SetIfEmpty(tag, value);
+        else
+            dataSet.Remove(tag);
+    }
 }
 
 void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)

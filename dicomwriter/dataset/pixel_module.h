@@ -23,6 +23,10 @@ struct SampleFormat {
 bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples,
                             CompressionMode mode);
 
+// Plain Secondary Capture is a class for one frame: validators reject more, and some toolkits will not convert them.
+// This names the multi-frame class (PS3.3 A.8.3 to A.8.5) for the samples instead. There is none for palette colour.
+void ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples);
+
 // Frame Time, and the pointer that names it as what lies between two frames.
 void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
 

@@ -92,6 +92,7 @@ inline constexpr Tag ChannelSourceSequence = 0x003A'0208;
 inline constexpr Tag MultiplexedAudioChannels = 0x003A'0300;
 inline constexpr Tag ChannelIdentificationCode = 0x003A'0301;
 inline constexpr Tag ChannelMode = 0x003A'0302;
+inline constexpr Tag PresentationLutShape = 0x2050'0020;
 inline constexpr Tag ExtendedOffsetTable = 0x7FE0'0001;
 inline constexpr Tag ExtendedOffsetTableLengths = 0x7FE0'0002;
 inline constexpr Tag PixelData = 0x7FE0'0010;

@@ -66,6 +66,9 @@ HRESULT VideoRecorder::Describe()
     const DataSet dataSet = Target();
     SetCaptureTime(dataSet);
     SetFrameTime(dataSet, m_video.frameMilliseconds);
+    if (!m_run.dataSet.IsExternal() && m_run.settings.templateFileName.empty() &&
+        m_run.settings.dicomClass == DICOMCLASS::DEFAULT)
+        ChooseMultiFrameClass(dataSet, m_video, m_samples);
     if (m_run.identifiers.FillMissingUids(dataSet) && UpdateImagePixelModule(dataSet, m_video, m_samples, m_mode) &&
         dataSet.Set(tag::NumberOfFrames, 0))
         m_pixelData = dataSet.ReplacePixelData(m_samples.bitsAllocated > 8 ? vr::OW : vr::OB);

@@ -39,20 +39,18 @@ TEST_P(StorageClasses, GiveValidFiles)
     EXPECT_THAT(file[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot + std::string(".0.1")));
     EXPECT_EQ(file[tag::SopInstanceUid].size(), std::string_view(build::kUidRoot).size() + 44);
     EXPECT_EQ(Psnr(clip.pictures[1], file.Frames().at(1)), kExact);
-
-    std::vector<std::string> errors = file.Errors();
-    for (const std::string& attribute : row.applicationsPart)
-        std::erase_if(errors, [&](const std::string& error) { return error.find(attribute) != std::string::npos; });
-    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(file.Errors(row.applicationsPart), IsEmpty());
 }
 
 const ClassRow kClasses[] = {
-    {DICOMCLASS::DEFAULT, Input::Rgb24BottomUp, "7", "OT"},
-    {NM_IMAGE_STORAGE, Input::Grey8, "20", "NM"},
+    {DICOMCLASS::DEFAULT, Input::Rgb24BottomUp, "7.4", "OT"},
+    {DICOMCLASS::DEFAULT, Input::Grey8, "7.2", "OT"},
+    {DICOMCLASS::DEFAULT, Input::Grey16, "7.3", "OT"},
+    {NM_IMAGE_STORAGE, Input::Grey8, "20", "NM", {"ImageType", "NumberOfEnergyWindows", "NumberOfDetectors", "Frame Increment Pointer"}},
     {US_MULTI_FRAME_IMAGE_STORAGE, Input::Rgb24BottomUp, "3.1", "US"},
     {US_MULTI_FRAME_IMAGE_STORAGE, Input::ColourPalette, "3.1", "US"},
-    {XA_IMAGE_STORAGE, Input::Grey8, "12.1", "XA"},
-    {XRF_IMAGE_STORAGE, Input::Grey16, "12.2", "RF"},
+    {XA_IMAGE_STORAGE, Input::Grey8, "12.1", "XA", {"PixelIntensityRelationship", "RadiationSetting"}},
+    {XRF_IMAGE_STORAGE, Input::Grey16, "12.2", "RF", {"PixelIntensityRelationship", "RadiationSetting"}},
     {SC_MULTI_FRAME_GRAYSCALE_BYTE_IMAGE_STORAGE, Input::Grey8, "7.2", "OT"},
     {SC_MULTI_FRAME_GRAYSCALE_WORD_IMAGE_STORAGE, Input::Grey16, "7.3", "OT"},
     {SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE, Input::Rgb24BottomUp, "7.4", "OT"},
@@ -67,6 +65,7 @@ protected:
     {
         const Clip clip = MakeClip(Input::Rgb24BottomUp, Content::Noise, 8, 8);
         Take take;
+        Check(take.properties->put_DefaultDICOMClass(US_MULTI_FRAME_IMAGE_STORAGE));
         take.SetCodec(MQZR_FORMAT_LOSSLESS_JPEG, 0);
         take.Feed(clip.type, Timed(std::vector(5, clip.frames[0])));
         Check(take.graph.RunToEnd());

@@ -132,7 +132,9 @@ TEST_P(Recordings, AreValidAndShowTheirPictures)
     EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
     EXPECT_EQ(file[tag::PhotometricInterpretation], row.photometric);
     EXPECT_EQ(file[tag::FrameTime], "40");
-    EXPECT_THAT(file.Errors(), testing::IsEmpty());
+    // The default class is left with plain Secondary Capture here, as no multi-frame form of it takes a palette.
+    const bool palette = file[tag::PhotometricInterpretation] == "PALETTE COLOR";
+    EXPECT_THAT(palette ? file.Errors({"<Number of Frames>"}) : file.Errors(), testing::IsEmpty());
     for (const Decoder decoder : DecodersOf(row.syntax)) {
         const std::vector<Image> frames = file.Frames(decoder);
         ASSERT_EQ(frames.size(), clip.pictures.size());

@@ -55,13 +55,15 @@ std::string DicomFile::operator[](Tag tag) const
     return Has(tag) ? m_values.at(tag) : "(absent)";
 }
 
-std::vector<std::string> DicomFile::Errors() const
+std::vector<std::string> DicomFile::Errors(const std::vector<std::string>& excused) const
 {
     const Outcome outcome = TryTool({"dciodvfy", m_path});
     std::vector<std::string> errors = LinesOf(outcome.output);
     std::erase_if(errors, [](const std::string& line) { return line.find("Error - ") == std::string::npos; });
     if (errors.empty() && outcome.status != 0)
         errors.push_back(outcome.output);
+    for (const std::string& text : excused)
+        std::erase_if(errors, [&](const std::string& line) { return line.find(text) != std::string::npos; });
     return errors;
 }
 

@@ -26,8 +26,8 @@ public:
     // The whole of DCMTK's listing, for what lies in sequences.
     const std::string& Listing() const { return m_listing; }
 
-    // The lines in which dciodvfy reports an error.
-    std::vector<std::string> Errors() const;
+    // The lines in which dciodvfy reports an error, but for those that hold one of the excused texts.
+    std::vector<std::string> Errors(const std::vector<std::string>& excused = {}) const;
 
     // The frames as grey values or RGB, going by the file's own labels.
     std::vector<Image> Frames(Decoder decoder = Decoder::Pydicom) const;

@@ -150,8 +150,9 @@ Clip ClipOf(Input input, std::vector<Image> pictures)
             picture = ThroughPalette(picture, palette);
     }
     const Image& first = pictures.front();
-    return {VideoType(format.subtype, first.width, first.height * format.heightSign, format.bitCount, kFrameTime, palette),
-            std::move(frames), std::move(pictures)};
+    return {
+        VideoType(format.subtype, first.width, first.height * format.heightSign, format.bitCount, kFrameTime, palette),
+        std::move(frames), std::move(pictures)};
 }
 
 Clip MakeClip(Input input, Content content, int width, int height)
