@@ -102,7 +102,8 @@ void ThroughFileWriter(const Job& job)
     TestGraph graph;
     const ComPtr<IBaseFilter> writer = graph.Create(CLSID_FileWriter);
     Check(writer.As<IFileSinkFilter>()->SetFileName(output.c_str(), nullptr));
-    const auto times = Stream(graph, AddSource(graph, *writer, {MEDIATYPE_Stream, MEDIASUBTYPE_Avi}, job), job);
+    const auto times =
+        Stream(graph, AddSource(graph, *writer, CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_Avi), job), job);
 
     const UniqueHandle file(CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
@@ -129,7 +130,7 @@ bool EncodeJpeg(const Job& job, Bytes& output)
 {
     const auto header = std::bit_cast<jpeg::BitmapHeader>(*GetBitmapInfoHeader(job.clip.type));
     auto size = static_cast<std::uint32_t>(output.size());
-    return jpeg::JpegEncodeMemory(job.clip.frames[0].data(), header, output.data(), &size, job.quality, 0,
+    return jpeg::JpegEncodeMemory(job.clip.frames[0].data(), &header, output.data(), &size, job.quality, 0,
                                   job.format) == jpeg::kSuccess;
 }
 

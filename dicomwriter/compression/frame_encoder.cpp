@@ -55,6 +55,13 @@ public:
     HRESULT CompressFrame(ByteSpan input, ByteSpan& stored) override
     {
         stored = input;
+        const std::optional<JpegFrame> frame = InspectJpegFrame(input);
+        if (frame && !frame->hasHuffmanTables) {
+            const ByteSpan tables = jpeg::JpegStandardHuffmanSegment();
+            m_frame.assign(input.begin(), input.end());
+            m_frame.insert(m_frame.begin() + std::ptrdiff_t(frame->scanOffset), tables.begin(), tables.end());
+            stored = m_frame;
+        }
         return S_OK;
     }
 
