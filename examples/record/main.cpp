@@ -90,7 +90,8 @@ HRESULT WaitForEnd(IMediaEvent& events, const Input& input)
     return S_OK;
 }
 
-void Run(const ComPtr<IGraphBuilder>& graph, const Input& input)
+// Tells how much was recorded.
+std::string Run(const ComPtr<IGraphBuilder>& graph, const Input& input)
 {
     const auto control = graph.As<IMediaControl>(IID_IMediaControl);
     const auto events = graph.As<IMediaEvent>(IID_IMediaEvent);
@@ -99,6 +100,7 @@ void Run(const ComPtr<IGraphBuilder>& graph, const Input& input)
     const HRESULT paused = control->Pause();
     const HRESULT started = SUCCEEDED(paused) ? control->Run() : paused;
     const HRESULT ended = SUCCEEDED(started) ? WaitForEnd(*events, input) : started;
+    std::string recorded = input.progress();
 
     // The stop is where it saves, after a failure too. A failed save is told by one more event.
     const HRESULT stopped = control->Stop();
@@ -108,6 +110,7 @@ void Run(const ComPtr<IGraphBuilder>& graph, const Input& input)
         Check(*saved, "The recording was not finished");
     Check(stopped, "Cannot stop the graph");
     Check(ended, "The recording broke off; what came before is saved");
+    return recorded;
 }
 
 void Record(const Options& options)
@@ -123,10 +126,11 @@ void Record(const Options& options)
     Unattended([&] { Configure(writer, options); });
     if (options.showProperties)
         ShowPropertyPages(writer);
-    Unattended([&] { Run(graph, input); });
+    std::string recorded;
+    Unattended([&] { recorded = Run(graph, input); });
 
-    std::cout << "Wrote " << Utf8(options.output) << " (" << SizeText(file_size(options.output))
-              << "): " << input.progress() << '\n';
+    std::cout << "Wrote " << Utf8(options.output) << " (" << SizeText(file_size(options.output)) << "): " << recorded
+              << '\n';
 }
 
 } // namespace
