@@ -142,7 +142,7 @@ ComPtr<IPin> FindOutput(IBaseFilter& filter, REFGUID majorType)
         if (!vorn::IsInputPin(*pin) && !types.empty() && types.front().majortype == majorType)
             return pin;
     }
-    throw std::runtime_error("The file holds no video");
+    throw std::runtime_error("The system finds no video that it can read in the file");
 }
 
 // The writer's position is the time of the last frame that it has taken, and at the end the length of the video.
