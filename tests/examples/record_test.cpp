@@ -65,7 +65,8 @@ TEST_F(Example, CompressesTheTestPictureAsAsked)
         SCOPED_TRACE(options);
         const DicomFile file = Recorded("--frames 2 --compression " + options);
         EXPECT_EQ(file[tag::TransferSyntaxUid], syntax);
-        const double db = Psnr(plain[1], file.Frames(Decoder::Gdcm).at(1));
+        const Decoder decoder = options.find("2000") != std::string::npos ? Decoder::Gdcm : Decoder::Dcmtk;
+        const double db = Psnr(plain[1], file.Frames(decoder).at(1));
         EXPECT_THAT(db, testing::AllOf(testing::Ge(leastDb), testing::Le(mostDb)));
     }
 }
