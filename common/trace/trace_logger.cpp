@@ -39,7 +39,7 @@ void CTraceLogger::Collect(std::string_view text)
 
     const COwnerLock::Guard guard(m_lock);
     if (!m_lines)
-        m_lines.reset(new CHeapBuffer);
+        m_lines = std::make_unique<CHeapBuffer>();
     // Room for the whole text comes first, so that a line is kept whole or not at all.
     const int most = int(text.size() * kLineEnd.size());
     if (!m_lines || (m_lines->Capacity() - m_lines->Used() < most && FAILED(m_lines->Grow(most + kGrowthBytes))))
