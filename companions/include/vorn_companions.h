@@ -96,7 +96,8 @@ void VORN_CALL V_DicomFreeDS(VDicomDataSet* dataSet);
 
 /*
  * Replaces the contents by the attributes of a class. They are empty, but for those whose value the class fixes (SOP
- * Class UID, Modality, Image Type and the like). An unknown code gives the default class. `flags` is V_DICOM_ENCODING.
+ * Class UID, Modality, Image Type and the like) and for the character set, which is UTF-8. An unknown code gives the
+ * default class. `flags` is V_DICOM_ENCODING.
  */
 void VORN_CALL V_DicomInitDS(VDicomDataSet* dataSet, uint32_t classCode, uint32_t flags);
 

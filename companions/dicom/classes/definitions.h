@@ -14,8 +14,8 @@ struct Attribute : VDicomIod {
         : VDicomIod{tag, V_DICOM_IOD_ELEMENT, static_cast<uint8_t>(type)}, initialValue(initialValue)
     {}
 
-    // Given where the standard leaves no choice. For a conditional attribute it also says that the condition holds for
-    // a recording, and may then be empty.
+    // Given where the standard leaves no choice, or where one value suits every recording. For a conditional attribute
+    // it also says that the condition holds, and may then be empty.
     const wchar_t* initialValue;
 };
 

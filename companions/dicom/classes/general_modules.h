@@ -169,13 +169,13 @@ inline constexpr Module kVoiLut = {12, kVoiLutAttributes};
 
 // C.12.1
 inline constexpr Attribute kSopCommonAttributes[] = {
-    {0x00080005, V_DICOM_TYPE_1C, L""}, // Specific Character Set
-    {0x00080012, V_DICOM_TYPE_3},       // Instance Creation Date
-    {0x00080013, V_DICOM_TYPE_3},       // Instance Creation Time
-    {0x00080014, V_DICOM_TYPE_3},       // Instance Creator UID
-    {0x00080016, V_DICOM_TYPE_1},       // SOP Class UID
-    {0x00080018, V_DICOM_TYPE_1},       // SOP Instance UID
-    {0x00080201, V_DICOM_TYPE_3},       // Timezone Offset From UTC
+    {0x00080005, V_DICOM_TYPE_1C, L"ISO_IR 192"}, // Specific Character Set
+    {0x00080012, V_DICOM_TYPE_3},                 // Instance Creation Date
+    {0x00080013, V_DICOM_TYPE_3},                 // Instance Creation Time
+    {0x00080014, V_DICOM_TYPE_3},                 // Instance Creator UID
+    {0x00080016, V_DICOM_TYPE_1},                 // SOP Class UID
+    {0x00080018, V_DICOM_TYPE_1},                 // SOP Instance UID
+    {0x00080201, V_DICOM_TYPE_3},                 // Timezone Offset From UTC
 };
 inline constexpr Module kSopCommon = {13, kSopCommonAttributes};
 

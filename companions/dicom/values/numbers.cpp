@@ -15,19 +15,34 @@ constexpr double kLargestExact = 0x1p53 - 1;
 
 // Calls `use` with a zero of the type in which a binary VR holds its values.
 template <class Use>
-void WithNumberType(const VrTraits& traits, Use use)
+void WithNumberType(Vr vr, Use use)
 {
-    switch (traits.content) {
-    case Content::Unsigned:
-    case Content::Tags:
-    case Content::Opaque:
-        if (traits.valueSize <= 2)
-            return traits.valueSize == 1 ? use(uint8_t{}) : use(uint16_t{});
-        return traits.valueSize == 4 ? use(uint32_t{}) : use(uint64_t{});
-    case Content::Signed:
-        return traits.valueSize == 2 ? use(int16_t{}) : traits.valueSize == 4 ? use(int32_t{}) : use(int64_t{});
-    case Content::Floating:
-        return traits.valueSize == 4 ? use(float{}) : use(double{});
+    switch (vr) {
+    case vr::OB:
+    case vr::UN:
+        return use(uint8_t{});
+    case vr::US:
+    case vr::OW:
+        return use(uint16_t{});
+    case vr::UL:
+    case vr::OL:
+    case vr::AT:
+        return use(uint32_t{});
+    case vr::UV:
+    case vr::OV:
+        return use(uint64_t{});
+    case vr::SS:
+        return use(int16_t{});
+    case vr::SL:
+        return use(int32_t{});
+    case vr::SV:
+        return use(int64_t{});
+    case vr::FL:
+    case vr::OF:
+        return use(float{});
+    case vr::FD:
+    case vr::OD:
+        return use(double{});
     default:
         throw Error(V_DICOM_ERROR_PARAMETER);
     }
@@ -51,26 +66,26 @@ void SwapHalvesOfTags(Bytes& bytes)
         std::swap_ranges(&bytes[offset], &bytes[offset + 2], &bytes[offset + 2]);
 }
 
-Bytes EncodeBinary(const VrTraits& traits, std::span<const double> numbers)
+Bytes EncodeBinary(Vr vr, std::span<const double> numbers)
 {
     Bytes bytes;
-    WithNumberType(traits, [&]<class Number>(Number) {
+    WithNumberType(vr, [&]<class Number>(Number) {
         for (const double number : numbers) {
             Require(Fits<Number>(number));
             AppendNumber(bytes, static_cast<Number>(number));
         }
     });
-    if (traits.content == Content::Tags)
+    if (vr == vr::AT)
         SwapHalvesOfTags(bytes);
     return bytes;
 }
 
-std::vector<double> DecodeBinary(const VrTraits& traits, Bytes bytes)
+std::vector<double> DecodeBinary(Vr vr, Bytes bytes)
 {
-    if (traits.content == Content::Tags)
+    if (vr == vr::AT)
         SwapHalvesOfTags(bytes);
     std::vector<double> numbers;
-    WithNumberType(traits, [&]<class Number>(Number) {
+    WithNumberType(vr, [&]<class Number>(Number) {
         for (size_t offset = 0; offset + sizeof(Number) <= bytes.size(); offset += sizeof(Number)) {
             numbers.push_back(static_cast<double>(NumberAt<Number>(&bytes[offset])));
             Require(Fits<Number>(numbers.back()));
@@ -122,9 +137,8 @@ bool IsWhole(double number, double least, double most)
 
 void SetNumbers(Element& element, std::span<const double> numbers)
 {
-    const VrTraits& traits = TraitsOf(element.vr);
-    if (traits.content != Content::Numeral)
-        return element.SetValue(EncodeBinary(traits, numbers));
+    if (TraitsOf(element.vr).content != Content::Numeral)
+        return element.SetValue(EncodeBinary(element.vr, numbers));
 
     std::vector<std::string> values;
     for (const double number : numbers)
@@ -134,9 +148,8 @@ void SetNumbers(Element& element, std::span<const double> numbers)
 
 std::vector<double> GetNumbers(const Element& element)
 {
-    const VrTraits& traits = TraitsOf(element.vr);
-    if (traits.content != Content::Numeral)
-        return DecodeBinary(traits, element.GetValue().ReadAll());
+    if (TraitsOf(element.vr).content != Content::Numeral)
+        return DecodeBinary(element.vr, element.GetValue().ReadAll());
 
     std::vector<double> numbers;
     if (const std::string text = StoredText(&element); !text.empty()) {

@@ -1,4 +1,7 @@
-"""same_values.py LIST: LIST has an original file and its copy on each line. Prints where pydicom or DCMTK read them apart."""
+"""same_values.py LIST: prints where pydicom or DCMTK read a file and its copy differently.
+
+Each line of LIST names the two, with a tab between them.
+"""
 import re
 import subprocess
 import sys
@@ -39,7 +42,8 @@ def dump(path):
     lines = re.findall(r"^( *\((\w{4}),(\w{4})\)) (\S\S) (.*?) +#[^#]*$", run.stdout, re.MULTILINE)
     return run.returncode == 0 and [
         (place, None if vr in ("SQ", "na") else value) for place, group, element, vr, value in lines
-        if group != "0002" and element not in ("0000", "e00d", "e0dd") and int(group + element, 16) != LOSSY_COMPRESSION]
+        if group != "0002" and element not in ("0000", "e00d", "e0dd")
+        and int(group + element, 16) != LOSSY_COMPRESSION]
 
 
 def main():

@@ -42,7 +42,8 @@ TEST(DicomSave, TheMetaGroupIsCompleteAndTheDataSetUntouched)
     EXPECT_EQ(dataSet.Text(lossy), L"00");
     EXPECT_EQ(Pydicom(file, R"(
 length, *others = ds.file_meta
-print(144 + length.value == open(sys.argv[1], 'rb').read().index(b'\x08\0\x16\0UI'), *(element.value for element in others),
+print(144 + length.value == open(sys.argv[1], 'rb').read().index(b'\x08\0\x16\0UI'),
+      *(element.value for element in others),
       ds.LossyImageCompression, ds.get_item('LUTData').VR, ds.get_item('LUTData').length))"),
               std::string(R"(True b'\x00\x01' 1.2.3 1.2.34 1.2.840.10008.1.2.4.102 )") +
                   build::kImplementationClassUid + " SCOPE 01 UN 131072");

@@ -81,7 +81,6 @@ void AddRecording(DataSet& dataSet, int samples, int bits)
 {
     constexpr uint32_t kModality = 0x00080060;
     constexpr uint32_t kConversionType = 0x00080064;
-    dataSet.Set(kCharacterSet, L"ISO_IR 100");
     if (!dataSet.Text(dataSet.Find(kModality))) {
         dataSet.Set(kModality, L"OT");
         dataSet.Set(kConversionType, L"DV");
