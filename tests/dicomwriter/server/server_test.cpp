@@ -33,7 +33,7 @@ TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
         {"VFQZRU.DLL", "fltSaveBuffer"},
     };
     const std::regex system("(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32|"
-                            "version)\\.dll",
+                            "uxtheme|version)\\.dll",
                             std::regex::icase);
     for (const auto& [dll, exports] : dlls) {
         const std::string headers = HeadersOf(dll);
