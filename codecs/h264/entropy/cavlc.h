@@ -43,9 +43,9 @@ int read_run_before(Bitstream& bits, int zerosLeft);
 // One level_prefix and level_suffix, as levelCode (9.2.2.1) before the adjustment of the first level.
 int read_level_code(Bitstream& bits, int suffixLength);
 
-// One residual block, coded with nC, holding at most `maxCoeff` coefficients. levels[k] and runs[k], for k below the
-// result (TotalCoeff), are in reverse scan order: coefficient k is the first non-zero one after runs[k] zeros, counting
-// from coefficient k - 1 (or from the start of the block for k = 0). Entries from the result on are 0.
+// One residual block, coded with nC, holding at most `maxCoeff` coefficients; the result is TotalCoeff. For k below
+// it, levels[k] is the k-th non-zero coefficient in scan order and runs[k] the number of zeros just before it (the
+// stream codes them from the last one back). Entries from the result on are 0.
 int read_coeff_block_cavlc(Bitstream& bits, int nC, int maxCoeff, int levels[16], int runs[16]);
 
 // prev_intra4x4_pred_mode_flag and rem_intra4x4_pred_mode: -1 to take the predicted mode, else 0..7.
