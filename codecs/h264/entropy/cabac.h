@@ -42,7 +42,7 @@ inline int arideco_bits_read(const DecodingEnvironment& dep)
     return arideco_bit_position(dep);
 }
 
-// True once the engine has had to read beyond the data, by more than the 9 bits that its register holds.
+// True once a bit from beyond the data has entered the engine: a conforming slice never gets there.
 bool arideco_exhausted(const DecodingEnvironment& dep);
 
 // The contexts of the macroblock and motion syntax elements. Each slot's ctxIdx is told where the records are
