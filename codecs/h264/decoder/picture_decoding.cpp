@@ -171,7 +171,7 @@ void finish_picture(H264DecoderObject& decoder)
     current.picture.reset();
     if (picture->HasSamples()) {
         conceal_missing_macroblocks(decoder, *picture);
-        deblock_picture(decoder);
+        deblock_picture(decoder, *picture);
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;

@@ -12,6 +12,6 @@ void finish_picture(H264DecoderObject& decoder);
 int decode_slice_data(H264DecoderObject& decoder);
 
 // Deblocks the finished picture (8.7).
-void deblock_picture(H264DecoderObject& decoder);
+void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture);
 
 } // namespace vorn::h264

@@ -6,13 +6,13 @@
 
 namespace vorn::h264 {
 
-void Plane::Allocate(int planeWidth, int planeHeight, int planeMargin)
+void Plane::Allocate(int planeWidth, int planeHeight)
 {
     width = planeWidth;
     height = planeHeight;
-    margin = planeMargin;
-    stride = planeWidth + 2 * planeMargin;
-    samples.assign(static_cast<std::size_t>(stride) * (planeHeight + 2 * planeMargin), 0);
+    margin = kPlaneMargin;
+    stride = static_cast<int>(plane_pitch(planeWidth));
+    samples.assign(static_cast<std::size_t>(stride) * (planeHeight + 2 * kPlaneMargin), 0);
 }
 
 void Plane::PadBorders()
@@ -46,9 +46,9 @@ PicturePtr alloc_storable_picture(PictureStructure structure, int size_x, int si
         picture->size_y_cr = size_y / 2;
         picture->skipped = !withSamples;
         if (withSamples) {
-            picture->planes[0].Allocate(size_x, size_y, kLumaMargin);
-            picture->planes[1].Allocate(size_x / 2, size_y / 2, kChromaMargin);
-            picture->planes[2].Allocate(size_x / 2, size_y / 2, kChromaMargin);
+            picture->planes[0].Allocate(size_x, size_y);
+            picture->planes[1].Allocate(size_x / 2, size_y / 2);
+            picture->planes[2].Allocate(size_x / 2, size_y / 2);
             picture->block_width = size_x / 4;
             picture->motion.resize(static_cast<std::size_t>(size_x / 4) * (size_y / 4));
             picture->mb_field.resize(static_cast<std::size_t>(size_x / 16) * (size_y / 16));

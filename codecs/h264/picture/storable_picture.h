@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codecs/h264/headers/sps.h"
+#include "codecs/h264/kernels/plane.h"
 #include "codecs/h264/output.h"
 #include "codecs/h264/slice/slice_header.h"
 
@@ -12,10 +13,6 @@
 
 namespace vorn::h264 {
 
-// Motion compensation clamps its reference coordinates, so the margin only has to cover the reach of one block
-// beyond the picture: 16 samples and the interpolation taps for luma, 8 and one for chroma.
-inline constexpr int kLumaMargin = 32;
-inline constexpr int kChromaMargin = 16;
 inline constexpr int kNoReference = INT_MIN; // the identity of an unused list
 
 struct Plane {
@@ -25,7 +22,7 @@ struct Plane {
     int stride = 0;
     std::vector<std::uint8_t> samples;
 
-    void Allocate(int planeWidth, int planeHeight, int planeMargin);
+    void Allocate(int planeWidth, int planeHeight);
     bool Empty() const { return samples.empty(); }
     std::uint8_t* Row(int y) { return samples.data() + static_cast<std::ptrdiff_t>(y + margin) * stride + margin; }
     const std::uint8_t* Row(int y) const
@@ -35,6 +32,7 @@ struct Plane {
     // Fills the margins with copies of the edge samples (8.4.2.2: references extend their edges).
     void PadBorders();
     void Fill(std::uint8_t value);
+    ReferencePlane Reference() const { return {Row(0), stride, width, height}; }
 };
 
 // The motion of one 4x4 block, as predicted from each list.

@@ -10,7 +10,7 @@ constexpr int kTooManyReorderingCommands = -12;
 constexpr int kSliceTypes = 5;
 constexpr int kMaxSliceTypeCode = 9;
 constexpr int kMaxCabacInitIdc = 2;
-constexpr int kMaxQp = 51;
+constexpr int kMaxSliceQp = 51;
 constexpr int kMaxFilterOffsetDiv2 = 6;
 constexpr int kMaxFilterIdc = 2;
 constexpr std::uint32_t kEndOfReordering = 3;
@@ -38,7 +38,7 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
 }
 
 void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table,
-                 std::array<PredictionWeight, kMaxRefIdx>& list)
+                 std::array<WeightEntry, kMaxRefIdx>& list)
 {
     const int lumaDefault = 1 << table.luma_log2_weight_denom;
     const int chromaDefault = 1 << table.chroma_log2_weight_denom;
@@ -179,13 +179,13 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     header.cabac_init_idc = 0;
     if (pps.entropy_coding_mode_flag && !IsIntraSlice(header.slice_type))
         header.cabac_init_idc = ue_v(bits, kMaxCabacInitIdc);
-    header.qp = 26 + pps.pic_init_qp_minus26 + se_v(bits, -kMaxQp, kMaxQp);
-    Require(header.qp >= 0 && header.qp <= kMaxQp);
+    header.qp = 26 + pps.pic_init_qp_minus26 + se_v(bits, -kMaxSliceQp, kMaxSliceQp);
+    Require(header.qp >= 0 && header.qp <= kMaxSliceQp);
     if (header.slice_type == SP_SLICE)
         header.sp_for_switch_flag = u_1(bits);
     if (header.slice_type == SP_SLICE || header.slice_type == SI_SLICE) {
-        header.qs = 26 + pps.pic_init_qs_minus26 + se_v(bits, -kMaxQp, kMaxQp);
-        Require(header.qs >= 0 && header.qs <= kMaxQp);
+        header.qs = 26 + pps.pic_init_qs_minus26 + se_v(bits, -kMaxSliceQp, kMaxSliceQp);
+        Require(header.qs >= 0 && header.qs <= kMaxSliceQp);
     }
     header.disable_deblocking_filter_idc = 0;
     header.FilterOffsetA = header.FilterOffsetB = 0;

@@ -48,7 +48,7 @@ struct DecRefPicMarking {
 };
 
 // Weight and offset of each colour component, Y, Cb, Cr.
-struct PredictionWeight {
+struct WeightEntry {
     std::array<int, 3> weight{};
     std::array<int, 3> offset{};
 };
@@ -56,7 +56,7 @@ struct PredictionWeight {
 struct PredWeightTable {
     std::uint32_t luma_log2_weight_denom = 0;
     std::uint32_t chroma_log2_weight_denom = 0;
-    std::array<std::array<PredictionWeight, kMaxRefIdx>, 2> weights{};
+    std::array<std::array<WeightEntry, kMaxRefIdx>, 2> weights{};
 };
 
 struct SliceHeader {
