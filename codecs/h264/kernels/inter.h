@@ -45,7 +45,8 @@ struct ImplicitWeights {
 };
 ImplicitWeights implicit_weights(int currentPoc, int poc0, int poc1, bool anyLongTerm);
 
-// DistScaleFactor of temporal direct and implicit weights (8.4.1.2.3), from tb and td before their clipping.
+// DistScaleFactor of temporal direct and implicit weights (8.4.1.2.3), from tb and td before their clipping. With td
+// 0 it is 256, which scales a vector to itself.
 int dist_scale_factor(int tb, int td);
 
 } // namespace vorn::h264
