@@ -22,7 +22,9 @@ bool VectorsDiffer(const std::array<std::int16_t, 2>& a, const std::array<std::i
 // bS 1 or 0 of two inter blocks (8.7.2.1): other references, another count of vectors, or vectors apart.
 int MotionStrength(const BlockMotion& p, const BlockMotion& q)
 {
-    auto identity = [](const BlockMotion& b, int list) { return b.ref_idx[list] >= 0 ? b.ref_pic_id[list] : kNoReference; };
+    auto identity = [](const BlockMotion& b, int list) {
+        return b.ref_idx[list] >= 0 ? b.ref_pic_id[list] : kNoReference;
+    };
     const int p0 = identity(p, 0), p1 = identity(p, 1), q0 = identity(q, 0), q1 = identity(q, 1);
     const bool samePairs = (p0 == q0 && p1 == q1) || (p0 == q1 && p1 == q0);
     if (!samePairs)

@@ -22,7 +22,7 @@ struct Neighbour {
 
 // The residual of one macroblock, as coefficients scaled for the inverse transform, in raster order within each block.
 struct MacroblockResidual {
-    std::array<std::array<std::int16_t, 16>, 16> luma{};               // by raster block position
+    std::array<std::array<std::int16_t, 16>, 16> luma{};                 // by raster block position
     std::array<std::array<std::array<std::int16_t, 16>, 4>, 2> chroma{}; // [Cb, Cr][block (0,0) (1,0) (0,1) (1,1)]
     std::array<int, 16> luma_dc{};
     std::array<std::array<int, 4>, 2> chroma_dc{};
@@ -33,8 +33,7 @@ struct MacroblockResidual {
 struct MbDecoder {
     MbDecoder(H264DecoderObject& d, Slice& s, const SliceHeader& h, const PPS& p, StorablePicture& pic)
         : decoder(d), slice(s), header(h), pps(p), picture(pic)
-    {
-    }
+    {}
 
     H264DecoderObject& decoder;
     Slice& slice;

@@ -10,8 +10,8 @@ namespace vorn::h264 {
 
 namespace {
 
-constexpr int kIntraMbTypes = 26;     // I slices: 0 Intra 4x4, 1..24 Intra 16x16, 25 I_PCM
-constexpr int kPMbTypes = 5;          // before the intra types of P slices
+constexpr int kIntraMbTypes = 26; // I slices: 0 Intra 4x4, 1..24 Intra 16x16, 25 I_PCM
+constexpr int kPMbTypes = 5;      // before the intra types of P slices
 constexpr int kMaxQpDelta = 25;
 constexpr int kMaxChromaPredMode = 3;
 constexpr std::uint32_t kPcmSamples = 256 + 2 * 64;
@@ -83,8 +83,9 @@ void read_intra_pred_modes(MbDecoder& m)
             const int by = raster / 4;
             const int coded = read_intra_pred_mode_cavlc(bits);
             const int predicted = predicted_intra4x4_mode(m, bx, by);
-            m.mb->intra4x4_pred_mode[raster] =
-                static_cast<std::int8_t>(coded < 0 ? predicted : coded < predicted ? coded : coded + 1);
+            m.mb->intra4x4_pred_mode[raster] = static_cast<std::int8_t>(coded < 0           ? predicted
+                                                                        : coded < predicted ? coded
+                                                                                            : coded + 1);
         }
     }
     m.mb->chroma_pred_mode = ue_v(bits, kMaxChromaPredMode);
@@ -107,9 +108,9 @@ struct Partition {
 };
 
 constexpr Partition kPartitions[4][4] = {
-    {{0, 0, 4, 4}},                             // 16x16
-    {{0, 0, 4, 2}, {0, 2, 4, 2}},               // 16x8
-    {{0, 0, 2, 4}, {2, 0, 2, 4}},               // 8x16
+    {{0, 0, 4, 4}},               // 16x16
+    {{0, 0, 4, 2}, {0, 2, 4, 2}}, // 16x8
+    {{0, 0, 2, 4}, {2, 0, 2, 4}}, // 8x16
     {{0, 0, 2, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 2, 2}},
 };
 
@@ -150,8 +151,8 @@ void set_partition_motion(MbDecoder& m, int list, const Partition& p, int refIdx
 void read_partition_mvd(MbDecoder& m, int list, const Partition& p, int refIdx)
 {
     Bitstream& bits = m.slice.bits;
-    const std::array<int, 2> predicted = predict_motion_vector(m, list, refIdx, 4 * p.x, 4 * p.y, 4 * p.width,
-                                                               4 * p.height);
+    const std::array<int, 2> predicted =
+        predict_motion_vector(m, list, refIdx, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
     std::array<int, 2> mv{};
     for (int c = 0; c < 2; ++c) {
         const int mvd = se_v(bits, -kMaxVector, kMaxVector);

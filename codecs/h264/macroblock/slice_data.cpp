@@ -1,6 +1,6 @@
 #include "codecs/h264/decoder/picture_decoding.h"
-#include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/kernels/quant_tables.h"
+#include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/support/error.h"
 
 namespace vorn::h264 {

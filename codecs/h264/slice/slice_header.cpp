@@ -37,8 +37,7 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
     }
 }
 
-void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table,
-                 std::array<WeightEntry, kMaxRefIdx>& list)
+void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table, std::array<WeightEntry, kMaxRefIdx>& list)
 {
     const int lumaDefault = 1 << table.luma_log2_weight_denom;
     const int chromaDefault = 1 << table.chroma_log2_weight_denom;

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -40,50 +38,23 @@ std::string Md5(const Bytes& bytes)
     return RunTool({"md5sum", scratch / "decoded.yuv"}).substr(0, 32);
 }
 
-// The tools that each stream needs beyond I slices and CAVLC; a stream is held to its digest once they are built.
-struct Stream {
-    const char* name;
-    const char* needs; // null: nothing more
-};
-
-const Stream kStreams[] = {
-    {"BA1_Sony_D.jsv", "P slices"}, {"BAMQ2_JVC_C.264", "P slices"}, {"BA_MW_D.264", "P slices"},
-    {"CI_MW_D.264", "P slices"},    {"MIDR_MW_D.264", "P slices"},   {"MPS_MW_A.264", "P slices"},
-    {"MR1_BT_A.h264", "P slices"},  {"MR1_MW_A.264", "P slices"},    {"MR2_MW_A.264", "P slices"},
-    {"NRF_MW_E.264", "P slices"},   {"SVA_BA2_D.264", "P slices"},   {"SVA_Base_B.264", "P slices"},
-    {"SVA_FM1_E.264", "P slices"},  {"SVA_NL2_E.264", "P slices"},
-};
-
-// Built so far: the stream layer alone, without the macroblock layer.
-constexpr bool kMacroblockLayerBuilt = false;
-
-class H264Conformance : public testing::TestWithParam<Stream> {};
-
-TEST_P(H264Conformance, GivesThePublishedDigest)
+// Every stream that the folder's list names, so that the suite's other streams can join it.
+TEST(H264Conformance, EveryStreamGivesItsPublishedDigest)
 {
     const Path folder = ConformanceFolder();
     if (folder.empty() || !exists(folder / "decoded.md5"))
         GTEST_SKIP() << "not run: no conformance folder (set VORN_H264_CONFORMANCE to the folder of the streams and "
                         "their decoded.md5)";
-    const Stream& stream = GetParam();
     const auto digests = PublishedDigests(folder);
-    const auto published = digests.find(stream.name);
-    if (published == digests.end() || !exists(folder / stream.name))
-        GTEST_SKIP() << "not run: " << stream.name << " is not in " << folder;
-    if (!kMacroblockLayerBuilt || stream.needs)
-        GTEST_SKIP() << "not run: the decoder lacks " << (stream.needs ? stream.needs : "the macroblock layer");
-
-    const DecodedStream decoded = DecodeAnnexB(ReadBytes(folder / stream.name));
-    EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(Md5(decoded.yuv), published->second);
+    ASSERT_FALSE(digests.empty());
+    for (const auto& [name, digest] : digests) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exists(folder / name));
+        const DecodedStream decoded = DecodeAnnexB(ReadBytes(folder / name));
+        EXPECT_EQ(decoded.refusedUnits, 0);
+        EXPECT_EQ(Md5(decoded.yuv), digest);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Suite, H264Conformance, testing::ValuesIn(kStreams), [](const auto& info) {
-    std::string name = info.param.name;
-    std::ranges::replace_if(
-        name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
 
 } // namespace
 } // namespace vorn::test

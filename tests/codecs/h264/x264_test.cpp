@@ -37,8 +37,8 @@ Reference Encode(const Encoding& encoding)
 }
 
 const Encoding kEncodings[] = {
-    {"BaselineIntra", "--profile baseline --keyint 1 --qp 26", 176, 144, 5, false},
-    {"BaselineP", "--profile baseline --keyint 30 --ref 3", 352, 288, 8, false},
+    {"BaselineIntra", "--profile baseline --keyint 1 --qp 26", 176, 144, 5, true},
+    {"BaselineP", "--profile baseline --keyint 30 --ref 3", 352, 288, 8, true},
     {"MainB", "--profile main --bframes 3 --b-pyramid normal --ref 4", 320, 240, 12, false},
     {"CroppedMain", "--profile main --bframes 2", 200, 120, 6, false},
 };
