@@ -254,6 +254,8 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             decoder.current.decoded_mbs = decoder.geometry.PicSizeInMbs;
             return kOk;
         }
+        // Picture numbers count back from this picture's frame_num (8.2.4.1).
+        update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
         if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
         return decode_slice_data(decoder);

@@ -56,7 +56,7 @@ struct MbDecoder {
 
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
-    std::array<int, 4> sub_mb_type{};
+    int sub_mb_type[4] = {};
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;
     std::uint16_t motion_done = 0; // the 4x4 blocks (raster bits) whose motion is set, for neighbour C
@@ -74,8 +74,22 @@ void start_macroblock(MbDecoder& m, int address);
 void parse_macroblock_cavlc(MbDecoder& m);
 void parse_skip_macroblock(MbDecoder& m);
 
-// Motion (8.4.1): P_Skip, and the predicted vector of one partition.
+// The entropy coder's reading of the motion syntax.
+struct MotionReader {
+    virtual int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) = 0;
+    virtual int Mvd(MbDecoder& m, int list, int component, int x, int y) = 0;
+
+protected:
+    ~MotionReader() = default;
+};
+
+// Reference indices and vector differences of an inter macroblock, into the picture's motion (7.3.5.1, 7.3.5.2).
+void read_motion_info(MbDecoder& m, MotionReader& reader);
+
+// Motion (8.4.1): P_Skip, direct prediction of the quarters in `quarters` (bits 0..3), and the predicted vector of
+// one partition.
 void derive_p_skip_motion(MbDecoder& m);
+void derive_direct_motion(MbDecoder& m, unsigned quarters);
 std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int x, int y, int width, int height);
 
 // Prediction and residual into the picture; refuses a reference that is not there.

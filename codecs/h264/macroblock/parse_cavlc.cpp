@@ -3,6 +3,7 @@
 #include "codecs/h264/kernels/quant_tables.h"
 #include "codecs/h264/kernels/transform.h"
 #include "codecs/h264/macroblock/mb_decoder.h"
+#include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
 #include "codecs/h264/support/scans.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kIntraMbTypes = 26; // I slices: 0 Intra 4x4, 1..24 Intra 16x16, 25 I_PCM
 constexpr int kPMbTypes = 5;      // before the intra types of P slices
+constexpr int kBMbTypes = 23;
+constexpr int kMaxVectorDifference = 32768;
 constexpr int kMaxQpDelta = 25;
 constexpr int kMaxChromaPredMode = 3;
 constexpr std::uint32_t kPcmSamples = 256 + 2 * 64;
@@ -40,19 +43,17 @@ void interpret_mb_type_i(Macroblock& mb, int t)
     }
 }
 
-// P mb_type 0..4 (table 7-13), then the I types.
-void interpret_mb_type_p(MbDecoder& m, int t)
+// P mb_type 0..4 (table 7-13) and B mb_type 0..22 (table 7-14), then the I types.
+void interpret_mb_type_inter(MbDecoder& m, int t)
 {
-    Macroblock& mb = *m.mb;
-    static constexpr int kTypes[kPMbTypes] = {kInter16x16, kInter16x8, kInter8x16, kInter8x8, kInter8x8};
-    if (t >= kPMbTypes) {
-        interpret_mb_type_i(mb, t - kPMbTypes);
+    const bool bSlice = m.header.slice_type == B_SLICE;
+    const int interTypes = bSlice ? kBMbTypes : kPMbTypes;
+    if (t >= interTypes) {
+        interpret_mb_type_i(*m.mb, t - interTypes);
         return;
     }
-    mb.mb_type = kTypes[t];
-    mb.quarter_mode.fill(kTypes[t] == kInter8x8 ? 4 : kTypes[t]);
-    mb.quarter_pred_dir.fill(0);
-    m.p8x8_ref0 = t == 4;
+    interpret_inter_mb_type(*m.mb, bSlice, t);
+    m.p8x8_ref0 = !bSlice && t == 4;
 }
 
 // 8.3.1.1: the predicted Intra 4x4 mode, DC where a neighbour is missing or, under constrained intra prediction,
@@ -91,106 +92,23 @@ void read_intra_pred_modes(MbDecoder& m)
     m.mb->chroma_pred_mode = ue_v(bits, kMaxChromaPredMode);
 }
 
-// te(v) of a reference index whose largest value is `maxIndex` (9.1.2).
-int read_ref_idx(Bitstream& bits, int maxIndex)
-{
-    if (maxIndex == 1)
-        return u_1(bits) ? 0 : 1;
-    return ue_v(bits, maxIndex);
-}
+// The motion syntax of CAVLC: te(v) reference indices (9.1.2) and se(v) differences.
+struct CavlcMotionReader final : MotionReader {
+    explicit CavlcMotionReader(Bitstream& stream) : bits(stream) {}
 
-// The partitions of a macroblock type: their rectangles in 4x4 blocks.
-struct Partition {
-    int x;
-    int y;
-    int width;
-    int height;
+    int RefIdx(MbDecoder&, int /*list*/, int /*x*/, int /*y*/, int maxIndex) override
+    {
+        if (maxIndex == 1)
+            return u_1(bits) ? 0 : 1;
+        return ue_v(bits, maxIndex);
+    }
+    int Mvd(MbDecoder&, int /*list*/, int /*component*/, int /*x*/, int /*y*/) override
+    {
+        return se_v(bits, -kMaxVectorDifference, kMaxVectorDifference);
+    }
+
+    Bitstream& bits;
 };
-
-constexpr Partition kPartitions[4][4] = {
-    {{0, 0, 4, 4}},               // 16x16
-    {{0, 0, 4, 2}, {0, 2, 4, 2}}, // 16x8
-    {{0, 0, 2, 4}, {2, 0, 2, 4}}, // 8x16
-    {{0, 0, 2, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 2, 2}},
-};
-
-// P sub-macroblock types 0..3 (table 7-17): 8x8, 8x4, 4x8, 4x4.
-constexpr Partition kSubPartitions[4][4] = {
-    {{0, 0, 2, 2}},
-    {{0, 0, 2, 1}, {0, 1, 2, 1}},
-    {{0, 0, 1, 2}, {1, 0, 1, 2}},
-    {{0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}},
-};
-
-int PartitionShape(int mb_type)
-{
-    return mb_type == kInter16x16 ? 0 : mb_type == kInter16x8 ? 1 : mb_type == kInter8x16 ? 2 : 3;
-}
-
-int PartitionCount(int mb_type)
-{
-    return mb_type == kInter16x16 ? 1 : mb_type == kInter8x8 ? 4 : 2;
-}
-
-constexpr int kMaxVector = 16384; // beyond every level's range, and within the stored 16 bits
-
-void set_partition_motion(MbDecoder& m, int list, const Partition& p, int refIdx, std::array<int, 2> mv)
-{
-    for (int y = p.y; y < p.y + p.height; ++y) {
-        for (int x = p.x; x < p.x + p.width; ++x) {
-            BlockMotion& motion = m.Motion(x, y);
-            motion.ref_idx[list] = static_cast<std::int8_t>(refIdx);
-            motion.mv[list] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
-            const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
-            motion.ref_pic_id[list] = reference ? reference->id : kNoReference;
-            m.motion_done |= static_cast<std::uint16_t>(1u << (4 * y + x));
-        }
-    }
-}
-
-void read_partition_mvd(MbDecoder& m, int list, const Partition& p, int refIdx)
-{
-    Bitstream& bits = m.slice.bits;
-    const std::array<int, 2> predicted =
-        predict_motion_vector(m, list, refIdx, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
-    std::array<int, 2> mv{};
-    for (int c = 0; c < 2; ++c) {
-        const int mvd = se_v(bits, -kMaxVector, kMaxVector);
-        mv[c] = predicted[c] + mvd;
-        Require(mv[c] >= -kMaxVector && mv[c] < kMaxVector);
-        for (int y = p.y; y < p.y + p.height; ++y)
-            for (int x = p.x; x < p.x + p.width; ++x)
-                m.mb->mvd[list][y][x][c] = static_cast<std::int16_t>(mvd);
-    }
-    set_partition_motion(m, list, p, refIdx, mv);
-}
-
-void read_motion_info_p(MbDecoder& m)
-{
-    Bitstream& bits = m.slice.bits;
-    Macroblock& mb = *m.mb;
-    const int shape = PartitionShape(mb.mb_type);
-    const int count = PartitionCount(mb.mb_type);
-    const int maxIndex = m.header.num_ref_idx_active[0] - 1;
-    for (int part = 0; part < count; ++part) {
-        int refIdx = 0;
-        if (maxIndex > 0 && !(mb.mb_type == kInter8x8 && m.p8x8_ref0))
-            refIdx = read_ref_idx(bits, maxIndex);
-        m.ref_idx[0][part] = refIdx;
-    }
-    for (int part = 0; part < count; ++part) {
-        const Partition& p = kPartitions[shape][part];
-        if (mb.mb_type != kInter8x8) {
-            read_partition_mvd(m, 0, p, m.ref_idx[0][part]);
-            continue;
-        }
-        for (const Partition& sub : kSubPartitions[m.sub_mb_type[part]]) {
-            if (sub.width == 0)
-                break;
-            read_partition_mvd(m, 0, {p.x + sub.x, p.y + sub.y, sub.width, sub.height}, m.ref_idx[0][part]);
-        }
-    }
-}
 
 // The neighbours' coefficient counts give nC (9.2.1); blocks are in raster position within the macroblock.
 int luma_nc(MbDecoder& m, int bx, int by)
@@ -341,8 +259,13 @@ void parse_skip_macroblock(MbDecoder& m)
     Macroblock& mb = *m.mb;
     mb.mb_type = kSkipOrDirect;
     mb.skip_flag = true;
-    mb.quarter_pred_dir.fill(m.header.slice_type == B_SLICE ? 2 : 0);
-    derive_p_skip_motion(m);
+    if (m.header.slice_type == B_SLICE) {
+        mb.quarter_pred_dir.fill(kPredDirect);
+        derive_direct_motion(m, 0xF);
+    } else {
+        mb.quarter_pred_dir.fill(kPredL0);
+        derive_p_skip_motion(m);
+    }
 }
 
 void parse_macroblock_cavlc(MbDecoder& m)
@@ -350,12 +273,12 @@ void parse_macroblock_cavlc(MbDecoder& m)
     Bitstream& bits = m.slice.bits;
     Macroblock& mb = *m.mb;
     const int sliceType = m.header.slice_type;
-    Require(sliceType != B_SLICE); // B macroblocks come with direct prediction
-    const int t = ue_v(bits, sliceType == I_SLICE ? kIntraMbTypes - 1 : kPMbTypes + kIntraMbTypes - 1);
+    const int interTypes = sliceType == B_SLICE ? kBMbTypes : IsIntraSlice(sliceType) ? 0 : kPMbTypes;
+    const int t = ue_v(bits, interTypes + kIntraMbTypes - 1);
     if (IsIntraSlice(sliceType))
         interpret_mb_type_i(mb, t);
     else
-        interpret_mb_type_p(m, t);
+        interpret_mb_type_inter(m, t);
 
     if (mb.mb_type == kIPCM) {
         read_pcm_samples(m);
@@ -363,12 +286,14 @@ void parse_macroblock_cavlc(MbDecoder& m)
     }
     if (mb.mb_type == kInter8x8) {
         for (int& sub : m.sub_mb_type)
-            sub = ue_v(bits, 3);
+            sub = ue_v(bits, sub_mb_count(sliceType == B_SLICE) - 1);
     }
-    if (IsIntraType(mb.mb_type))
+    if (IsIntraType(mb.mb_type)) {
         read_intra_pred_modes(m);
-    else
-        read_motion_info_p(m);
+    } else {
+        CavlcMotionReader reader(bits);
+        read_motion_info(m, reader);
+    }
     read_residual(m);
 }
 

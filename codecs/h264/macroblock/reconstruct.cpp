@@ -3,6 +3,7 @@
 #include "codecs/h264/kernels/quant_tables.h"
 #include "codecs/h264/kernels/transform.h"
 #include "codecs/h264/macroblock/mb_decoder.h"
+#include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
 
 #include <cstring>
@@ -176,62 +177,143 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
                            8 * (8 * m.mbY + y / 2) + mvy, width / 2, height / 2, chroma[component], kPredStride);
 }
 
+enum class Weighting {
+    Default,
+    Explicit,
+    Implicit,
+};
+
+Weighting WeightingOf(const MbDecoder& m)
+{
+    const int type = m.header.slice_type;
+    if ((type == P_SLICE || type == SP_SLICE) && m.pps.weighted_pred_flag)
+        return Weighting::Explicit;
+    if (type == B_SLICE && m.pps.weighted_bipred_idc == 1)
+        return Weighting::Explicit;
+    if (type == B_SLICE && m.pps.weighted_bipred_idc == 2)
+        return Weighting::Implicit;
+    return Weighting::Default;
+}
+
+// The explicit weights of one reference for component 0 (Y), 1 or 2 (8.4.2.3).
+PredictionWeight ExplicitWeight(const MbDecoder& m, int list, int refIdx, int component)
+{
+    const PredWeightTable& table = m.header.pred_weight_table;
+    const WeightEntry& entry = table.weights[list][refIdx];
+    const int logWD = static_cast<int>(component == 0 ? table.luma_log2_weight_denom : table.chroma_log2_weight_denom);
+    return {logWD, entry.weight[component], entry.offset[component]};
+}
+
+struct Rectangle {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The samples of one component's rectangle in the prediction arrays.
+std::int16_t* At(Prediction& prediction, int component, const Rectangle& r)
+{
+    if (component == 0)
+        return prediction.luma.data() + r.y * kPredStride + r.x;
+    return prediction.chroma[component - 1].data() + (r.y / 2) * kPredStride + r.x / 2;
+}
+
 void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int width, int height)
 {
     const BlockMotion& motion = m.Motion(x / 4, y / 4);
-    std::int16_t* luma = prediction.luma.data() + y * kPredStride + x;
-    std::array<std::int16_t*, 2> chroma = {prediction.chroma[0].data() + (y / 2) * kPredStride + x / 2,
-                                           prediction.chroma[1].data() + (y / 2) * kPredStride + x / 2};
+    const Rectangle r{x, y, width, height};
+    auto luma = At(prediction, 0, r);
+    std::array<std::int16_t*, 2> chroma = {At(prediction, 1, r), At(prediction, 2, r)};
     const bool use0 = motion.ref_idx[0] >= 0;
     const bool use1 = motion.ref_idx[1] >= 0;
     Require(use0 || use1);
+    const Weighting weighting = WeightingOf(m);
     if (use0 != use1) {
-        predict_from(m, use0 ? 0 : 1, motion, x, y, width, height, luma, chroma);
+        const int list = use0 ? 0 : 1;
+        predict_from(m, list, motion, x, y, width, height, luma, chroma);
+        if (weighting == Weighting::Explicit) {
+            for (int component = 0; component < 3; ++component) {
+                const int shift = component == 0 ? 0 : 1;
+                weight_prediction(At(prediction, component, r), kPredStride, width >> shift, height >> shift,
+                                  ExplicitWeight(m, list, motion.ref_idx[list], component));
+            }
+        }
         return;
     }
     Require(m.header.slice_type == B_SLICE);
     Prediction second;
-    std::int16_t* luma1 = second.luma.data() + y * kPredStride + x;
-    std::array<std::int16_t*, 2> chroma1 = {second.chroma[0].data() + (y / 2) * kPredStride + x / 2,
-                                            second.chroma[1].data() + (y / 2) * kPredStride + x / 2};
+    std::array<std::int16_t*, 2> chroma1 = {At(second, 1, r), At(second, 2, r)};
     predict_from(m, 0, motion, x, y, width, height, luma, chroma);
-    predict_from(m, 1, motion, x, y, width, height, luma1, chroma1);
-    average_predictions(luma, kPredStride, luma1, kPredStride, width, height);
-    for (int component = 0; component < 2; ++component)
-        average_predictions(chroma[component], kPredStride, chroma1[component], kPredStride, width / 2, height / 2);
+    predict_from(m, 1, motion, x, y, width, height, At(second, 0, r), chroma1);
+    PredictionWeight w0[3];
+    PredictionWeight w1[3];
+    if (weighting == Weighting::Explicit) {
+        for (int component = 0; component < 3; ++component) {
+            w0[component] = ExplicitWeight(m, 0, motion.ref_idx[0], component);
+            w1[component] = ExplicitWeight(m, 1, motion.ref_idx[1], component);
+        }
+    } else if (weighting == Weighting::Implicit) {
+        const StorablePicture& ref0 = Reference(m, 0, motion.ref_idx[0]);
+        const StorablePicture& ref1 = Reference(m, 1, motion.ref_idx[1]);
+        const ImplicitWeights implicit =
+            implicit_weights(m.picture.poc, ref0.poc, ref1.poc, ref0.is_long_term || ref1.is_long_term);
+        for (int component = 0; component < 3; ++component) {
+            w0[component] = {5, implicit.w0, 0};
+            w1[component] = {5, implicit.w1, 0};
+        }
+    }
+    for (int component = 0; component < 3; ++component) {
+        const int shift = component == 0 ? 0 : 1;
+        std::int16_t* first = At(prediction, component, r);
+        const std::int16_t* other = At(second, component, r);
+        if (weighting == Weighting::Default)
+            average_predictions(first, kPredStride, other, kPredStride, width >> shift, height >> shift);
+        else
+            weight_bi_prediction(first, kPredStride, other, kPredStride, width >> shift, height >> shift, w0[component],
+                                 w1[component]);
+    }
 }
 
-// Predicts by the largest rectangles of equal motion: whole partitions, else 8x8 quarters, else 4x4 blocks.
+// Direct blocks share their motion by 8x8 quarters when the sequence infers it so, else by 4x4 blocks.
+void predict_direct_quarter(MbDecoder& m, Prediction& prediction, int quarter)
+{
+    const int qx = 8 * (quarter % 2);
+    const int qy = 8 * (quarter / 2);
+    if (m.decoder.active_sps->direct_8x8_inference_flag) {
+        predict_partition(m, prediction, qx, qy, 8, 8);
+        return;
+    }
+    for (int y = 0; y < 8; y += 4)
+        for (int x = 0; x < 8; x += 4)
+            predict_partition(m, prediction, qx + x, qy + y, 4, 4);
+}
+
 void reconstruct_inter(MbDecoder& m)
 {
     Prediction prediction;
     const Macroblock& mb = *m.mb;
-    switch (mb.mb_type) {
-    case kSkipOrDirect:
-    case kInter16x16:
-        predict_partition(m, prediction, 0, 0, 16, 16);
-        break;
-    case kInter16x8:
-        predict_partition(m, prediction, 0, 0, 16, 8);
-        predict_partition(m, prediction, 0, 8, 16, 8);
-        break;
-    case kInter8x16:
-        predict_partition(m, prediction, 0, 0, 8, 16);
-        predict_partition(m, prediction, 8, 0, 8, 16);
-        break;
-    default:
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const int qx = 8 * (quarter % 2);
-            const int qy = 8 * (quarter / 2);
-            static constexpr int kSubSizes[4][2] = {{8, 8}, {8, 4}, {4, 8}, {4, 4}};
-            const int sub = m.sub_mb_type[quarter];
-            const int width = kSubSizes[sub][0];
-            const int height = kSubSizes[sub][1];
-            for (int y = 0; y < 8; y += height)
-                for (int x = 0; x < 8; x += width)
-                    predict_partition(m, prediction, qx + x, qy + y, width, height);
+    const bool bSlice = m.header.slice_type == B_SLICE;
+    if (mb.mb_type == kSkipOrDirect) {
+        if (bSlice) {
+            for (int quarter = 0; quarter < 4; ++quarter)
+                predict_direct_quarter(m, prediction, quarter);
+        } else {
+            predict_partition(m, prediction, 0, 0, 16, 16);
         }
-        break;
+    } else {
+        MbPartition parts[16];
+        const int count = mb_partitions(mb, m.sub_mb_type, bSlice, parts);
+        int lastDirect = -1;
+        for (int i = 0; i < count; ++i) {
+            const MbPartition& p = parts[i];
+            if (p.dir != kPredDirect) {
+                predict_partition(m, prediction, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
+            } else if (p.unit != lastDirect) {
+                lastDirect = p.unit;
+                predict_direct_quarter(m, prediction, p.unit);
+            }
+        }
     }
     add_luma_residual(m, prediction);
     add_chroma_residual(m, prediction);
