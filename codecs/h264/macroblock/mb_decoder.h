@@ -56,6 +56,7 @@ struct MbDecoder {
 
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
+    bool prev_qp_delta_nonzero = false; // of the previous macroblock of the slice, for the CABAC context
     int sub_mb_type[4] = {};
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;
@@ -70,10 +71,6 @@ struct MbDecoder {
 // The macroblock at `address` of the slice, with its neighbours found.
 void start_macroblock(MbDecoder& m, int address);
 
-// Parses one macroblock of a CAVLC slice, or of a P_Skip; refuses what breaks the syntax.
-void parse_macroblock_cavlc(MbDecoder& m);
-void parse_skip_macroblock(MbDecoder& m);
-
 // The entropy coder's reading of the motion syntax.
 struct MotionReader {
     virtual int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) = 0;
@@ -82,6 +79,37 @@ struct MotionReader {
 protected:
     ~MotionReader() = default;
 };
+
+// The residual blocks, by the block kinds of the standard's residual syntax.
+enum ResidualKind : int {
+    kLumaDcBlock = 0, // Intra 16x16 DC
+    kLumaAcBlock = 1, // Intra 16x16 AC
+    kLuma4x4Block = 2,
+    kChromaDcBlock = 3,
+    kChromaAcBlock = 4,
+};
+
+// The reading of every macroblock syntax element, by CAVLC or CABAC. Values are as coded; the parser checks them.
+struct MacroblockSyntax : MotionReader {
+    virtual int MbType(MbDecoder& m) = 0; // mb_type with the I types after those of the slice type
+    virtual int SubMbType(MbDecoder& m) = 0;
+    virtual int IntraMode(MbDecoder& m) = 0; // -1 for the predicted mode, else rem_intra4x4_pred_mode
+    virtual int ChromaMode(MbDecoder& m) = 0;
+    virtual int Cbp(MbDecoder& m) = 0;
+    virtual int QpDelta(MbDecoder& m) = 0;
+    // Reads a block, placing its levels in `scanned` by scan position from `first`; returns the number of them.
+    // `block` is the raster position of a luma block, or the number of a chroma block.
+    virtual int ResidualBlock(MbDecoder& m, ResidualKind kind, int component, int block, int first, int maxCoeff,
+                              std::array<int, 16>& scanned) = 0;
+    virtual void PcmSamples(MbDecoder& m) = 0;
+
+protected:
+    ~MacroblockSyntax() = default;
+};
+
+// Parses one coded macroblock, or a skipped one; refuses what breaks the syntax.
+void parse_macroblock(MbDecoder& m, MacroblockSyntax& syntax);
+void parse_skip_macroblock(MbDecoder& m);
 
 // Reference indices and vector differences of an inter macroblock, into the picture's motion (7.3.5.1, 7.3.5.2).
 void read_motion_info(MbDecoder& m, MotionReader& reader);
@@ -94,5 +122,12 @@ std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int
 
 // Prediction and residual into the picture; refuses a reference that is not there.
 void reconstruct_macroblock(MbDecoder& m);
+
+// Counts the macroblock as decoded.
+void finish_macroblock(MbDecoder& m);
+
+// The macroblocks of a slice, from its first on, by the slice's entropy coder (7.3.4).
+void decode_slice_data_cavlc(MbDecoder& m);
+void decode_slice_data_cabac(MbDecoder& m);
 
 } // namespace vorn::h264

@@ -155,6 +155,12 @@ void read_motion_info(MbDecoder& m, MotionReader& reader)
             if (maxIndex > 0 && !(mb.mb_type == kInter8x8 && m.p8x8_ref0))
                 refIdx[list][p.unit] = reader.RefIdx(m, list, p.x, p.y, maxIndex);
             Require(refIdx[list][p.unit] <= maxIndex);
+            // The contexts of the next indices look at this one.
+            for (int j = i; j < count; ++j)
+                if (parts[j].unit == p.unit)
+                    for (int y = parts[j].y; y < parts[j].y + parts[j].height; ++y)
+                        for (int x = parts[j].x; x < parts[j].x + parts[j].width; ++x)
+                            m.Motion(x, y).ref_idx[list] = static_cast<std::int8_t>(refIdx[list][p.unit]);
         }
     }
     for (int list = 0; list < 2; ++list) {

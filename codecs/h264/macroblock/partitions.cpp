@@ -61,6 +61,11 @@ int sub_mb_count(bool bSlice)
     return bSlice ? kBSubTypes : kPSubTypes;
 }
 
+int sub_mb_direction(bool bSlice, int subMbType)
+{
+    return bSlice ? kBSub[subMbType].dir : kPredL0;
+}
+
 void sub_partition_size(bool bSlice, int subMbType, int& width, int& height)
 {
     width = bSlice ? kBSub[subMbType].width : kPSubSize[subMbType][0];

@@ -29,8 +29,9 @@ inline bool UsesList(int dir, int list)
 // The internal type, its quarter modes and directions, of P mb_type 0..4 and B mb_type 0..22.
 void interpret_inter_mb_type(Macroblock& mb, bool bSlice, int mbType);
 
-// Refuses a sub_mb_type beyond its table.
+// The number of sub_mb_type values, and the direction of one.
 int sub_mb_count(bool bSlice);
+int sub_mb_direction(bool bSlice, int subMbType);
 
 // The partitions in decoding order, sub-partitions of an 8x8 macroblock included; returns their number.
 int mb_partitions(const Macroblock& mb, const int (&sub_mb_type)[4], bool bSlice, MbPartition (&parts)[16]);

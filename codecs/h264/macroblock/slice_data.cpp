@@ -15,14 +15,14 @@ Macroblock* AvailableMacroblock(MbDecoder& m, int address)
     return candidate.slice_nr == m.slice.slice_nr ? &candidate : nullptr;
 }
 
+} // namespace
+
 void finish_macroblock(MbDecoder& m)
 {
     m.mb->ei_flag = false;
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     ++m.decoder.current.decoded_mbs;
 }
-
-} // namespace
 
 Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
 {
@@ -75,47 +75,13 @@ void start_macroblock(MbDecoder& m, int address)
 int decode_slice_data(H264DecoderObject& decoder)
 {
     Slice& slice = decoder.currentSlice;
-    const SliceHeader& header = slice.header;
-    const PPS& pps = *decoder.active_pps;
-    Require(!pps.entropy_coding_mode_flag); // CABAC comes with its syntax readers
-    MbDecoder m(decoder, slice, header, pps, *decoder.current.picture);
-    m.qp = header.qp;
-    Bitstream& bits = slice.bits;
-    bits.frame_bitoffset = header.header_bits;
-
-    int address = static_cast<int>(header.first_mb_in_slice);
-    const bool intraSlice = IsIntraSlice(header.slice_type);
-    bool moreData = true;
-    while (moreData) {
-        Require(address >= 0);
-        if (!intraSlice) {
-            const int remaining = decoder.geometry.PicSizeInMbs - address;
-            const int skipRun = ue_v(bits, remaining);
-            m.prev_mb_skipped = skipRun > 0;
-            for (int i = 0; i < skipRun; ++i) {
-                Require(address >= 0);
-                start_macroblock(m, address);
-                parse_skip_macroblock(m);
-                reconstruct_macroblock(m);
-                finish_macroblock(m);
-                address = next_mb_in_slice_group(decoder.slice_groups, address);
-            }
-            if (skipRun > 0) {
-                moreData = more_rbsp_data(bits);
-                if (!moreData)
-                    break;
-                Require(address >= 0);
-            }
-        }
-        start_macroblock(m, address);
-        parse_macroblock_cavlc(m);
-        reconstruct_macroblock(m);
-        finish_macroblock(m);
-        m.prev_mb_skipped = false;
-        Require(!bits.Overrun());
-        moreData = more_rbsp_data(bits);
-        address = next_mb_in_slice_group(decoder.slice_groups, address);
-    }
+    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
+    m.qp = slice.header.qp;
+    slice.bits.frame_bitoffset = slice.header.header_bits;
+    if (m.pps.entropy_coding_mode_flag)
+        decode_slice_data_cabac(m);
+    else
+        decode_slice_data_cavlc(m);
     return kOk;
 }
 

@@ -14,7 +14,6 @@ struct Encoding {
     int width;
     int height;
     int frames;
-    bool pixelsChecked; // false while the decoder lacks the tools that the stream uses
 };
 
 // x264's own reconstruction is the reference: the standard makes every conforming decoder reproduce it exactly.
@@ -34,25 +33,28 @@ Reference Encode(const Encoding& encoding)
     return {ReadBytes(scratch / "stream.264"), ReadBytes(scratch / "x264.yuv")};
 }
 
-constexpr bool kCabac = false; // not yet decoded: only the frame count and order are compared
-
 const Encoding kEncodings[] = {
-    {"IntraQp1", "--profile baseline --keyint 1 --qp 1", 176, 144, 3, true},
-    {"IntraQp26", "--profile baseline --keyint 1 --qp 26", 176, 144, 3, true},
-    {"IntraQp51", "--profile baseline --keyint 1 --qp 51", 176, 144, 3, true},
-    {"BaselineRefs", "--profile baseline --ref 5 --qp 30", 352, 288, 20, true},
-    {"SpatialDirect", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 4 --direct spatial", 320, 240, 20,
-     true},
-    {"TemporalDirect", "--profile main --no-cabac --bframes 3 --b-pyramid none --ref 4 --direct temporal", 320, 240, 20,
-     true},
-    {"Pyramid16Refs", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 16 --keyint 12", 320, 240, 30,
-     true},
-    {"WeightedFades", "--profile main --no-cabac --bframes 2 --weightb --weightp 2", 320, 240, 20, true},
-    {"OpenGop", "--profile main --no-cabac --bframes 3 --open-gop --keyint 8", 320, 240, 20, true},
-    {"SlicesConstrainedIntra", "--profile main --no-cabac --bframes 2 --slices 7 --constrained-intra", 320, 240, 10,
-     true},
-    {"CroppedCavlc", "--profile main --no-cabac --bframes 2", 200, 120, 6, true},
-    {"CabacMain", "--profile main --bframes 3 --b-pyramid normal --ref 4", 320, 240, 12, kCabac},
+    {"IntraQp1", "--profile baseline --keyint 1 --qp 1", 176, 144, 3},
+    {"IntraQp26", "--profile baseline --keyint 1 --qp 26", 176, 144, 3},
+    {"IntraQp51", "--profile baseline --keyint 1 --qp 51", 176, 144, 3},
+    {"BaselineRefs", "--profile baseline --ref 5 --qp 30", 352, 288, 20},
+    {"SpatialDirect", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 4 --direct spatial", 320, 240,
+     20},
+    {"TemporalDirect", "--profile main --no-cabac --bframes 3 --b-pyramid none --ref 4 --direct temporal", 320, 240,
+     20},
+    {"Pyramid16Refs", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 16 --keyint 12", 320, 240, 30},
+    {"WeightedFades", "--profile main --no-cabac --bframes 2 --weightb --weightp 2", 320, 240, 20},
+    {"OpenGop", "--profile main --no-cabac --bframes 3 --open-gop --keyint 8", 320, 240, 20},
+    {"SlicesConstrainedIntra", "--profile main --no-cabac --bframes 2 --slices 7 --constrained-intra", 320, 240, 10},
+    {"CroppedCavlc", "--profile main --no-cabac --bframes 2", 200, 120, 6},
+    {"CabacIntra", "--profile main --keyint 1 --qp 20", 320, 240, 3},
+    {"CabacSpatialDirect", "--profile main --bframes 3 --b-pyramid normal --ref 4 --direct spatial", 320, 240, 20},
+    {"CabacTemporalDirect", "--profile main --bframes 3 --b-pyramid none --ref 4 --direct temporal", 320, 240, 20},
+    {"CabacPyramid16Refs", "--profile main --bframes 3 --b-pyramid normal --ref 16 --keyint 12", 320, 240, 30},
+    {"CabacWeightedFades", "--profile main --bframes 2 --weightb --weightp 2", 320, 240, 20},
+    {"CabacSlicesConstrainedIntra", "--profile main --bframes 2 --slices 5 --constrained-intra", 320, 240, 10},
+    {"CabacQp10", "--profile main --qp 10 --bframes 2 --partitions all", 320, 240, 8},
+    {"CabacQp45", "--profile main --qp 45 --bframes 2 --partitions all", 320, 240, 8},
 };
 
 class H264X264 : public testing::TestWithParam<Encoding> {};
@@ -66,8 +68,6 @@ TEST_P(H264X264, EqualsTheEncodersReconstruction)
     ASSERT_EQ(reference.yuv.size(), frameBytes * encoding.frames);
     EXPECT_EQ(decoded.frames, encoding.frames);
     EXPECT_EQ(decoded.yuv.size(), reference.yuv.size());
-    if (!encoding.pixelsChecked)
-        GTEST_SKIP() << "samples not compared: the decoder lacks CABAC";
     EXPECT_EQ(decoded.refusedUnits, 0);
     EXPECT_TRUE(decoded.yuv == reference.yuv);
 }

@@ -1,4 +1,3 @@
-#include "codecs/h264/entropy/cavlc.h"
 #include "codecs/h264/kernels/intra.h"
 #include "codecs/h264/kernels/quant_tables.h"
 #include "codecs/h264/kernels/transform.h"
@@ -14,7 +13,6 @@ namespace {
 constexpr int kIntraMbTypes = 26; // I slices: 0 Intra 4x4, 1..24 Intra 16x16, 25 I_PCM
 constexpr int kPMbTypes = 5;      // before the intra types of P slices
 constexpr int kBMbTypes = 23;
-constexpr int kMaxVectorDifference = 32768;
 constexpr int kMaxQpDelta = 25;
 constexpr int kMaxChromaPredMode = 3;
 constexpr std::uint32_t kPcmSamples = 256 + 2 * 64;
@@ -75,74 +73,21 @@ int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
     return std::min(mode(a), mode(b));
 }
 
-void read_intra_pred_modes(MbDecoder& m)
+void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
     if (m.mb->mb_type == kIntra4x4) {
         for (const int raster : kBlockRaster) {
             const int bx = raster % 4;
             const int by = raster / 4;
-            const int coded = read_intra_pred_mode_cavlc(bits);
+            const int coded = syntax.IntraMode(m);
             const int predicted = predicted_intra4x4_mode(m, bx, by);
             m.mb->intra4x4_pred_mode[raster] = static_cast<std::int8_t>(coded < 0           ? predicted
                                                                         : coded < predicted ? coded
                                                                                             : coded + 1);
         }
     }
-    m.mb->chroma_pred_mode = ue_v(bits, kMaxChromaPredMode);
-}
-
-// The motion syntax of CAVLC: te(v) reference indices (9.1.2) and se(v) differences.
-struct CavlcMotionReader final : MotionReader {
-    explicit CavlcMotionReader(Bitstream& stream) : bits(stream) {}
-
-    int RefIdx(MbDecoder&, int /*list*/, int /*x*/, int /*y*/, int maxIndex) override
-    {
-        if (maxIndex == 1)
-            return u_1(bits) ? 0 : 1;
-        return ue_v(bits, maxIndex);
-    }
-    int Mvd(MbDecoder&, int /*list*/, int /*component*/, int /*x*/, int /*y*/) override
-    {
-        return se_v(bits, -kMaxVectorDifference, kMaxVectorDifference);
-    }
-
-    Bitstream& bits;
-};
-
-// The neighbours' coefficient counts give nC (9.2.1); blocks are in raster position within the macroblock.
-int luma_nc(MbDecoder& m, int bx, int by)
-{
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1);
-    auto total = [](const Neighbour& n) { return static_cast<int>(n.mb->total_coeff[4 * (n.y / 4) + n.x / 4]); };
-    return predict_nc(a.mb, a.mb ? total(a) : 0, b.mb, b.mb ? total(b) : 0);
-}
-
-int chroma_nc(MbDecoder& m, int component, int bx, int by)
-{
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by, true);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1, true);
-    auto total = [&](const Neighbour& n) {
-        return static_cast<int>(n.mb->total_coeff[16 + 4 * component + 2 * (n.y / 4) + n.x / 4]);
-    };
-    return predict_nc(a.mb, a.mb ? total(a) : 0, b.mb, b.mb ? total(b) : 0);
-}
-
-// Reads one block and places its levels by the zig-zag scan from position `first`; returns TotalCoeff.
-int read_block(Bitstream& bits, int nC, int first, int maxCoeff, std::array<int, 16>& scanned)
-{
-    int levels[16];
-    int runs[16];
-    const int total = read_coeff_block_cavlc(bits, nC, maxCoeff, levels, runs);
-    scanned.fill(0);
-    int position = first - 1;
-    for (int k = 0; k < total; ++k) {
-        position += runs[k] + 1;
-        Require(position < first + maxCoeff);
-        scanned[position] = levels[k];
-    }
-    return total;
+    m.mb->chroma_pred_mode = syntax.ChromaMode(m);
+    Require(m.mb->chroma_pred_mode >= 0 && m.mb->chroma_pred_mode <= kMaxChromaPredMode);
 }
 
 void scale_block(const std::array<int, 16>& scanned, int first, int qp, std::array<std::int16_t, 16>& coeffs)
@@ -155,14 +100,13 @@ void scale_block(const std::array<int, 16>& scanned, int first, int qp, std::arr
     }
 }
 
-void read_luma_residual(MbDecoder& m)
+void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
     Macroblock& mb = *m.mb;
     const bool intra16 = mb.mb_type == kIntra16x16;
     std::array<int, 16> scanned{};
     if (intra16) {
-        read_block(bits, luma_nc(m, 0, 0), 0, 16, scanned);
+        syntax.ResidualBlock(m, kLumaDcBlock, 0, 0, 0, 16, scanned);
         for (int i = 0; i < 16; ++i)
             m.residual.luma_dc[kZigZagScan[i]] = scanned[i];
     }
@@ -171,10 +115,9 @@ void read_luma_residual(MbDecoder& m)
             continue;
         for (int i4 = 0; i4 < 4; ++i4) {
             const int raster = kBlockRaster[4 * i8 + i4];
-            const int bx = raster % 4;
-            const int by = raster / 4;
             const int first = intra16 ? 1 : 0;
-            const int total = read_block(bits, luma_nc(m, bx, by), first, 16 - first, scanned);
+            const int total =
+                syntax.ResidualBlock(m, intra16 ? kLumaAcBlock : kLuma4x4Block, 0, raster, first, 16 - first, scanned);
             mb.total_coeff[raster] = static_cast<std::uint8_t>(total);
             if (total != 0)
                 mb.coded_block_bits |= 1u << raster;
@@ -183,24 +126,17 @@ void read_luma_residual(MbDecoder& m)
     }
 }
 
-void read_chroma_residual(MbDecoder& m)
+void read_chroma_residual(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
     Macroblock& mb = *m.mb;
     const int chromaPattern = mb.cbp >> 4;
     if (chromaPattern == 0)
         return;
     const int qpc = chroma_qp(mb.qp, m.pps.chroma_qp_index_offset);
     for (int component = 0; component < 2; ++component) {
-        int levels[16];
-        int runs[16];
-        const int total = read_coeff_block_cavlc(bits, kChromaDcNc, 4, levels, runs);
-        int position = -1;
-        for (int k = 0; k < total; ++k) {
-            position += runs[k] + 1;
-            Require(position < 4);
-            m.residual.chroma_dc[component][position] = levels[k];
-        }
+        std::array<int, 16> scanned{};
+        const int total = syntax.ResidualBlock(m, kChromaDcBlock, component, 0, 0, 4, scanned);
+        std::copy_n(scanned.begin(), 4, m.residual.chroma_dc[component].begin());
         if (total != 0)
             mb.coded_block_bits |= 0xF0000u << (4 * component);
     }
@@ -209,7 +145,7 @@ void read_chroma_residual(MbDecoder& m)
     std::array<int, 16> scanned{};
     for (int component = 0; component < 2; ++component) {
         for (int block = 0; block < 4; ++block) {
-            const int total = read_block(bits, chroma_nc(m, component, block % 2, block / 2), 1, 15, scanned);
+            const int total = syntax.ResidualBlock(m, kChromaAcBlock, component, block, 1, 15, scanned);
             mb.total_coeff[16 + 4 * component + block] = static_cast<std::uint8_t>(total);
             if (total != 0)
                 mb.coded_block_bits |= 1u << (16 + 4 * component + block);
@@ -218,38 +154,29 @@ void read_chroma_residual(MbDecoder& m)
     }
 }
 
-void read_residual(MbDecoder& m)
+void read_residual(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
     Macroblock& mb = *m.mb;
-    if (mb.mb_type != kIntra16x16) {
-        const std::uint32_t code = ue_v(bits, 47);
-        mb.cbp = IsIntraType(mb.mb_type) ? map_cbp_intra(code) : map_cbp_inter(code);
-    }
+    if (mb.mb_type != kIntra16x16)
+        mb.cbp = syntax.Cbp(m);
     if (mb.cbp != 0 || mb.mb_type == kIntra16x16) {
-        mb.qp_delta = se_v(bits, -kMaxQpDelta - 1, kMaxQpDelta);
+        mb.qp_delta = syntax.QpDelta(m);
+        Require(mb.qp_delta >= -kMaxQpDelta - 1 && mb.qp_delta <= kMaxQpDelta);
         m.qp = (m.qp + mb.qp_delta + 52) % 52;
         mb.qp = m.qp;
     }
-    read_luma_residual(m);
-    read_chroma_residual(m);
+    read_luma_residual(m, syntax);
+    read_chroma_residual(m, syntax);
 }
 
-void read_pcm_samples(MbDecoder& m)
+void read_pcm_samples(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
-    bits.AlignToByte();
-    for (std::uint8_t& sample : m.residual.pcm_luma[0])
-        sample = static_cast<std::uint8_t>(u_v(8, bits));
-    for (auto& plane : m.residual.pcm_chroma)
-        for (std::uint8_t& sample : plane)
-            sample = static_cast<std::uint8_t>(u_v(8, bits));
-    Require(!bits.Overrun());
+    syntax.PcmSamples(m);
     Macroblock& mb = *m.mb;
     mb.qp = 0; // 8.7.2.2: the filter takes QP 0 for pcm samples
     mb.total_coeff.fill(16);
     mb.coded_block_bits = 0xFFFFFFu;
-    static_assert(kPcmSamples == 384);
+    mb.coded_flag_bits = 0x7FFFFFFu;
 }
 
 } // namespace
@@ -268,33 +195,32 @@ void parse_skip_macroblock(MbDecoder& m)
     }
 }
 
-void parse_macroblock_cavlc(MbDecoder& m)
+void parse_macroblock(MbDecoder& m, MacroblockSyntax& syntax)
 {
-    Bitstream& bits = m.slice.bits;
     Macroblock& mb = *m.mb;
     const int sliceType = m.header.slice_type;
-    const int interTypes = sliceType == B_SLICE ? kBMbTypes : IsIntraSlice(sliceType) ? 0 : kPMbTypes;
-    const int t = ue_v(bits, interTypes + kIntraMbTypes - 1);
+    const int t = syntax.MbType(m);
     if (IsIntraSlice(sliceType))
         interpret_mb_type_i(mb, t);
     else
         interpret_mb_type_inter(m, t);
 
     if (mb.mb_type == kIPCM) {
-        read_pcm_samples(m);
+        read_pcm_samples(m, syntax);
         return;
     }
     if (mb.mb_type == kInter8x8) {
-        for (int& sub : m.sub_mb_type)
-            sub = ue_v(bits, sub_mb_count(sliceType == B_SLICE) - 1);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            m.sub_mb_type[quarter] = syntax.SubMbType(m);
+            Require(m.sub_mb_type[quarter] >= 0 && m.sub_mb_type[quarter] < sub_mb_count(sliceType == B_SLICE));
+            mb.quarter_pred_dir[quarter] = sub_mb_direction(sliceType == B_SLICE, m.sub_mb_type[quarter]);
+        }
     }
-    if (IsIntraType(mb.mb_type)) {
-        read_intra_pred_modes(m);
-    } else {
-        CavlcMotionReader reader(bits);
-        read_motion_info(m, reader);
-    }
-    read_residual(m);
+    if (IsIntraType(mb.mb_type))
+        read_intra_pred_modes(m, syntax);
+    else
+        read_motion_info(m, syntax);
+    read_residual(m, syntax);
 }
 
 } // namespace vorn::h264
