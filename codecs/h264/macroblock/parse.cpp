@@ -15,7 +15,6 @@ constexpr int kPMbTypes = 5;      // before the intra types of P slices
 constexpr int kBMbTypes = 23;
 constexpr int kMaxQpDelta = 25;
 constexpr int kMaxChromaPredMode = 3;
-constexpr std::uint32_t kPcmSamples = 256 + 2 * 64;
 
 // The Intra 16x16 types: prediction mode, chroma pattern and luma pattern from mb_type 1..24 (table 7-11).
 void interpret_intra16x16(Macroblock& mb, int t)
