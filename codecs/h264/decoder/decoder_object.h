@@ -67,6 +67,7 @@ struct H264DecoderObject {
     Slice currentSlice;
     PictureUnderWay current;
     DecodedPictureBuffer dpb;
+    PicturePtr last_reference; // the latest reference frame with samples, for concealment
 };
 
 // A set whose id lies beyond the table is dropped.

@@ -41,6 +41,8 @@ void CheckSequence(const SPS& sps)
     const std::uint64_t width = sps.pic_width_in_mbs_minus1 + 1;
     const std::uint64_t height = (sps.pic_height_in_map_units_minus1 + 1) * (sps.frame_mbs_only_flag ? 1 : 2);
     Require(width * height <= kMaxFrameMbs);
+    const CropWindow crop = GetCropWindow(sps);
+    Require(crop.width > 0 && crop.height > 0);
 }
 
 // 7.4.1.2.4: the slice belongs to another picture than the one under way.
@@ -81,6 +83,7 @@ void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
         decoder.mb_data.assign(g.PicSizeInMbs, Macroblock{});
         decoder.poc_state = PocState{};
         decoder.prev_ref_frame_num = 0;
+        decoder.last_reference.reset();
     }
     decoder.active_pps = pps;
 }
@@ -99,10 +102,10 @@ void handle_frame_num_gap(H264DecoderObject& decoder, const SliceHeader& header)
     if (header.idr_flag || frameNum == decoder.prev_ref_frame_num || frameNum == expected)
         return;
     TraceFormat("\n\n h264_error An unintentional loss of pictures occurs %d %d", frameNum, decoder.prev_ref_frame_num);
-    if (!decoder.active_sps->gaps_in_frame_num_value_allowed_flag)
-        return;
-    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), decoder.geometry.width,
-                       decoder.geometry.height);
+    // Where the sequence does not allow gaps, pictures were lost: the same frames keep the reference lists in step,
+    // and their samples, those of the latest reference, conceal what refers to them.
+    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), decoder.last_reference.get(),
+                       decoder.next_picture_id);
     decoder.prev_ref_frame_num = (frameNum + maxFrameNum - 1) % maxFrameNum;
     // The inferred frames are reference frames of the previous frame numbers.
     decoder.poc_state.PreviousFrameNum = decoder.prev_ref_frame_num;
@@ -137,10 +140,14 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     decoder.currentSlice.slice_nr = 0;
 }
 
-// What no slice delivered becomes mid-grey, and counts as intra for the filter.
+// What no slice delivered is copied from the latest reference frame, or without one becomes mid-grey; it counts as
+// intra, without motion, and is not filtered itself.
 void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& picture)
 {
     const int width = decoder.geometry.PicWidthInMbs;
+    const StorablePicture* source = decoder.last_reference.get();
+    if (source && (source->size_x != picture.size_x || source->size_y != picture.size_y || !source->HasSamples()))
+        source = nullptr;
     for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address) {
         Macroblock& mb = decoder.mb_data[address];
         if (mb.slice_nr >= 0 && !mb.ei_flag)
@@ -149,9 +156,17 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         const int y = address / width;
         for (int plane = 0; plane < 3; ++plane) {
             const int size = plane == 0 ? 16 : 8;
-            for (int row = 0; row < size; ++row)
-                std::fill_n(picture.planes[plane].Row(y * size + row) + x * size, size, kConcealedSample);
+            for (int row = 0; row < size; ++row) {
+                std::uint8_t* target = picture.planes[plane].Row(y * size + row) + x * size;
+                if (source)
+                    std::copy_n(source->planes[plane].Row(y * size + row) + x * size, size, target);
+                else
+                    std::fill_n(target, size, kConcealedSample);
+            }
         }
+        for (int by = 0; by < 4; ++by)
+            for (int bx = 0; bx < 4; ++bx)
+                picture.Motion(4 * x + bx, 4 * y + by) = BlockMotion{};
         mb = Macroblock{};
         mb.mb_type = kIntra16x16;
         mb.filter_idc = 1;
@@ -183,6 +198,8 @@ void finish_picture(H264DecoderObject& decoder)
         order.framepoc = order.ThisPOC = picture->poc;
     }
     save_poc_state(*decoder.active_sps, header, order, mmco5, decoder.poc_state);
+    if (header.nal_ref_idc != 0 && picture->HasSamples())
+        decoder.last_reference = picture;
     if (header.nal_ref_idc != 0)
         decoder.prev_ref_frame_num = mmco5 ? 0 : static_cast<int>(header.frame_num);
     ++decoder.picture_count;

@@ -317,12 +317,15 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
 }
 
 void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrameNum, const MarkingContext& context,
-                        int sizeX, int sizeY)
+                        const StorablePicture* like, std::int32_t& nextId)
 {
     SliceHeader gapHeader;
     gapHeader.nal_ref_idc = 1;
     for (int frameNum = fromFrameNum; frameNum != toFrameNum; frameNum = (frameNum + 1) % context.MaxFrameNum) {
-        PicturePtr picture = alloc_storable_picture(FRAME, sizeX, sizeY, false);
+        PicturePtr picture = like ? std::make_shared<StorablePicture>(*like) : std::make_shared<StorablePicture>();
+        picture->motion.assign(picture->motion.size(), BlockMotion{});
+        picture->id = nextId++;
+        picture->is_long_term = false;
         picture->non_existing = true;
         picture->frame_num = picture->pic_num = frameNum;
         picture->poc = INT_MIN;

@@ -65,9 +65,10 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
 // Releases every picture that waits, in order, and drops the references.
 void flush_dpb(DecodedPictureBuffer& dpb);
 
-// The frames that the standard infers for the frame_num values that a sequence allowing gaps skips.
+// The frames that the standard infers for the frame_num values that a sequence skips (8.2.5.2). They are never output;
+// they take the samples of `like` when it is given, and carry none otherwise. Each takes its id from `nextId`.
 void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrameNum, const MarkingContext& context,
-                        int sizeX, int sizeY);
+                        const StorablePicture* like, std::int32_t& nextId);
 
 // The short-term and long-term reference frames, for the reference lists.
 std::vector<FrameStore*> ShortTermFrames(const DecodedPictureBuffer& dpb);

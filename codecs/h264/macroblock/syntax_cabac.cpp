@@ -11,7 +11,7 @@ namespace vorn::h264 {
 
 namespace {
 
-constexpr int kMaxMvdPrefix = 9;  // uCoff of the vector differences (9.3.2.3)
+constexpr int kMaxMvdPrefix = 9; // uCoff of the vector differences (9.3.2.3)
 constexpr int kMaxLevelPrefix = 14;
 constexpr int kPcmBytes = 256 + 2 * 64;
 
