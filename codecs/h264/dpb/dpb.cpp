@@ -328,7 +328,7 @@ void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrame
         picture->is_long_term = false;
         picture->non_existing = true;
         picture->frame_num = picture->pic_num = frameNum;
-        picture->poc = INT_MIN;
+        picture->poc = picture->top_poc = picture->bottom_poc = picture->frame_poc = 0;
         gapHeader.frame_num = static_cast<std::uint32_t>(frameNum);
         MarkingContext gapContext = context;
         gapContext.header = &gapHeader;

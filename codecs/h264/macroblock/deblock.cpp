@@ -64,7 +64,8 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
     const int mbY = address / width;
     const int pX = neighbourAddress % width;
     const int pY = neighbourAddress / width;
-    const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type);
+    // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
+    const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
 
     std::uint8_t strength[16];
     bool any = false;

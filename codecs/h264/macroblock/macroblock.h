@@ -39,7 +39,8 @@ struct Macroblock {
     int chroma_pred_mode = 0;
     bool mb_field = false;
     bool skip_flag = false;
-    bool ei_flag = true; // to be concealed
+    bool ei_flag = true;          // to be concealed
+    bool switching_slice = false; // in an SP or SI slice
     int filter_idc = 0;
     int filter_alpha_offset = 0;
     int filter_beta_offset = 0;

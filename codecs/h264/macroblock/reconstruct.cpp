@@ -59,6 +59,18 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
     return n;
 }
 
+void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<std::int16_t, 16>, 4>& blocks,
+                       const std::int16_t* prediction)
+{
+    const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
+    for (int block = 0; block < 4; ++block) {
+        const int bx = block % 2;
+        const int by = block / 2;
+        inverse_transform_4x4(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
+                              ChromaAt(m, component, 4 * bx, 4 * by), pitch);
+    }
+}
+
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
@@ -82,14 +94,39 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
             for (int block = 0; block < 4; ++block)
                 blocks[block][0] = static_cast<std::int16_t>(dc[block]);
         }
-        const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
+        add_chroma_blocks(m, component, blocks, prediction.chroma[component].data());
+    }
+}
+
+// Inter macroblocks of SP slices (8.6.1, 8.6.2): prediction and residual meet in the transform domain, quantised with
+// QS, so the samples come from the requantised sum.
+void add_sp_residual(MbDecoder& m, Prediction& prediction)
+{
+    const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
+    const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    for (int raster = 0; raster < 16; ++raster) {
+        const int bx = raster % 4;
+        const int by = raster / 4;
+        std::int16_t samples[4 * kPredStride];
+        inverse_transform_sp_4x4(prediction.luma.data() + 4 * by * kPredStride + 4 * bx, m.residual.luma[raster].data(),
+                                 luma, samples);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
+    }
+    const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
+                              chroma_qp(m.header.qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
+    for (int component = 0; component < 2; ++component) {
+        auto& blocks = m.residual.chroma[component];
+        std::int16_t levels[4][16];
         for (int block = 0; block < 4; ++block) {
-            const int bx = block % 2;
-            const int by = block / 2;
-            inverse_transform_4x4(blocks[block].data(),
-                                  prediction.chroma[component].data() + 4 * by * kPredStride + 4 * bx,
-                                  ChromaAt(m, component, 4 * bx, 4 * by), pitch);
+            std::copy(blocks[block].begin(), blocks[block].end(), levels[block]);
+            levels[block][0] = static_cast<std::int16_t>(m.residual.chroma_dc[component][block]);
         }
+        inverse_transform_sp_chroma(prediction.chroma[component].data(), levels, chroma);
+        for (int block = 0; block < 4; ++block)
+            std::copy(levels[block], levels[block] + 16, blocks[block].begin());
+        add_chroma_blocks(m, component, blocks, prediction.chroma[component].data());
     }
 }
 
@@ -314,6 +351,10 @@ void reconstruct_inter(MbDecoder& m)
                 predict_direct_quarter(m, prediction, p.unit);
             }
         }
+    }
+    if (m.header.slice_type == SP_SLICE) {
+        add_sp_residual(m, prediction);
+        return;
     }
     add_luma_residual(m, prediction);
     add_chroma_residual(m, prediction);

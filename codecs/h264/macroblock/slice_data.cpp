@@ -56,6 +56,7 @@ void start_macroblock(MbDecoder& m, int address)
     m.mb->slice_nr = m.slice.slice_nr;
     m.mb->qp = m.qp;
     m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
+    m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;
     m.mb->filter_alpha_offset = m.header.FilterOffsetA;
     m.mb->filter_beta_offset = m.header.FilterOffsetB;
     const bool left = m.mbX > 0;

@@ -17,8 +17,19 @@ int FrameNumOffset(const SPS& sps, const SliceHeader& header, const PocState& pr
     return static_cast<int>(header.frame_num) < previousFrameNum ? previousOffset + maxFrameNum : previousOffset;
 }
 
-void Assign(const SliceHeader& header, int top, int bottom, PictureOrder& order)
+// Counts stay within half the range of int, so that differences of two never overflow; a conforming stream is far
+// inside it.
+constexpr std::int64_t kPocLimit = 1 << 30;
+
+int Bounded(std::int64_t poc)
 {
+    return static_cast<int>(std::clamp(poc, -kPocLimit, kPocLimit));
+}
+
+void Assign(const SliceHeader& header, std::int64_t topCount, std::int64_t bottomCount, PictureOrder& order)
+{
+    const int top = Bounded(topCount);
+    const int bottom = Bounded(bottomCount);
     order.toppoc = top;
     order.bottompoc = bottom;
     switch (header.structure) {
@@ -46,7 +57,7 @@ PictureOrder PocType0(const SPS& sps, const SliceHeader& header, const PocState&
         prevLsb = previous.last_was_bottom_field ? 0 : previous.last_top_poc;
     }
     const int lsb = static_cast<int>(header.pic_order_cnt_lsb);
-    int msb = prevMsb;
+    int msb = std::clamp(prevMsb, -static_cast<int>(kPocLimit), static_cast<int>(kPocLimit));
     if (lsb < prevLsb && prevLsb - lsb >= maxLsb / 2)
         msb = prevMsb + maxLsb;
     else if (lsb > prevLsb && lsb - prevLsb > maxLsb / 2)
@@ -54,8 +65,8 @@ PictureOrder PocType0(const SPS& sps, const SliceHeader& header, const PocState&
 
     PictureOrder order;
     order.PicOrderCntMsb = msb;
-    const int top = msb + lsb;
-    const int bottom = header.structure == FRAME ? top + header.delta_pic_order_cnt_bottom : msb + lsb;
+    const std::int64_t top = static_cast<std::int64_t>(msb) + lsb;
+    const std::int64_t bottom = header.structure == FRAME ? top + header.delta_pic_order_cnt_bottom : top;
     Assign(header, top, bottom, order);
     return order;
 }
@@ -69,9 +80,9 @@ PictureOrder PocType1(const SPS& sps, const SliceHeader& header, const PocState&
     if (header.nal_ref_idc == 0 && absFrameNum > 0)
         --absFrameNum;
 
-    int expected = 0;
+    std::int64_t expected = 0;
     if (absFrameNum > 0) {
-        int deltaPerCycle = 0;
+        std::int64_t deltaPerCycle = 0;
         for (int i = 0; i < cycle; ++i)
             deltaPerCycle += sps.offset_for_ref_frame[i];
         const int cycleCount = (absFrameNum - 1) / cycle;
@@ -83,8 +94,8 @@ PictureOrder PocType1(const SPS& sps, const SliceHeader& header, const PocState&
     if (header.nal_ref_idc == 0)
         expected += sps.offset_for_non_ref_pic;
 
-    const int top = expected + header.delta_pic_order_cnt[0];
-    int bottom = top + sps.offset_for_top_to_bottom_field + header.delta_pic_order_cnt[1];
+    const std::int64_t top = expected + header.delta_pic_order_cnt[0];
+    std::int64_t bottom = top + sps.offset_for_top_to_bottom_field + header.delta_pic_order_cnt[1];
     if (header.structure == BOTTOM_FIELD)
         bottom = expected + sps.offset_for_top_to_bottom_field + header.delta_pic_order_cnt[0];
     Assign(header, top, bottom, order);
@@ -95,9 +106,9 @@ PictureOrder PocType2(const SPS& sps, const SliceHeader& header, const PocState&
 {
     PictureOrder order;
     order.FrameNumOffset = FrameNumOffset(sps, header, previous);
-    int poc = 0;
+    std::int64_t poc = 0;
     if (!header.idr_flag) {
-        poc = 2 * (order.FrameNumOffset + static_cast<int>(header.frame_num));
+        poc = 2 * (static_cast<std::int64_t>(order.FrameNumOffset) + header.frame_num);
         if (header.nal_ref_idc == 0)
             --poc;
     }

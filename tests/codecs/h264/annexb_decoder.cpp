@@ -18,24 +18,33 @@ void CropInto(const Bytes& plane, int width, int left, int top, int cropWidth, i
     }
 }
 
-void TakeFrames(H264DecoderObject* decoder, DecodedStream& decoded)
+// The caller's side of the output: the descriptor and its planes stay valid from one call to the next, as the
+// library may keep the descriptor.
+struct Output {
+    H264OutputDescriptor descriptor;
+    Bytes luma;
+    Bytes cb;
+    Bytes cr;
+};
+
+void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded)
 {
     OutputFrameGeometry geometry;
     while (PeekOutputFrame(decoder, &geometry)) {
-        Bytes luma(static_cast<std::size_t>(geometry.width) * geometry.height);
-        Bytes cb(luma.size() / 4);
-        Bytes cr(luma.size() / 4);
-        H264OutputDescriptor descriptor;
-        descriptor.luma = luma.data();
-        descriptor.cb = cb.data();
-        descriptor.cr = cr.data();
+        output.luma.resize(static_cast<std::size_t>(geometry.width) * geometry.height);
+        output.cb.resize(output.luma.size() / 4);
+        output.cr.resize(output.luma.size() / 4);
+        H264OutputDescriptor& descriptor = output.descriptor;
+        descriptor.luma = output.luma.data();
+        descriptor.cb = output.cb.data();
+        descriptor.cr = output.cr.data();
         descriptor.width = geometry.width;
         descriptor.height = geometry.height;
         if (V264_OutputNextFrame(decoder, &descriptor) <= 0)
             throw std::runtime_error("a frame could not be written");
-        CropInto(luma, geometry.width, geometry.crop_left, geometry.crop_top, geometry.crop_width, geometry.crop_height,
-                 decoded.yuv);
-        for (const Bytes* chroma : {&cb, &cr})
+        CropInto(output.luma, geometry.width, geometry.crop_left, geometry.crop_top, geometry.crop_width,
+                 geometry.crop_height, decoded.yuv);
+        for (const Bytes* chroma : {&output.cb, &output.cr})
             CropInto(*chroma, geometry.width / 2, geometry.crop_left / 2, geometry.crop_top / 2,
                      geometry.crop_width / 2, geometry.crop_height / 2, decoded.yuv);
         decoded.pocs.push_back(descriptor.poc);
@@ -48,28 +57,30 @@ void TakeFrames(H264DecoderObject* decoder, DecodedStream& decoded)
 std::vector<Bytes> SplitAnnexB(const Bytes& stream)
 {
     std::vector<Bytes> units;
-    const std::uint8_t* const end = stream.data() + stream.size();
-    const std::uint8_t* unit = nullptr;
-    for (const std::uint8_t* at = stream.data(); at + 3 <= end; ++at) {
-        if (at[0] != 0 || at[1] != 0 || at[2] != 1)
+    std::size_t unit = 0;
+    bool inUnit = false;
+    for (std::size_t at = 0; at + 3 <= stream.size(); ++at) {
+        if (stream[at] != 0 || stream[at + 1] != 0 || stream[at + 2] != 1)
             continue;
-        if (unit) {
-            const std::uint8_t* last = at;
-            while (last > unit && last[-1] == 0)
+        if (inUnit) {
+            std::size_t last = at;
+            while (last > unit && stream[last - 1] == 0)
                 --last;
-            units.emplace_back(unit, last);
+            units.emplace_back(stream.begin() + unit, stream.begin() + last);
         }
         unit = at + 3;
+        inUnit = true;
         at += 2;
     }
-    if (unit && unit < end)
-        units.emplace_back(unit, end);
+    if (inUnit && unit < stream.size())
+        units.emplace_back(stream.begin() + unit, stream.end());
     return units;
 }
 
 DecodedStream DecodeAnnexB(const Bytes& stream)
 {
     DecodedStream decoded;
+    Output output;
     DecoderPtr decoder(V264_CreateDecoderObject());
     V264_StartDecoder(decoder.get());
     for (const Bytes& unit : SplitAnnexB(stream)) {
@@ -88,10 +99,10 @@ DecodedStream DecodeAnnexB(const Bytes& stream)
         }
         if (result != kOk)
             ++decoded.refusedUnits;
-        TakeFrames(decoder.get(), decoded);
+        TakeFrames(decoder.get(), output, decoded);
     }
     V264_EndDecoder(decoder.get());
-    TakeFrames(decoder.get(), decoded);
+    TakeFrames(decoder.get(), output, decoded);
     V264_StopDecoder(decoder.get());
     return decoded;
 }
