@@ -223,3 +223,126 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, H264WrittenStreams, testing::ValuesIn(kScena
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Slice groups: pcm pictures must come out as their samples, whatever the groups and the order of the slices.
+struct Grouping {
+    const char* name;
+    PictureOptions picture;
+    std::uint32_t changeCycle;
+    std::vector<int> groupOf; // the group of each macroblock, worked out here from the standard's rules
+};
+
+PictureOptions Groups(int count, int mapType)
+{
+    PictureOptions options;
+    options.sliceGroups = count;
+    options.mapType = mapType;
+    return options;
+}
+
+Grouping Interleaved()
+{
+    Grouping g{"Interleaved", Groups(3, 0), 0, {}};
+    g.picture.runLengths = {2, 1, 3};
+    for (int i = 0; i < kMbs; ++i) {
+        const int at = i % 6;
+        g.groupOf.push_back(at < 2 ? 0 : at < 3 ? 1 : 2);
+    }
+    return g;
+}
+
+Grouping Dispersed()
+{
+    Grouping g{"Dispersed", Groups(4, 1), 0, {}};
+    for (int i = 0; i < kMbs; ++i)
+        g.groupOf.push_back(((i % kWidthInMbs) + (((i / kWidthInMbs) * 4) / 2)) % 4);
+    return g;
+}
+
+Grouping Foreground()
+{
+    Grouping g{"Foreground", Groups(3, 2), 0, {}};
+    g.picture.rectangles = {{5, 6}, {0, 9}}; // group 0 on top of group 1; the rest is group 2
+    for (int i = 0; i < kMbs; ++i) {
+        const int x = i % kWidthInMbs;
+        const int y = i / kWidthInMbs;
+        g.groupOf.push_back(y == 1 && (x == 1 || x == 2) ? 0 : x <= 1 && y <= 2 ? 1 : 2);
+    }
+    return g;
+}
+
+Grouping RasterScan()
+{
+    Grouping g{"RasterScan", Groups(2, 4), 5, {}};
+    for (int i = 0; i < kMbs; ++i)
+        g.groupOf.push_back(i < 5 ? 0 : 1);
+    return g;
+}
+
+Grouping Wipe()
+{
+    Grouping g{"WipeReversed", Groups(2, 5), 4, {}};
+    g.picture.changeDirection = true; // the first units of the column order go to group 1
+    for (int i = 0; i < kMbs; ++i) {
+        const int columnOrder = (i % kWidthInMbs) * kHeightInMbs + i / kWidthInMbs;
+        g.groupOf.push_back(columnOrder < kMbs - 4 ? 1 : 0);
+    }
+    return g;
+}
+
+Grouping Explicit()
+{
+    Grouping g{"Explicit", Groups(5, 6), 0, {}};
+    for (int i = 0; i < kMbs; ++i)
+        g.groupOf.push_back((i * 7 + i / 5) % 5);
+    g.picture.groupOfUnit = g.groupOf;
+    return g;
+}
+
+class H264SliceGroups : public testing::TestWithParam<Grouping> {};
+
+TEST_P(H264SliceGroups, PlacePcmMacroblocksInAnySliceOrder)
+{
+    const Grouping& g = GetParam();
+    const std::vector<Bytes> frames = Footage(2);
+    StreamWriter writer(Sequence(), g.picture);
+    // Each group in two slices, written last group first and the halves crosswise.
+    for (int picture = 0; picture < 2; ++picture) {
+        std::vector<SliceOptions> slices;
+        for (int group = 0; group < g.picture.sliceGroups; ++group) {
+            std::vector<int> members;
+            for (int i = 0; i < kMbs; ++i)
+                if (g.groupOf[i] == group)
+                    members.push_back(i);
+            const std::size_t half = (members.size() + 1) / 2;
+            for (const auto& part : {std::vector<int>(members.begin() + half, members.end()),
+                                     std::vector<int>(members.begin(), members.begin() + half)}) {
+                if (part.empty())
+                    continue;
+                SliceOptions s = picture == 0 ? Idr() : SliceOptions{};
+                s.frameNum = picture;
+                s.pocLsb = 2 * picture;
+                s.macroblocks = part;
+                s.sliceGroupChangeCycle = g.changeCycle;
+                slices.push_back(s);
+            }
+        }
+        for (auto it = slices.rbegin(); it != slices.rend(); ++it)
+            writer.PcmSlice(*it, frames[picture]);
+    }
+    const DecodedStream decoded = DecodeAnnexB(writer.Stream());
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    Bytes expected = frames[0];
+    expected.insert(expected.end(), frames[1].begin(), frames[1].end());
+    EXPECT_TRUE(decoded.yuv == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MapTypes, H264SliceGroups,
+                         testing::Values(Interleaved(), Dispersed(), Foreground(), RasterScan(), Wipe(), Explicit()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vorn::test
