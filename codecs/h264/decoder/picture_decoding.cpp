@@ -123,7 +123,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
     const ImageGeometry& g = decoder.geometry;
-    PicturePtr picture = alloc_storable_picture(FRAME, g.width, g.height, !skip);
+    PicturePtr picture = decoder.pool.Acquire(FRAME, g.width, g.height, !skip);
     picture->id = decoder.next_picture_id++;
     picture->frameInfo = decoder.frameInfo;
     picture->poc = current.order.ThisPOC;

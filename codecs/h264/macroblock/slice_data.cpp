@@ -71,6 +71,10 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbD = AvailableMacroblock(m, m.addressD);
     m.motion_done = 0;
     m.residual = MacroblockResidual{};
+    // Pictures are reused: every block starts without motion.
+    for (int by = 0; by < 4; ++by)
+        for (int bx = 0; bx < 4; ++bx)
+            m.Motion(bx, by) = BlockMotion{};
 }
 
 int decode_slice_data(H264DecoderObject& decoder)
