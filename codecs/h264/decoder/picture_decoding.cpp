@@ -51,6 +51,9 @@ bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHea
     const PictureUnderWay& current = decoder.current;
     if (!current.picture)
         return true;
+    // Parameter sets cannot change within a picture: new ones start another.
+    if (!decoder.active_sps || !(*decoder.active_sps == sps))
+        return true;
     const SliceHeader& p = current.header;
     if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
         h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||

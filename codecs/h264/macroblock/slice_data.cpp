@@ -82,6 +82,7 @@ int decode_slice_data(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
     m.qp = slice.header.qp;
+    Require(static_cast<int>(slice.header.first_mb_in_slice) < decoder.geometry.PicSizeInMbs);
     slice.bits.frame_bitoffset = slice.header.header_bits;
     if (m.pps.entropy_coding_mode_flag)
         decode_slice_data_cabac(m);
