@@ -4,6 +4,8 @@
 
 #include "codecs/h264/kernels/plane.h"
 
+#include <span>
+
 namespace vorn::h264 {
 
 struct H264Kernels {
@@ -27,9 +29,26 @@ void filter_luma_edge_plain(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdif
 void filter_chroma_edge_plain(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
                               const std::uint8_t strength[16], int indexA, int indexB);
 
+void inverse_transform_4x4_sse2(const std::int16_t coeffs[16], const std::int16_t* pred, std::uint8_t* dst,
+                                std::ptrdiff_t pitch);
+void interpolate_luma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                           std::int16_t* dst, std::ptrdiff_t dstStride);
+void filter_luma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
+                           const std::uint8_t strength[16], int indexA, int indexB);
+void filter_chroma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
+                             const std::uint8_t strength[16], int indexA, int indexB);
+
 extern const H264Kernels kPlainH264Kernels;
 extern const H264Kernels kSse2H264Kernels;
 extern const H264Kernels kAvx2H264Kernels;
+
+// Every table, and whether this processor runs it.
+struct KernelLevel {
+    const char* name;
+    const H264Kernels* kernels;
+    bool available;
+};
+std::span<const KernelLevel> kernel_levels();
 
 // The fastest table that this processor runs, chosen once.
 const H264Kernels& chosen_kernels();

@@ -10,9 +10,25 @@ const H264Kernels kPlainH264Kernels = {
     filter_chroma_edge_plain,
 };
 
+std::span<const KernelLevel> kernel_levels()
+{
+    static const KernelLevel kLevels[] = {
+        {"plain", &kPlainH264Kernels, true},
+        {"SSE2", &kSse2H264Kernels, __builtin_cpu_supports("sse2") != 0},
+        {"AVX2", &kAvx2H264Kernels, __builtin_cpu_supports("avx2") != 0},
+    };
+    return kLevels;
+}
+
 const H264Kernels& chosen_kernels()
 {
-    static const H264Kernels& chosen = kPlainH264Kernels;
+    static const H264Kernels& chosen = []() -> const H264Kernels& {
+        const H264Kernels* fastest = &kPlainH264Kernels;
+        for (const KernelLevel& level : kernel_levels())
+            if (level.available)
+                fastest = level.kernels;
+        return *fastest;
+    }();
     return chosen;
 }
 

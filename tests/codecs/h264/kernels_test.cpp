@@ -1,0 +1,120 @@
+#include "codecs/h264/kernels/kernels.h"
+#include "codecs/h264/kernels/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace vorn::test {
+namespace {
+
+using namespace h264;
+
+// Every table that this processor runs gives the plain form's bits on random input.
+class H264Kernels : public testing::Test {
+protected:
+    template <class Check>
+    void ForEachForm(const Check& check)
+    {
+        for (const KernelLevel& level : kernel_levels()) {
+            if (!level.available) {
+                std::printf("%s kernels: not run on this processor\n", level.name);
+                continue;
+            }
+            SCOPED_TRACE(level.name);
+            check(*level.kernels);
+        }
+    }
+
+    int Random(int low, int high) { return std::uniform_int_distribution<>(low, high)(m_random); }
+
+    std::mt19937 m_random{1264};
+};
+
+TEST_F(H264Kernels, InverseTransformsAgree)
+{
+    ForEachForm([&](const h264::H264Kernels& form) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            // Small coefficients as streams have them, and any 16-bit values, which must not change the agreement.
+            const int range = trial % 2 ? 32767 : 600;
+            std::int16_t coeffs[16];
+            for (std::int16_t& c : coeffs)
+                c = static_cast<std::int16_t>(Random(-range, range));
+            std::int16_t pred[4 * kPredStride];
+            for (std::int16_t& p : pred)
+                p = static_cast<std::int16_t>(Random(0, 255));
+            std::uint8_t expected[4 * 8];
+            std::uint8_t actual[4 * 8];
+            kPlainH264Kernels.inverseTransform4x4(coeffs, pred, expected, 8);
+            form.inverseTransform4x4(coeffs, pred, actual, 8);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    ASSERT_EQ(actual[y * 8 + x], expected[y * 8 + x]) << trial;
+        }
+    });
+}
+
+TEST_F(H264Kernels, LumaInterpolationsAgree)
+{
+    constexpr int kPitch = 64;
+    std::vector<std::uint8_t> plane(kPitch * kPitch);
+    for (std::uint8_t& sample : plane)
+        sample = static_cast<std::uint8_t>(Random(0, 255));
+    const int sizes[] = {4, 8, 16};
+    ForEachForm([&](const h264::H264Kernels& form) {
+        for (int trial = 0; trial < 5000; ++trial) {
+            const int width = sizes[trial % 3];
+            const int height = sizes[trial / 3 % 3];
+            const int dx = trial / 9 % 4;
+            const int dy = trial / 36 % 4;
+            const std::uint8_t* block = plane.data() + Random(2, 40) * kPitch + Random(2, 40);
+            std::int16_t expected[16 * 16];
+            std::int16_t actual[16 * 16];
+            kPlainH264Kernels.lumaInterpolation(block, kPitch, dx, dy, width, height, expected, 16);
+            form.lumaInterpolation(block, kPitch, dx, dy, width, height, actual, 16);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(actual[y * 16 + x], expected[y * 16 + x])
+                        << dx << "," << dy << " " << width << "x" << height;
+        }
+    });
+}
+
+TEST_F(H264Kernels, EdgeFiltersAgree)
+{
+    constexpr int kPitch = 24;
+    ForEachForm([&](const h264::H264Kernels& form) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            // Samples near a level, so that most lines pass the alpha and beta tests; some lines jump.
+            std::vector<std::uint8_t> samples(kPitch * kPitch);
+            const int level = Random(0, 255);
+            const int spread = Random(0, 40);
+            for (std::uint8_t& s : samples)
+                s = static_cast<std::uint8_t>(std::clamp(level + Random(-spread, spread), 0, 255));
+            std::uint8_t strength[16];
+            for (std::uint8_t& bS : strength)
+                bS = static_cast<std::uint8_t>(Random(0, 4));
+            const int indexA = Random(0, 51);
+            const int indexB = Random(0, 51);
+            const bool vertical = trial % 2 == 0;
+            const std::ptrdiff_t across = vertical ? 1 : kPitch;
+            const std::ptrdiff_t along = vertical ? kPitch : 1;
+            const bool chroma = trial % 4 >= 2;
+            std::uint8_t* const q0 = samples.data() + 4 * kPitch + 4;
+            std::vector<std::uint8_t> expected = samples;
+            std::uint8_t* const expectedQ0 = expected.data() + 4 * kPitch + 4;
+            if (chroma) {
+                kPlainH264Kernels.chromaEdge(expectedQ0, across, along, strength, indexA, indexB);
+                form.chromaEdge(q0, across, along, strength, indexA, indexB);
+            } else {
+                kPlainH264Kernels.lumaEdge(expectedQ0, across, along, strength, indexA, indexB);
+                form.lumaEdge(q0, across, along, strength, indexA, indexB);
+            }
+            ASSERT_EQ(samples, expected) << trial << (chroma ? " chroma" : " luma") << " indexA " << indexA;
+        }
+    });
+}
+
+} // namespace
+} // namespace vorn::test
