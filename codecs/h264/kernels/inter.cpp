@@ -52,8 +52,10 @@ struct ClampedWindow {
     }
 };
 
-void InterpolateChroma(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
-                       std::int16_t* dst, std::ptrdiff_t dstStride)
+} // namespace
+
+void interpolate_chroma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                              std::int16_t* dst, std::ptrdiff_t dstStride)
 {
     const int wA = (8 - dx) * (8 - dy);
     const int wB = dx * (8 - dy);
@@ -66,8 +68,6 @@ void InterpolateChroma(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, in
                 (wA * row[x] + wB * row[x + 1] + wC * row[x + pitch] + wD * row[x + pitch + 1] + 32) >> 6);
     }
 }
-
-} // namespace
 
 void interpolate_luma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                             std::int16_t* dst, std::ptrdiff_t dstStride)
@@ -120,12 +120,13 @@ void interpolate_chroma(const ReferencePlane& ref, int x, int y, int width, int 
 {
     const int xi = x >> 3;
     const int yi = y >> 3;
+    const auto kernel = chosen_kernels().chromaInterpolation;
     if (Within(xi, xi + width, ref.width) && Within(yi, yi + height, ref.height)) {
-        InterpolateChroma(ref.origin + yi * ref.pitch + xi, ref.pitch, x & 7, y & 7, width, height, dst, dstStride);
+        kernel(ref.origin + yi * ref.pitch + xi, ref.pitch, x & 7, y & 7, width, height, dst, dstStride);
         return;
     }
     const ClampedWindow window(ref, xi, yi, width + 1, height + 1);
-    InterpolateChroma(window.samples, ClampedWindow::kSide, x & 7, y & 7, width, height, dst, dstStride);
+    kernel(window.samples, ClampedWindow::kSide, x & 7, y & 7, width, height, dst, dstStride);
 }
 
 void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,

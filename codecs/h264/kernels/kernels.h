@@ -14,6 +14,9 @@ struct H264Kernels {
     // The 6-tap luma interpolation of a block that lies inside the plane's margin, without any clamping.
     void (*lumaInterpolation)(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                               std::int16_t* dst, std::ptrdiff_t dstStride);
+    // The bilinear chroma interpolation of a block inside the margin, at fraction (dx, dy) in eighths.
+    void (*chromaInterpolation)(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                                std::int16_t* dst, std::ptrdiff_t dstStride);
     void (*lumaEdge)(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t strength[16],
                      int indexA, int indexB);
     void (*chromaEdge)(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t strength[16],
@@ -24,6 +27,8 @@ void inverse_transform_4x4_plain(const std::int16_t coeffs[16], const std::int16
                                  std::ptrdiff_t pitch);
 void interpolate_luma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                             std::int16_t* dst, std::ptrdiff_t dstStride);
+void interpolate_chroma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                              std::int16_t* dst, std::ptrdiff_t dstStride);
 void filter_luma_edge_plain(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
                             const std::uint8_t strength[16], int indexA, int indexB);
 void filter_chroma_edge_plain(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
@@ -33,6 +38,8 @@ void inverse_transform_4x4_sse2(const std::int16_t coeffs[16], const std::int16_
                                 std::ptrdiff_t pitch);
 void interpolate_luma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                            std::int16_t* dst, std::ptrdiff_t dstStride);
+void interpolate_chroma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                             std::int16_t* dst, std::ptrdiff_t dstStride);
 void filter_luma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,
                            const std::uint8_t strength[16], int indexA, int indexB);
 void filter_chroma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along,

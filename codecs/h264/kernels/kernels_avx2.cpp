@@ -59,10 +59,8 @@ void InterpolateLumaAvx2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, 
 } // namespace
 
 const H264Kernels kAvx2H264Kernels = {
-    inverse_transform_4x4_sse2,
-    InterpolateLumaAvx2,
-    filter_luma_edge_sse2,
-    filter_chroma_edge_sse2,
+    inverse_transform_4x4_sse2, InterpolateLumaAvx2,     interpolate_chroma_sse2,
+    filter_luma_edge_sse2,      filter_chroma_edge_sse2,
 };
 
 } // namespace vorn::h264

@@ -23,6 +23,42 @@ void interpolate_luma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx
 
 namespace {
 
+// The bilinear chroma filter: every weighted sum stays below 2^14, so 16 bits hold it.
+template <class Lanes>
+void InterpolateChromaColumns(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                              std::int16_t* dst, std::ptrdiff_t dstStride)
+{
+    const int wA = (8 - dx) * (8 - dy);
+    const int wB = dx * (8 - dy);
+    const int wC = (8 - dx) * dy;
+    const int wD = dx * dy;
+    for (int x = 0; x < width; x += Lanes::kLanes)
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* p = ref + y * pitch + x;
+            const __m128i top =
+                Lanes::Add(Lanes::Multiply(Lanes::Load(p), wA), Lanes::Multiply(Lanes::Load(p + 1), wB));
+            const __m128i bottom = Lanes::Add(Lanes::Multiply(Lanes::Load(p + pitch), wC),
+                                              Lanes::Multiply(Lanes::Load(p + pitch + 1), wD));
+            Lanes::Store(dst + y * dstStride + x,
+                         _mm_srli_epi16(Lanes::Add(Lanes::Add(top, bottom), Lanes::All(32)), 6));
+        }
+}
+
+} // namespace
+
+void interpolate_chroma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                             std::int16_t* dst, std::ptrdiff_t dstStride)
+{
+    if (width % Sse2Eight::kLanes == 0)
+        InterpolateChromaColumns<Sse2Eight>(ref, pitch, dx, dy, width, height, dst, dstStride);
+    else if (width % Sse2Four::kLanes == 0)
+        InterpolateChromaColumns<Sse2Four>(ref, pitch, dx, dy, width, height, dst, dstStride);
+    else
+        interpolate_chroma_plain(ref, pitch, dx, dy, width, height, dst, dstStride);
+}
+
+namespace {
+
 void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
 {
     const __m128i ab0 = _mm_unpacklo_epi32(a, b);
@@ -198,25 +234,26 @@ struct LineStrengths {
     __m128i tc0;
 };
 
-LineStrengths StrengthsOf(const std::uint8_t* strength, int step, int indexA)
+// The strengths of eight lines: bytes strength[0], [step], ... (step 1 or 2), as words.
+__m128i StrengthWords(const std::uint8_t* strength, int step)
 {
-    alignas(16) std::int16_t bS[8];
-    alignas(16) std::int16_t tc0[8];
-    for (int k = 0; k < 8; ++k) {
-        bS[k] = strength[k * step];
-        tc0[k] = static_cast<std::int16_t>(bS[k] > 0 && bS[k] < kStrong ? tc0_of(indexA, bS[k]) : 0);
-    }
-    const __m128i strengths = _mm_load_si128(reinterpret_cast<const __m128i*>(bS));
-    return {_mm_cmpgt_epi16(strengths, _mm_setzero_si128()), _mm_cmpgt_epi16(strengths, Words(kStrong - 1)),
-            _mm_load_si128(reinterpret_cast<const __m128i*>(tc0))};
+    if (step == 1)
+        return Widen8(strength);
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strength));
+    return _mm_and_si128(pairs, _mm_set1_epi16(0xFF));
 }
 
-bool AnyActive(const std::uint8_t* strength, int step)
+LineStrengths StrengthsOf(__m128i bS, int indexA)
 {
-    for (int k = 0; k < 8; ++k)
-        if (strength[k * step] != 0)
-            return true;
-    return false;
+    __m128i tc0 = _mm_setzero_si128();
+    for (int strength = 1; strength < kStrong; ++strength)
+        tc0 = _mm_or_si128(tc0, _mm_and_si128(_mm_cmpeq_epi16(bS, Words(strength)), Words(tc0_of(indexA, strength))));
+    return {_mm_cmpgt_epi16(bS, _mm_setzero_si128()), _mm_cmpgt_epi16(bS, Words(kStrong - 1)), tc0};
+}
+
+bool AnyActive(__m128i bS)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(bS, _mm_setzero_si128())) != 0xFFFF;
 }
 
 __m128i Shift(__m128i v, int bits)
@@ -326,13 +363,13 @@ void filter_luma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff
         return;
     }
     for (int half = 0; half < 2; ++half) {
-        const std::uint8_t* lines = strength + 8 * half;
-        if (!AnyActive(lines, 1))
+        const __m128i bS = StrengthWords(strength + 8 * half, 1);
+        if (!AnyActive(bS))
             continue;
         std::uint8_t* first = q0 + 8 * half * along;
         EdgeLanes lanes;
         LoadLines(lanes, first, across, along, 8);
-        FilterLumaLanes(lanes, StrengthsOf(lines, 1, indexA), alpha_of(indexA), beta_of(indexB));
+        FilterLumaLanes(lanes, StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
         StoreLines(lanes, first, across, along, 8);
     }
 }
@@ -344,19 +381,18 @@ void filter_chroma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdi
         filter_chroma_edge_plain(q0, across, along, strength, indexA, indexB);
         return;
     }
-    if (!AnyActive(strength, 2))
+    const __m128i bS = StrengthWords(strength, 2);
+    if (!AnyActive(bS))
         return;
     EdgeLanes lanes;
     LoadLines(lanes, q0, across, along, 4);
-    FilterChromaLanes(lanes, StrengthsOf(strength, 2, indexA), alpha_of(indexA), beta_of(indexB));
+    FilterChromaLanes(lanes, StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
     StoreLines(lanes, q0, across, along, 4);
 }
 
 const H264Kernels kSse2H264Kernels = {
-    inverse_transform_4x4_sse2,
-    interpolate_luma_sse2,
-    filter_luma_edge_sse2,
-    filter_chroma_edge_sse2,
+    inverse_transform_4x4_sse2, interpolate_luma_sse2,   interpolate_chroma_sse2,
+    filter_luma_edge_sse2,      filter_chroma_edge_sse2,
 };
 
 } // namespace vorn::h264

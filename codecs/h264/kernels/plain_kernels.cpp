@@ -4,10 +4,8 @@
 namespace vorn::h264 {
 
 const H264Kernels kPlainH264Kernels = {
-    inverse_transform_4x4_plain,
-    interpolate_luma_plain,
-    filter_luma_edge_plain,
-    filter_chroma_edge_plain,
+    inverse_transform_4x4_plain, interpolate_luma_plain,   interpolate_chroma_plain,
+    filter_luma_edge_plain,      filter_chroma_edge_plain,
 };
 
 std::span<const KernelLevel> kernel_levels()

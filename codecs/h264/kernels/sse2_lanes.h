@@ -18,6 +18,7 @@ struct Sse2Words {
     static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
     static __m128i ShiftLeft(__m128i a, int bits) { return _mm_slli_epi16(a, bits); }
     static __m128i ShiftRight(__m128i a, int bits) { return _mm_srai_epi16(a, bits); }
+    static __m128i Multiply(__m128i a, int factor) { return _mm_mullo_epi16(a, All(factor)); }
     static __m128i Average(__m128i a, __m128i b) { return _mm_avg_epu16(a, b); }
     static __m128i Clip255(__m128i a) { return _mm_min_epi16(_mm_max_epi16(a, _mm_setzero_si128()), All(255)); }
 

@@ -81,6 +81,32 @@ TEST_F(H264Kernels, LumaInterpolationsAgree)
     });
 }
 
+TEST_F(H264Kernels, ChromaInterpolationsAgree)
+{
+    constexpr int kPitch = 32;
+    std::vector<std::uint8_t> plane(kPitch * kPitch);
+    for (std::uint8_t& sample : plane)
+        sample = static_cast<std::uint8_t>(Random(0, 255));
+    const int sizes[] = {2, 4, 8};
+    ForEachForm([&](const h264::H264Kernels& form) {
+        for (int trial = 0; trial < 5000; ++trial) {
+            const int width = sizes[trial % 3];
+            const int height = sizes[trial / 3 % 3];
+            const int dx = trial / 9 % 8;
+            const int dy = trial / 72 % 8;
+            const std::uint8_t* block = plane.data() + Random(0, 20) * kPitch + Random(0, 20);
+            std::int16_t expected[8 * 8];
+            std::int16_t actual[8 * 8];
+            kPlainH264Kernels.chromaInterpolation(block, kPitch, dx, dy, width, height, expected, 8);
+            form.chromaInterpolation(block, kPitch, dx, dy, width, height, actual, 8);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(actual[y * 8 + x], expected[y * 8 + x])
+                        << dx << "," << dy << " " << width << "x" << height;
+        }
+    });
+}
+
 TEST_F(H264Kernels, EdgeFiltersAgree)
 {
     constexpr int kPitch = 24;
