@@ -10,15 +10,29 @@
 
 namespace vorn::h264 {
 
+namespace {
+
+using Interpolation = void (*)(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                               std::int16_t* dst, std::ptrdiff_t dstStride);
+
+// An interpolation over rows of eight samples, of four, or in its plain form for narrower blocks.
+template <Interpolation kEight, Interpolation kFour, Interpolation kPlain>
+void ByWidth(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height, std::int16_t* dst,
+             std::ptrdiff_t dstStride)
+{
+    const Interpolation kernel = width % Sse2Eight::kLanes == 0  ? kEight
+                                 : width % Sse2Four::kLanes == 0 ? kFour
+                                                                 : kPlain;
+    kernel(ref, pitch, dx, dy, width, height, dst, dstStride);
+}
+
+} // namespace
+
 void interpolate_luma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                            std::int16_t* dst, std::ptrdiff_t dstStride)
 {
-    if (width % Sse2Eight::kLanes == 0)
-        InterpolateLumaColumns<Sse2Eight>(ref, pitch, dx, dy, width, height, dst, dstStride);
-    else if (width % Sse2Four::kLanes == 0)
-        InterpolateLumaColumns<Sse2Four>(ref, pitch, dx, dy, width, height, dst, dstStride);
-    else
-        interpolate_luma_plain(ref, pitch, dx, dy, width, height, dst, dstStride);
+    ByWidth<InterpolateLumaColumns<Sse2Eight>, InterpolateLumaColumns<Sse2Four>, interpolate_luma_plain>(
+        ref, pitch, dx, dy, width, height, dst, dstStride);
 }
 
 namespace {
@@ -49,12 +63,8 @@ void InterpolateChromaColumns(const std::uint8_t* ref, std::ptrdiff_t pitch, int
 void interpolate_chroma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                              std::int16_t* dst, std::ptrdiff_t dstStride)
 {
-    if (width % Sse2Eight::kLanes == 0)
-        InterpolateChromaColumns<Sse2Eight>(ref, pitch, dx, dy, width, height, dst, dstStride);
-    else if (width % Sse2Four::kLanes == 0)
-        InterpolateChromaColumns<Sse2Four>(ref, pitch, dx, dy, width, height, dst, dstStride);
-    else
-        interpolate_chroma_plain(ref, pitch, dx, dy, width, height, dst, dstStride);
+    ByWidth<InterpolateChromaColumns<Sse2Eight>, InterpolateChromaColumns<Sse2Four>, interpolate_chroma_plain>(
+        ref, pitch, dx, dy, width, height, dst, dstStride);
 }
 
 namespace {

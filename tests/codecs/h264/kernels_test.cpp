@@ -55,56 +55,42 @@ TEST_F(H264Kernels, InverseTransformsAgree)
     });
 }
 
-TEST_F(H264Kernels, LumaInterpolationsAgree)
+TEST_F(H264Kernels, InterpolationsAgree)
 {
+    using Interpolation = decltype(h264::H264Kernels::lumaInterpolation);
+    struct Case {
+        const char* name;
+        Interpolation h264::H264Kernels::*kernel;
+        std::vector<int> sizes;
+        int fractions;
+    };
+    const Case cases[] = {
+        {"luma", &h264::H264Kernels::lumaInterpolation, {4, 8, 16}, 4},
+        {"chroma", &h264::H264Kernels::chromaInterpolation, {2, 4, 8}, 8},
+    };
     constexpr int kPitch = 64;
     std::vector<std::uint8_t> plane(kPitch * kPitch);
     for (std::uint8_t& sample : plane)
         sample = static_cast<std::uint8_t>(Random(0, 255));
-    const int sizes[] = {4, 8, 16};
-    ForEachForm([&](const h264::H264Kernels& form) {
-        for (int trial = 0; trial < 5000; ++trial) {
-            const int width = sizes[trial % 3];
-            const int height = sizes[trial / 3 % 3];
-            const int dx = trial / 9 % 4;
-            const int dy = trial / 36 % 4;
-            const std::uint8_t* block = plane.data() + Random(2, 40) * kPitch + Random(2, 40);
-            std::int16_t expected[16 * 16];
-            std::int16_t actual[16 * 16];
-            kPlainH264Kernels.lumaInterpolation(block, kPitch, dx, dy, width, height, expected, 16);
-            form.lumaInterpolation(block, kPitch, dx, dy, width, height, actual, 16);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(actual[y * 16 + x], expected[y * 16 + x])
-                        << dx << "," << dy << " " << width << "x" << height;
-        }
-    });
-}
-
-TEST_F(H264Kernels, ChromaInterpolationsAgree)
-{
-    constexpr int kPitch = 32;
-    std::vector<std::uint8_t> plane(kPitch * kPitch);
-    for (std::uint8_t& sample : plane)
-        sample = static_cast<std::uint8_t>(Random(0, 255));
-    const int sizes[] = {2, 4, 8};
-    ForEachForm([&](const h264::H264Kernels& form) {
-        for (int trial = 0; trial < 5000; ++trial) {
-            const int width = sizes[trial % 3];
-            const int height = sizes[trial / 3 % 3];
-            const int dx = trial / 9 % 8;
-            const int dy = trial / 72 % 8;
-            const std::uint8_t* block = plane.data() + Random(0, 20) * kPitch + Random(0, 20);
-            std::int16_t expected[8 * 8];
-            std::int16_t actual[8 * 8];
-            kPlainH264Kernels.chromaInterpolation(block, kPitch, dx, dy, width, height, expected, 8);
-            form.chromaInterpolation(block, kPitch, dx, dy, width, height, actual, 8);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(actual[y * 8 + x], expected[y * 8 + x])
-                        << dx << "," << dy << " " << width << "x" << height;
-        }
-    });
+    for (const Case& c : cases) {
+        ForEachForm([&](const h264::H264Kernels& form) {
+            for (int trial = 0; trial < 5000; ++trial) {
+                const int width = c.sizes[trial % 3];
+                const int height = c.sizes[trial / 3 % 3];
+                const int dx = trial / 9 % c.fractions;
+                const int dy = trial / (9 * c.fractions) % c.fractions;
+                const std::uint8_t* block = plane.data() + Random(2, 40) * kPitch + Random(2, 40);
+                std::int16_t expected[16 * 16];
+                std::int16_t actual[16 * 16];
+                (kPlainH264Kernels.*c.kernel)(block, kPitch, dx, dy, width, height, expected, 16);
+                (form.*c.kernel)(block, kPitch, dx, dy, width, height, actual, 16);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(actual[y * 16 + x], expected[y * 16 + x])
+                            << c.name << " " << dx << "," << dy << " " << width << "x" << height;
+            }
+        });
+    }
 }
 
 TEST_F(H264Kernels, EdgeFiltersAgree)
