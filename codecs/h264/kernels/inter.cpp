@@ -129,8 +129,8 @@ void interpolate_chroma(const ReferencePlane& ref, int x, int y, int width, int 
     kernel(window.samples, ClampedWindow::kSide, x & 7, y & 7, width, height, dst, dstStride);
 }
 
-void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
-                         std::ptrdiff_t otherStride, int width, int height)
+void average_predictions_plain(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
+                               std::ptrdiff_t otherStride, int width, int height)
 {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -138,7 +138,8 @@ void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std:
                 static_cast<std::int16_t>(Average(dst[y * dstStride + x], other[y * otherStride + x]));
 }
 
-void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int height, const PredictionWeight& w)
+void weight_prediction_plain(std::int16_t* pred, std::ptrdiff_t stride, int width, int height,
+                             const PredictionWeight& w)
 {
     const int round = w.logWD >= 1 ? 1 << (w.logWD - 1) : 0;
     for (int y = 0; y < height; ++y)
@@ -148,9 +149,9 @@ void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int
         }
 }
 
-void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
-                          std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
-                          const PredictionWeight& w1)
+void weight_bi_prediction_plain(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
+                                std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
+                                const PredictionWeight& w1)
 {
     const int offset = (w0.offset + w1.offset + 1) >> 1;
     for (int y = 0; y < height; ++y)
@@ -159,6 +160,24 @@ void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std
             const int sum = p * w0.weight + pred1[y * stride1 + x] * w1.weight + (1 << w0.logWD);
             p = static_cast<std::int16_t>(Clip1((sum >> (w0.logWD + 1)) + offset));
         }
+}
+
+void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
+                         std::ptrdiff_t otherStride, int width, int height)
+{
+    chosen_kernels().averagePredictions(dst, dstStride, other, otherStride, width, height);
+}
+
+void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int height, const PredictionWeight& w)
+{
+    chosen_kernels().weightPrediction(pred, stride, width, height, w);
+}
+
+void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
+                          std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
+                          const PredictionWeight& w1)
+{
+    chosen_kernels().weightBiPrediction(pred0, stride0, pred1, stride1, width, height, w0, w1);
 }
 
 int dist_scale_factor(int tb, int td)

@@ -59,8 +59,14 @@ void InterpolateLumaAvx2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, 
 } // namespace
 
 const H264Kernels kAvx2H264Kernels = {
-    inverse_transform_4x4_sse2, InterpolateLumaAvx2,     interpolate_chroma_sse2,
-    filter_luma_edge_sse2,      filter_chroma_edge_sse2,
+    .inverseTransform4x4 = inverse_transform_4x4_sse2,
+    .lumaInterpolation = InterpolateLumaAvx2,
+    .chromaInterpolation = interpolate_chroma_sse2,
+    .averagePredictions = average_predictions_sse2,
+    .weightPrediction = weight_prediction_sse2,
+    .weightBiPrediction = weight_bi_prediction_sse2,
+    .lumaEdge = filter_luma_edge_sse2,
+    .chromaEdge = filter_chroma_edge_sse2,
 };
 
 } // namespace vorn::h264

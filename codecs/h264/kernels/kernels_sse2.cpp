@@ -6,6 +6,8 @@
 #include "codecs/h264/kernels/transform.h"
 #include "codecs/h264/kernels/vector_luma.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace vorn::h264 {
@@ -69,6 +71,95 @@ void interpolate_chroma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int 
 
 namespace {
 
+// Runs `rows` over a block in pieces of eight samples, or of four, and returns false for narrower blocks.
+template <class Rows>
+bool InPieces(int width, const Rows& rows)
+{
+    if (width % 8 == 0) {
+        for (int x = 0; x < width; x += 8)
+            rows(
+                x, [](const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); },
+                [](std::int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); });
+        return true;
+    }
+    if (width % 4 == 0) {
+        for (int x = 0; x < width; x += 4)
+            rows(
+                x, [](const std::int16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); },
+                [](std::int16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); });
+        return true;
+    }
+    return false;
+}
+
+// 32-bit sums, shifted and offset, clipped to 0..255 as words.
+__m128i Clipped(__m128i low, __m128i high, __m128i shift, __m128i offset)
+{
+    low = _mm_add_epi32(_mm_sra_epi32(low, shift), offset);
+    high = _mm_add_epi32(_mm_sra_epi32(high, shift), offset);
+    const __m128i words = _mm_packs_epi32(low, high);
+    return _mm_unpacklo_epi8(_mm_packus_epi16(words, words), _mm_setzero_si128());
+}
+
+} // namespace
+
+void average_predictions_sse2(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
+                              std::ptrdiff_t otherStride, int width, int height)
+{
+    // The unsigned average of values moved up by 2^15 is the signed one moved up.
+    const __m128i bias = _mm_set1_epi16(INT16_MIN);
+    const bool done = InPieces(width, [&](int x, auto load, auto store) {
+        for (int y = 0; y < height; ++y) {
+            const __m128i a = _mm_xor_si128(load(dst + y * dstStride + x), bias);
+            const __m128i b = _mm_xor_si128(load(other + y * otherStride + x), bias);
+            store(dst + y * dstStride + x, _mm_xor_si128(_mm_avg_epu16(a, b), bias));
+        }
+    });
+    if (!done)
+        average_predictions_plain(dst, dstStride, other, otherStride, width, height);
+}
+
+void weight_prediction_sse2(std::int16_t* pred, std::ptrdiff_t stride, int width, int height, const PredictionWeight& w)
+{
+    const int round = w.logWD >= 1 ? 1 << (w.logWD - 1) : 0;
+    const __m128i factors = _mm_set1_epi32(FactorPair(w.weight, round));
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i shift = _mm_cvtsi32_si128(w.logWD);
+    const __m128i offset = _mm_set1_epi32(w.offset);
+    const bool done = InPieces(width, [&](int x, auto load, auto store) {
+        for (int y = 0; y < height; ++y) {
+            const __m128i p = load(pred + y * stride + x);
+            store(pred + y * stride + x, Clipped(_mm_madd_epi16(_mm_unpacklo_epi16(p, ones), factors),
+                                                 _mm_madd_epi16(_mm_unpackhi_epi16(p, ones), factors), shift, offset));
+        }
+    });
+    if (!done)
+        weight_prediction_plain(pred, stride, width, height, w);
+}
+
+void weight_bi_prediction_sse2(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
+                               std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
+                               const PredictionWeight& w1)
+{
+    const __m128i factors = _mm_set1_epi32(FactorPair(w0.weight, w1.weight));
+    const __m128i round = _mm_set1_epi32(1 << w0.logWD);
+    const __m128i shift = _mm_cvtsi32_si128(w0.logWD + 1);
+    const __m128i offset = _mm_set1_epi32((w0.offset + w1.offset + 1) >> 1);
+    const bool done = InPieces(width, [&](int x, auto load, auto store) {
+        for (int y = 0; y < height; ++y) {
+            const __m128i a = load(pred0 + y * stride0 + x);
+            const __m128i b = load(pred1 + y * stride1 + x);
+            const __m128i low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), factors), round);
+            const __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), factors), round);
+            store(pred0 + y * stride0 + x, Clipped(low, high, shift, offset));
+        }
+    });
+    if (!done)
+        weight_bi_prediction_plain(pred0, stride0, pred1, stride1, width, height, w0, w1);
+}
+
+namespace {
+
 void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d)
 {
     const __m128i ab0 = _mm_unpacklo_epi32(a, b);
@@ -105,6 +196,21 @@ __m128i LoadWords32(const std::int16_t* p)
 void inverse_transform_4x4_sse2(const std::int16_t coeffs[16], const std::int16_t* pred, std::uint8_t* dst,
                                 std::ptrdiff_t pitch)
 {
+    // Most blocks hold a DC coefficient at most, which adds one constant: (d + 32) >> 6. Saturating at 16 bits
+    // clips as the full sum would.
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coeffs));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coeffs + 8));
+    const __m128i ac = _mm_or_si128(_mm_srli_si128(low, 2), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
+        const __m128i residual = _mm_set1_epi16(static_cast<short>((coeffs[0] + 32) >> 6));
+        for (int y = 0; y < 4; ++y) {
+            const __m128i words =
+                _mm_adds_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + y * kPredStride)), residual);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(dst + y * pitch, &bytes, sizeof bytes);
+        }
+        return;
+    }
     __m128i r0 = LoadWords32(coeffs);
     __m128i r1 = LoadWords32(coeffs + 4);
     __m128i r2 = LoadWords32(coeffs + 8);
@@ -401,8 +507,14 @@ void filter_chroma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdi
 }
 
 const H264Kernels kSse2H264Kernels = {
-    inverse_transform_4x4_sse2, interpolate_luma_sse2,   interpolate_chroma_sse2,
-    filter_luma_edge_sse2,      filter_chroma_edge_sse2,
+    .inverseTransform4x4 = inverse_transform_4x4_sse2,
+    .lumaInterpolation = interpolate_luma_sse2,
+    .chromaInterpolation = interpolate_chroma_sse2,
+    .averagePredictions = average_predictions_sse2,
+    .weightPrediction = weight_prediction_sse2,
+    .weightBiPrediction = weight_bi_prediction_sse2,
+    .lumaEdge = filter_luma_edge_sse2,
+    .chromaEdge = filter_chroma_edge_sse2,
 };
 
 } // namespace vorn::h264

@@ -4,8 +4,14 @@
 namespace vorn::h264 {
 
 const H264Kernels kPlainH264Kernels = {
-    inverse_transform_4x4_plain, interpolate_luma_plain,   interpolate_chroma_plain,
-    filter_luma_edge_plain,      filter_chroma_edge_plain,
+    .inverseTransform4x4 = inverse_transform_4x4_plain,
+    .lumaInterpolation = interpolate_luma_plain,
+    .chromaInterpolation = interpolate_chroma_plain,
+    .averagePredictions = average_predictions_plain,
+    .weightPrediction = weight_prediction_plain,
+    .weightBiPrediction = weight_bi_prediction_plain,
+    .lumaEdge = filter_luma_edge_plain,
+    .chromaEdge = filter_chroma_edge_plain,
 };
 
 std::span<const KernelLevel> kernel_levels()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -36,14 +38,16 @@ TEST_F(H264Kernels, InverseTransformsAgree)
 {
     ForEachForm([&](const h264::H264Kernels& form) {
         for (int trial = 0; trial < 20000; ++trial) {
-            // Small coefficients as streams have them, and any 16-bit values, which must not change the agreement.
+            // Small coefficients as streams have them, blocks of a DC term alone, and any 16-bit values, which must
+            // not change the agreement; predictions too may be any.
             const int range = trial % 2 ? 32767 : 600;
             std::int16_t coeffs[16];
-            for (std::int16_t& c : coeffs)
-                c = static_cast<std::int16_t>(Random(-range, range));
+            for (int i = 0; i < 16; ++i)
+                coeffs[i] = static_cast<std::int16_t>(i > 0 && trial % 3 == 0 ? 0 : Random(-range, range));
+            const int predRange = trial % 5 == 0 ? 32767 : 255;
             std::int16_t pred[4 * kPredStride];
             for (std::int16_t& p : pred)
-                p = static_cast<std::int16_t>(Random(0, 255));
+                p = static_cast<std::int16_t>(Random(predRange == 255 ? 0 : -predRange, predRange));
             std::uint8_t expected[4 * 8];
             std::uint8_t actual[4 * 8];
             kPlainH264Kernels.inverseTransform4x4(coeffs, pred, expected, 8);
@@ -91,6 +95,42 @@ TEST_F(H264Kernels, InterpolationsAgree)
             }
         });
     }
+}
+
+TEST_F(H264Kernels, AveragesAndWeightsAgree)
+{
+    ForEachForm([&](const h264::H264Kernels& form) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            const int width = std::array{2, 4, 8, 16}[trial % 4];
+            const int height = std::array{2, 4, 8, 16}[trial / 4 % 4];
+            // Predictions are samples; other values only have to give the same bits.
+            const int low = trial % 7 == 0 ? INT16_MIN : 0;
+            const int high = trial % 7 == 0 ? INT16_MAX : 255;
+            std::int16_t a[16 * 16];
+            std::int16_t b[16 * 16];
+            for (int i = 0; i < 16 * 16; ++i) {
+                a[i] = static_cast<std::int16_t>(Random(low, high));
+                b[i] = static_cast<std::int16_t>(Random(low, high));
+            }
+            const int logWD = Random(0, 7);
+            const PredictionWeight w0{logWD, Random(-128, 127), Random(-128, 127)};
+            const PredictionWeight w1{logWD, Random(-128, 127), Random(-128, 127)};
+            std::int16_t expected[3][16 * 16];
+            std::int16_t actual[3][16 * 16];
+            for (auto* out : {expected, actual})
+                for (int k = 0; k < 3; ++k)
+                    std::copy_n(a, 16 * 16, out[k]);
+            kPlainH264Kernels.averagePredictions(expected[0], 16, b, 16, width, height);
+            form.averagePredictions(actual[0], 16, b, 16, width, height);
+            kPlainH264Kernels.weightPrediction(expected[1], 16, width, height, w0);
+            form.weightPrediction(actual[1], 16, width, height, w0);
+            kPlainH264Kernels.weightBiPrediction(expected[2], 16, b, 16, width, height, w0, w1);
+            form.weightBiPrediction(actual[2], 16, b, 16, width, height, w0, w1);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_TRUE(std::equal(expected[k], expected[k] + 16 * 16, actual[k]))
+                    << "kernel " << k << ", " << width << "x" << height << ", logWD " << logWD;
+        }
+    });
 }
 
 TEST_F(H264Kernels, EdgeFiltersAgree)
