@@ -52,6 +52,15 @@ struct ClampedWindow {
     }
 };
 
+// Larger blocks than the kernels take go through them in pieces of 16 x 16 samples at most.
+template <class Piece>
+void InPieces(int width, int height, const Piece& piece)
+{
+    for (int py = 0; py < height; py += kMaxBlock)
+        for (int px = 0; px < width; px += kMaxBlock)
+            piece(px, py, std::min(kMaxBlock, width - px), std::min(kMaxBlock, height - py));
+}
+
 } // namespace
 
 void interpolate_chroma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
@@ -101,6 +110,12 @@ void interpolate_luma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int d
 void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int height, std::int16_t* dst,
                       std::ptrdiff_t dstStride)
 {
+    if (width > kMaxBlock || height > kMaxBlock) {
+        InPieces(width, height, [&](int px, int py, int w, int h) {
+            interpolate_luma(ref, x + 4 * px, y + 4 * py, w, h, dst + py * dstStride + px, dstStride);
+        });
+        return;
+    }
     const int xi = x >> 2;
     const int yi = y >> 2;
     const auto kernel = chosen_kernels().lumaInterpolation;
@@ -118,6 +133,12 @@ void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int he
 void interpolate_chroma(const ReferencePlane& ref, int x, int y, int width, int height, std::int16_t* dst,
                         std::ptrdiff_t dstStride)
 {
+    if (width > kMaxBlock || height > kMaxBlock) {
+        InPieces(width, height, [&](int px, int py, int w, int h) {
+            interpolate_chroma(ref, x + 8 * px, y + 8 * py, w, h, dst + py * dstStride + px, dstStride);
+        });
+        return;
+    }
     const int xi = x >> 3;
     const int yi = y >> 3;
     const auto kernel = chosen_kernels().chromaInterpolation;

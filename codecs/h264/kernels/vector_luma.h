@@ -20,8 +20,12 @@ public:
 
     VectorLuma(const std::uint8_t* ref, std::ptrdiff_t pitch) : m_ref(ref), m_pitch(pitch) {}
 
-    // Row y of the block, its samples from column x on, at fraction (dx, dy).
-    R Sample(int x, int y, int dx, int dy) const
+    // Whether the fraction needs j, the centre half sample.
+    static bool NeedsCentre(int dx, int dy) { return (dx == 2 && dy != 0) || (dy == 2 && dx % 2 == 1); }
+
+    // Row y of the block, its samples from column x on, at fraction (dx, dy). `taps` holds the unclipped row sums of
+    // rows y - 2 to y + 3 where the fraction needs j.
+    R Sample(int x, int y, int dx, int dy, const R* taps) const
     {
         if (dy == 0) {
             if (dx == 0)
@@ -34,12 +38,19 @@ public:
             return dy == 2 ? h : Lanes::Average(h, Full(x, y + dy / 2));
         }
         if (dx == 2) {
-            const R j = Centre(x, y);
-            return dy == 2 ? j : Lanes::Average(j, Half(RowTap(x, y + dy / 2)));
+            const R j = Centre(taps);
+            return dy == 2 ? j : Lanes::Average(j, Half(taps[2 + dy / 2]));
         }
         if (dy == 2)
-            return Lanes::Average(Centre(x, y), Half(ColumnTap(x + dx / 2, y)));
+            return Lanes::Average(Centre(taps), Half(ColumnTap(x + dx / 2, y)));
         return Lanes::Average(Half(RowTap(x, y + dy / 2)), Half(ColumnTap(x + dx / 2, y)));
+    }
+
+    R RowTap(int x, int y) const
+    {
+        const std::uint8_t* p = m_ref + y * m_pitch + x;
+        return Tap(Lanes::Load(p - 2), Lanes::Load(p - 1), Lanes::Load(p), Lanes::Load(p + 1), Lanes::Load(p + 2),
+                   Lanes::Load(p + 3));
     }
 
 private:
@@ -52,13 +63,6 @@ private:
         return Lanes::Add(Lanes::Add(inner, Lanes::ShiftLeft(inner, 2)), Lanes::Add(a, f));
     }
 
-    R RowTap(int x, int y) const
-    {
-        const std::uint8_t* p = m_ref + y * m_pitch + x;
-        return Tap(Lanes::Load(p - 2), Lanes::Load(p - 1), Lanes::Load(p), Lanes::Load(p + 1), Lanes::Load(p + 2),
-                   Lanes::Load(p + 3));
-    }
-
     R ColumnTap(int x, int y) const
     {
         const std::uint8_t* p = m_ref + y * m_pitch + x;
@@ -69,15 +73,9 @@ private:
     static R Half(R tap) { return Lanes::Clip255(Lanes::ShiftRight(Lanes::Add(tap, Lanes::All(16)), 5)); }
 
     // j: the column filter over six unclipped row sums, in 32 bits.
-    R Centre(int x, int y) const
+    static R Centre(const R* taps)
     {
-        const R t0 = RowTap(x, y - 2);
-        const R t1 = RowTap(x, y - 1);
-        const R t2 = RowTap(x, y);
-        const R t3 = RowTap(x, y + 1);
-        const R t4 = RowTap(x, y + 2);
-        const R t5 = RowTap(x, y + 3);
-        return Lanes::Clip255(Lanes::SixTapWide(t0, t1, t2, t3, t4, t5));
+        return Lanes::Clip255(Lanes::SixTapWide(taps[0], taps[1], taps[2], taps[3], taps[4], taps[5]));
     }
 
     const std::uint8_t* m_ref;
@@ -88,10 +86,18 @@ template <class Lanes>
 void InterpolateLumaColumns(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                             std::int16_t* dst, std::ptrdiff_t dstStride)
 {
+    constexpr int kMaxRows = 16 + 5;
     const VectorLuma<Lanes> luma(ref, pitch);
-    for (int x = 0; x < width; x += Lanes::kLanes)
+    const bool centre = VectorLuma<Lanes>::NeedsCentre(dx, dy);
+    for (int x = 0; x < width; x += Lanes::kLanes) {
+        // Each row sum serves six rows of j.
+        typename Lanes::Register taps[kMaxRows];
+        if (centre)
+            for (int r = 0; r < height + 5; ++r)
+                taps[r] = luma.RowTap(x, r - 2);
         for (int y = 0; y < height; ++y)
-            Lanes::Store(dst + y * dstStride + x, luma.Sample(x, y, dx, dy));
+            Lanes::Store(dst + y * dstStride + x, luma.Sample(x, y, dx, dy, taps + y));
+    }
 }
 
 } // namespace vorn::h264

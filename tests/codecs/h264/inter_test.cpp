@@ -133,6 +133,21 @@ TEST(H264Inter, InterpolatesChromaAsTheStandardDoesAnywhere)
     }
 }
 
+TEST(H264Inter, InterpolatesLargerBlocksInPieces)
+{
+    std::mt19937 random(21);
+    const Picture ref(40, 40, [&](int, int) { return static_cast<int>(random() % 256); });
+    std::int16_t whole[32 * 32];
+    interpolate_luma(ref.Reference(), 4 * 3 + 1, 4 * 5 + 2, 32, 24, whole, 32);
+    for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < 32; ++c)
+            ASSERT_EQ(whole[r * 32 + c], StandardLuma(ref, 3 + c, 5 + r, 1, 2));
+    interpolate_chroma(ref.Reference(), 8 * 3 + 5, 8 * 2 + 3, 24, 18, whole, 32);
+    for (int r = 0; r < 18; ++r)
+        for (int c = 0; c < 24; ++c)
+            ASSERT_EQ(whole[r * 32 + c], StandardChroma(ref, 8 * (3 + c) + 5, 8 * (2 + r) + 3));
+}
+
 TEST(H264Inter, HalfSamplesClipAtAStep)
 {
     const Picture step(32, 16, [](int x, int) { return x >= 8 ? 255 : 0; });
