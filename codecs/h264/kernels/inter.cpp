@@ -36,6 +36,14 @@ bool Within(int first, int last, int size)
     return first >= -kPlaneMargin && last < size + kPlaneMargin;
 }
 
+// A position far outside the picture moved nearer: every sample that a block needs is an edge sample from either
+// position, and no sum of coordinates can overflow.
+int Near(int position, int size)
+{
+    constexpr int kFar = kMaxBlock + kTapsBefore + kTapsAfter;
+    return std::clamp(position, -kFar, size + kFar);
+}
+
 // A copy of the window [x0, x0 + columns) x [y0, y0 + rows) with every coordinate clamped into the picture (8-228,
 // 8-229, 8-264, 8-265).
 struct ClampedWindow {
@@ -116,8 +124,8 @@ void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int he
         });
         return;
     }
-    const int xi = x >> 2;
-    const int yi = y >> 2;
+    const int xi = Near(x >> 2, ref.width);
+    const int yi = Near(y >> 2, ref.height);
     const auto kernel = chosen_kernels().lumaInterpolation;
     if (Within(xi - kTapsBefore, xi + width - 1 + kTapsAfter, ref.width) &&
         Within(yi - kTapsBefore, yi + height - 1 + kTapsAfter, ref.height)) {
@@ -139,8 +147,8 @@ void interpolate_chroma(const ReferencePlane& ref, int x, int y, int width, int 
         });
         return;
     }
-    const int xi = x >> 3;
-    const int yi = y >> 3;
+    const int xi = Near(x >> 3, ref.width);
+    const int yi = Near(y >> 3, ref.height);
     const auto kernel = chosen_kernels().chromaInterpolation;
     if (Within(xi, xi + width, ref.width) && Within(yi, yi + height, ref.height)) {
         kernel(ref.origin + yi * ref.pitch + xi, ref.pitch, x & 7, y & 7, width, height, dst, dstStride);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 #include <vector>
@@ -142,6 +143,9 @@ TEST(H264Inter, InterpolatesLargerBlocksInPieces)
     for (int r = 0; r < 24; ++r)
         for (int c = 0; c < 32; ++c)
             ASSERT_EQ(whole[r * 32 + c], StandardLuma(ref, 3 + c, 5 + r, 1, 2));
+    // Vectors at the ends of the int range read the corner samples.
+    interpolate_luma(ref.Reference(), INT_MIN, INT_MAX, 4, 4, whole, 4);
+    EXPECT_EQ(whole[15], ref.At(0, 39));
     interpolate_chroma(ref.Reference(), 8 * 3 + 5, 8 * 2 + 3, 24, 18, whole, 32);
     for (int r = 0; r < 18; ++r)
         for (int c = 0; c < 24; ++c)
