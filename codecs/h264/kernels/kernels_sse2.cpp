@@ -40,23 +40,51 @@ void interpolate_luma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx
 namespace {
 
 // The bilinear chroma filter: every weighted sum stays below 2^14, so 16 bits hold it.
-template <class Lanes>
-void InterpolateChromaColumns(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
-                              std::int16_t* dst, std::ptrdiff_t dstStride)
+struct ChromaWeights {
+    __m128i a, b, c, d;
+    ChromaWeights(int dx, int dy)
+        : a(_mm_set1_epi16(static_cast<short>((8 - dx) * (8 - dy)))),
+          b(_mm_set1_epi16(static_cast<short>(dx * (8 - dy)))),
+          c(_mm_set1_epi16(static_cast<short>((8 - dx) * dy))),
+          d(_mm_set1_epi16(static_cast<short>(dx * dy)))
+    {}
+
+    // From the samples at A and right of A, and those below both.
+    __m128i Apply(__m128i at, __m128i right, __m128i below, __m128i belowRight) const
+    {
+        const __m128i top = _mm_add_epi16(_mm_mullo_epi16(at, a), _mm_mullo_epi16(right, b));
+        const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(below, c), _mm_mullo_epi16(belowRight, d));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, bottom), _mm_set1_epi16(32)), 6);
+    }
+};
+
+void InterpolateChromaEight(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                            std::int16_t* dst, std::ptrdiff_t dstStride)
 {
-    const int wA = (8 - dx) * (8 - dy);
-    const int wB = dx * (8 - dy);
-    const int wC = (8 - dx) * dy;
-    const int wD = dx * dy;
-    for (int x = 0; x < width; x += Lanes::kLanes)
+    const ChromaWeights w(dx, dy);
+    for (int x = 0; x < width; x += Sse2Eight::kLanes)
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* p = ref + y * pitch + x;
-            const __m128i top =
-                Lanes::Add(Lanes::Multiply(Lanes::Load(p), wA), Lanes::Multiply(Lanes::Load(p + 1), wB));
-            const __m128i bottom = Lanes::Add(Lanes::Multiply(Lanes::Load(p + pitch), wC),
-                                              Lanes::Multiply(Lanes::Load(p + pitch + 1), wD));
-            Lanes::Store(dst + y * dstStride + x,
-                         _mm_srli_epi16(Lanes::Add(Lanes::Add(top, bottom), Lanes::All(32)), 6));
+            Sse2Eight::Store(dst + y * dstStride + x,
+                             w.Apply(Sse2Eight::Load(p), Sse2Eight::Load(p + 1), Sse2Eight::Load(p + pitch),
+                                     Sse2Eight::Load(p + pitch + 1)));
+        }
+}
+
+// Blocks four samples wide take two rows to a register; their heights are even.
+void InterpolateChromaFour(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                           std::int16_t* dst, std::ptrdiff_t dstStride)
+{
+    const ChromaWeights w(dx, dy);
+    auto rows = [pitch](const std::uint8_t* p) {
+        return _mm_unpacklo_epi64(Sse2Four::Load(p), Sse2Four::Load(p + pitch));
+    };
+    for (int x = 0; x < width; x += Sse2Four::kLanes)
+        for (int y = 0; y < height; y += 2) {
+            const std::uint8_t* p = ref + y * pitch + x;
+            const __m128i out = w.Apply(rows(p), rows(p + 1), rows(p + pitch), rows(p + pitch + 1));
+            Sse2Four::Store(dst + y * dstStride + x, out);
+            Sse2Four::Store(dst + (y + 1) * dstStride + x, _mm_unpackhi_epi64(out, out));
         }
 }
 
@@ -65,8 +93,12 @@ void InterpolateChromaColumns(const std::uint8_t* ref, std::ptrdiff_t pitch, int
 void interpolate_chroma_sse2(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                              std::int16_t* dst, std::ptrdiff_t dstStride)
 {
-    ByWidth<InterpolateChromaColumns<Sse2Eight>, InterpolateChromaColumns<Sse2Four>, interpolate_chroma_plain>(
-        ref, pitch, dx, dy, width, height, dst, dstStride);
+    if (height % 2 != 0) {
+        interpolate_chroma_plain(ref, pitch, dx, dy, width, height, dst, dstStride);
+        return;
+    }
+    ByWidth<InterpolateChromaEight, InterpolateChromaFour, interpolate_chroma_plain>(ref, pitch, dx, dy, width, height,
+                                                                                     dst, dstStride);
 }
 
 namespace {
