@@ -2,8 +2,10 @@
 // interpolation and the edge filters in 16-bit lanes, one output sample or one line across the edge to a lane.
 #include "codecs/h264/kernels/deblocking.h"
 #include "codecs/h264/kernels/kernels.h"
+#include "codecs/h264/kernels/sse2_edges.h"
 #include "codecs/h264/kernels/sse2_lanes.h"
 #include "codecs/h264/kernels/transform.h"
+#include "codecs/h264/kernels/vector_deblock.h"
 #include "codecs/h264/kernels/vector_luma.h"
 
 #include <climits>
@@ -264,242 +266,8 @@ void inverse_transform_4x4_sse2(const std::int16_t coeffs[16], const std::int16_
 
 namespace {
 
-constexpr int kStrong = 4;
-
-// The samples of eight lines across an edge, one line to a lane: p3 p2 p1 p0 q0 q1 q2 q3.
-struct EdgeLanes {
-    __m128i s[8];
-};
-
-void Transpose8x8(__m128i v[8])
-{
-    __m128i a[8];
-    for (int i = 0; i < 4; ++i) {
-        a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
-        a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
-    }
-    __m128i b[8];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            b[4 * i + 2 * j] = _mm_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
-            b[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
-        }
-    for (int i = 0; i < 4; ++i) {
-        v[2 * i] = _mm_unpacklo_epi64(b[i], b[i + 4]);
-        v[2 * i + 1] = _mm_unpackhi_epi64(b[i], b[i + 4]);
-    }
-}
-
-__m128i Widen8(const std::uint8_t* p)
-{
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-}
-
-__m128i Widen4(const std::uint8_t* p)
-{
-    std::int32_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), _mm_setzero_si128());
-}
-
-void Narrow8(std::uint8_t* p, __m128i v)
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
-}
-
-void Narrow4(std::uint8_t* p, __m128i v)
-{
-    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-    std::memcpy(p, &bytes, sizeof bytes);
-}
-
-// The `count` samples each side of eight lines from line `first`, into lanes, and back.
-void LoadLines(EdgeLanes& lanes, const std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along, int count)
-{
-    const int side = count / 2;
-    if (along == 1) {
-        for (int i = 0; i < count; ++i)
-            lanes.s[4 - side + i] = Widen8(q0 + (i - side) * across);
-        return;
-    }
-    __m128i lines[8];
-    for (int k = 0; k < 8; ++k)
-        lines[k] = count == 8 ? Widen8(q0 + k * along - side) : Widen4(q0 + k * along - side);
-    Transpose8x8(lines);
-    for (int i = 0; i < count; ++i)
-        lanes.s[4 - side + i] = lines[i];
-}
-
-void StoreLines(const EdgeLanes& lanes, std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff_t along, int count)
-{
-    const int side = count / 2;
-    if (along == 1) {
-        for (int i = 0; i < count; ++i)
-            Narrow8(q0 + (i - side) * across, lanes.s[4 - side + i]);
-        return;
-    }
-    __m128i lines[8];
-    for (int i = 0; i < 8; ++i)
-        lines[i] = i < count ? lanes.s[4 - side + i] : _mm_setzero_si128();
-    Transpose8x8(lines);
-    for (int k = 0; k < 8; ++k) {
-        if (count == 8)
-            Narrow8(q0 + k * along - side, lines[k]);
-        else
-            Narrow4(q0 + k * along - side, lines[k]);
-    }
-}
-
-__m128i Abs(__m128i v)
-{
-    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-}
-
-__m128i Below(__m128i v, __m128i limit)
-{
-    return _mm_cmplt_epi16(v, limit);
-}
-
-__m128i Select(__m128i mask, __m128i yes, __m128i no)
-{
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
-__m128i Clamp(__m128i v, __m128i limit)
-{
-    return _mm_min_epi16(_mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), limit)), limit);
-}
-
-__m128i Words(int value)
-{
-    return _mm_set1_epi16(static_cast<short>(value));
-}
-
-// Per lane: the strength of each of eight lines, and tC0 of it.
-struct LineStrengths {
-    __m128i active;
-    __m128i strong;
-    __m128i tc0;
-};
-
-// The strengths of eight lines: bytes strength[0], [step], ... (step 1 or 2), as words.
-__m128i StrengthWords(const std::uint8_t* strength, int step)
-{
-    if (step == 1)
-        return Widen8(strength);
-    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strength));
-    return _mm_and_si128(pairs, _mm_set1_epi16(0xFF));
-}
-
-LineStrengths StrengthsOf(__m128i bS, int indexA)
-{
-    __m128i tc0 = _mm_setzero_si128();
-    for (int strength = 1; strength < kStrong; ++strength)
-        tc0 = _mm_or_si128(tc0, _mm_and_si128(_mm_cmpeq_epi16(bS, Words(strength)), Words(tc0_of(indexA, strength))));
-    return {_mm_cmpgt_epi16(bS, _mm_setzero_si128()), _mm_cmpgt_epi16(bS, Words(kStrong - 1)), tc0};
-}
-
-bool AnyActive(__m128i bS)
-{
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(bS, _mm_setzero_si128())) != 0xFFFF;
-}
-
-__m128i Shift(__m128i v, int bits)
-{
-    return _mm_srai_epi16(v, bits);
-}
-
-// The lines that pass the tests of 8.7.2.2 (bS above 0, the three differences below alpha and beta), as a mask.
-__m128i FilteredLines(const __m128i* s, const LineStrengths& bS, int alpha, int beta)
-{
-    const __m128i p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5];
-    const __m128i betas = Words(beta);
-    const __m128i edge = _mm_and_si128(bS.active, Below(Abs(_mm_sub_epi16(p0, q0)), Words(alpha)));
-    return _mm_and_si128(
-        edge, _mm_and_si128(Below(Abs(_mm_sub_epi16(p1, p0)), betas), Below(Abs(_mm_sub_epi16(q1, q0)), betas)));
-}
-
-// p0 and q0 of the filter for bS below 4, with the clipping value tc (8-467 to 8-469).
-void NormalFilter(const __m128i* s, __m128i tc, __m128i& p0Out, __m128i& q0Out)
-{
-    const __m128i p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5];
-    const __m128i sum = _mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(q0, p0), 2), _mm_sub_epi16(p1, q1));
-    const __m128i delta = Clamp(Shift(_mm_add_epi16(sum, Words(4)), 3), tc);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i clip = Words(255);
-    p0Out = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(p0, delta), zero), clip);
-    q0Out = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(q0, delta), zero), clip);
-}
-
-void FilterLumaLanes(EdgeLanes& lanes, const LineStrengths& bS, int alpha, int beta)
-{
-    __m128i* s = lanes.s;
-    const __m128i p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
-    const __m128i betas = Words(beta);
-    const __m128i filter = FilteredLines(s, bS, alpha, beta);
-    const __m128i smoothP = Below(Abs(_mm_sub_epi16(p2, p0)), betas);
-    const __m128i smoothQ = Below(Abs(_mm_sub_epi16(q2, q0)), betas);
-    const __m128i one = Words(1);
-
-    // bS below 4.
-    const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(bS.tc0, smoothP), smoothQ); // masks are -1
-    __m128i normalP0;
-    __m128i normalQ0;
-    NormalFilter(s, tc, normalP0, normalQ0);
-    const __m128i middle = Shift(_mm_add_epi16(_mm_add_epi16(p0, q0), one), 1);
-    const __m128i normalP1 = Select(
-        smoothP,
-        _mm_add_epi16(p1, Clamp(Shift(_mm_sub_epi16(_mm_add_epi16(p2, middle), _mm_slli_epi16(p1, 1)), 1), bS.tc0)),
-        p1);
-    const __m128i normalQ1 = Select(
-        smoothQ,
-        _mm_add_epi16(q1, Clamp(Shift(_mm_sub_epi16(_mm_add_epi16(q2, middle), _mm_slli_epi16(q1, 1)), 1), bS.tc0)),
-        q1);
-
-    // bS 4.
-    const __m128i close = Below(Abs(_mm_sub_epi16(p0, q0)), Words((alpha >> 2) + 2));
-    const __m128i strongP = _mm_and_si128(smoothP, close);
-    const __m128i strongQ = _mm_and_si128(smoothQ, close);
-    const __m128i sumPQ = _mm_add_epi16(_mm_add_epi16(p1, p0), q0); // p1 + p0 + q0
-    const __m128i sumQP = _mm_add_epi16(_mm_add_epi16(q1, q0), p0);
-    auto eighth = [](__m128i v) { return Shift(_mm_add_epi16(v, Words(4)), 3); };
-    auto quarter = [](__m128i v) { return Shift(_mm_add_epi16(v, Words(2)), 2); };
-    const __m128i weakP0 = quarter(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), q1));
-    const __m128i weakQ0 = quarter(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), p1));
-    const __m128i strongP0 = eighth(_mm_add_epi16(_mm_add_epi16(p2, _mm_slli_epi16(sumPQ, 1)), q1));
-    const __m128i strongP1 = quarter(_mm_add_epi16(p2, sumPQ));
-    const __m128i strongP2 =
-        eighth(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p3, 1), _mm_add_epi16(_mm_slli_epi16(p2, 1), p2)), sumPQ));
-    const __m128i strongQ0 = eighth(_mm_add_epi16(_mm_add_epi16(q2, _mm_slli_epi16(sumQP, 1)), p1));
-    const __m128i strongQ1 = quarter(_mm_add_epi16(q2, sumQP));
-    const __m128i strongQ2 =
-        eighth(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q3, 1), _mm_add_epi16(_mm_slli_epi16(q2, 1), q2)), sumQP));
-
-    auto choose = [&](__m128i original, __m128i strong, __m128i normal) {
-        return Select(filter, Select(bS.strong, strong, normal), original);
-    };
-    s[1] = choose(p2, Select(strongP, strongP2, p2), p2);
-    s[2] = choose(p1, Select(strongP, strongP1, p1), normalP1);
-    s[3] = choose(p0, Select(strongP, strongP0, weakP0), normalP0);
-    s[4] = choose(q0, Select(strongQ, strongQ0, weakQ0), normalQ0);
-    s[5] = choose(q1, Select(strongQ, strongQ1, q1), normalQ1);
-    s[6] = choose(q2, Select(strongQ, strongQ2, q2), q2);
-}
-
-void FilterChromaLanes(EdgeLanes& lanes, const LineStrengths& bS, int alpha, int beta)
-{
-    __m128i* s = lanes.s;
-    const __m128i p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5];
-    const __m128i filter = FilteredLines(s, bS, alpha, beta);
-    __m128i normalP0;
-    __m128i normalQ0;
-    NormalFilter(s, _mm_add_epi16(bS.tc0, Words(1)), normalP0, normalQ0);
-    auto quarter = [](__m128i v) { return Shift(_mm_add_epi16(v, Words(2)), 2); };
-    const __m128i strongP0 = quarter(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), q1));
-    const __m128i strongQ0 = quarter(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), p1));
-    s[3] = Select(filter, Select(bS.strong, strongP0, normalP0), p0);
-    s[4] = Select(filter, Select(bS.strong, strongQ0, normalQ0), q0);
-}
+using SseDeblock = VectorDeblock<Sse2Words>;
+using namespace sse2_edges;
 
 } // namespace
 
@@ -517,7 +285,7 @@ void filter_luma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdiff
         std::uint8_t* first = q0 + 8 * half * along;
         EdgeLanes lanes;
         LoadLines(lanes, first, across, along, 8);
-        FilterLumaLanes(lanes, StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
+        SseDeblock::FilterLuma(lanes.s, SseDeblock::StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
         StoreLines(lanes, first, across, along, 8);
     }
 }
@@ -534,7 +302,7 @@ void filter_chroma_edge_sse2(std::uint8_t* q0, std::ptrdiff_t across, std::ptrdi
         return;
     EdgeLanes lanes;
     LoadLines(lanes, q0, across, along, 4);
-    FilterChromaLanes(lanes, StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
+    SseDeblock::FilterChroma(lanes.s, SseDeblock::StrengthsOf(bS, indexA), alpha_of(indexA), beta_of(indexB));
     StoreLines(lanes, q0, across, along, 4);
 }
 

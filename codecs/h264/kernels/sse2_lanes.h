@@ -21,6 +21,14 @@ struct Sse2Words {
     static __m128i Multiply(__m128i a, int factor) { return _mm_mullo_epi16(a, All(factor)); }
     static __m128i Average(__m128i a, __m128i b) { return _mm_avg_epu16(a, b); }
     static __m128i Clip255(__m128i a) { return _mm_min_epi16(_mm_max_epi16(a, _mm_setzero_si128()), All(255)); }
+    static __m128i Zero() { return _mm_setzero_si128(); }
+    static __m128i Min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+    static __m128i Max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
+    static __m128i Greater(__m128i a, __m128i b) { return _mm_cmpgt_epi16(a, b); }
+    static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+    static __m128i And(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
+    static __m128i AndNot(__m128i a, __m128i b) { return _mm_andnot_si128(a, b); }
+    static __m128i Or(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
 
     // (a - 5b + 20c + 20d - 5e + f + 512) >> 10 per lane, in 32 bits.
     static __m128i SixTapWide(__m128i a, __m128i b, __m128i c, __m128i d, __m128i e, __m128i f)
