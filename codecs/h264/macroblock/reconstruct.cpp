@@ -13,9 +13,10 @@ namespace vorn::h264 {
 namespace {
 
 // The prediction of a macroblock: luma in 16 rows, each chroma component in 8 rows, all kPredStride apart.
+// Left uninitialised: every sample that reconstruction reads is predicted first.
 struct Prediction {
-    std::array<std::int16_t, 16 * kPredStride> luma{};
-    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma{};
+    std::array<std::int16_t, 16 * kPredStride> luma;
+    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma;
 };
 
 bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
@@ -120,6 +121,7 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 // QS, so the samples come from the requantised sum.
 void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
+    m.residual.filled = ~0u;
     const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
     for (int raster = 0; raster < 16; ++raster) {

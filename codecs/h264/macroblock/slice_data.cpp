@@ -70,7 +70,7 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbC = AvailableMacroblock(m, m.addressC);
     m.mbD = AvailableMacroblock(m, m.addressD);
     m.motion_done = 0;
-    m.residual = MacroblockResidual{};
+    m.residual.Clear();
     // Pictures are reused: every block starts without motion.
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
