@@ -384,3 +384,31 @@ TEST(H264PcmPictures, Decode1080pExactly)
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Skipped macroblocks under each of the three context models of P slices, judged by FFmpeg.
+TEST(H264WrittenStreams, SkipUnderEveryCabacInitIdc)
+{
+    const std::vector<Bytes> frames = Footage(1);
+    PictureOptions picture = Refs(1);
+    picture.cabac = true;
+    StreamWriter writer(Sequence(77), picture);
+    writer.PcmSlice(Idr(), frames[0]);
+    for (int idc = 0; idc < 3; ++idc) {
+        SliceOptions p;
+        p.sliceType = P_SLICE;
+        p.frameNum = 1 + idc;
+        p.pocLsb = 2 + 2 * idc;
+        p.macroblocks = AllMacroblocks();
+        writer.SkipSlice(p, idc);
+    }
+    const DecodedStream decoded = DecodeAnnexB(writer.Stream());
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, 4);
+    EXPECT_TRUE(decoded.yuv == FfmpegDecoding(writer.Stream()));
+}
+
+} // namespace
+} // namespace vorn::test

@@ -172,7 +172,7 @@ void StreamWriter::Append(const Bytes& unit)
     m_stream.insert(m_stream.end(), unit.begin(), unit.end());
 }
 
-void StreamWriter::Header(BitWriter& w, const SliceOptions& slice) const
+void StreamWriter::Header(BitWriter& w, const SliceOptions& slice, int cabacInitIdc) const
 {
     const int type = slice.sliceType;
     w.Ue(slice.macroblocks.front()).Ue(type).Ue(0).U(kLog2MaxFrameNum, slice.frameNum);
@@ -222,6 +222,8 @@ void StreamWriter::Header(BitWriter& w, const SliceOptions& slice) const
                 w.Ue(0);
         }
     }
+    if (m_picture.cabac && type != I_SLICE)
+        w.Ue(cabacInitIdc);
     w.Se(0); // slice_qp_delta
     w.Ue(1); // disable_deblocking_filter_idc: the copies stay exact
     if (m_picture.sliceGroups > 1 && m_picture.mapType >= 3 && m_picture.mapType <= 5) {
@@ -316,6 +318,25 @@ void StreamWriter::CopySlice(const SliceOptions& slice)
         w.Ue(0); // coded_block_pattern 0
     }
     Append(w.Unit(slice.idr ? NALU_TYPE_IDR : NALU_TYPE_SLICE, slice.nalRefIdc));
+}
+
+void StreamWriter::SkipSlice(const SliceOptions& slice, int cabacInitIdc)
+{
+    BitWriter w;
+    Header(w, slice, cabacInitIdc);
+    while (!w.Aligned())
+        w.Flag(true);
+    // mb_skip_flag of P slices: ctxIdx 11 to 13 by the neighbours that are not skipped, none here.
+    constexpr int kSliceQp = 26;
+    ContextState skip;
+    const CabacInitPair pair = kCabacInitTable[11][1 + cabacInitIdc];
+    init_context_state(skip, pair.m, pair.n, kSliceQp);
+    CabacEncoder encoder(w);
+    for (std::size_t i = 0; i < slice.macroblocks.size(); ++i) {
+        encoder.Decision(skip, 1);
+        encoder.Terminate(i + 1 == slice.macroblocks.size() ? 1 : 0, false);
+    }
+    Append(w.Unit(NALU_TYPE_SLICE, slice.nalRefIdc));
 }
 
 } // namespace vorn::test

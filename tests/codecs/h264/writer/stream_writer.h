@@ -71,13 +71,15 @@ public:
     void PcmSlice(const SliceOptions& slice, const Bytes& frame);
     // A P or B slice of copying macroblocks.
     void CopySlice(const SliceOptions& slice);
+    // A CABAC P slice of P_Skip macroblocks only, with the given cabac_init_idc.
+    void SkipSlice(const SliceOptions& slice, int cabacInitIdc);
 
     const Bytes& Stream() const { return m_stream; }
 
 private:
     void Append(const Bytes& unit);
     void PcmSamples(BitWriter& w, int address, const Bytes& frame) const;
-    void Header(BitWriter& w, const SliceOptions& slice) const;
+    void Header(BitWriter& w, const SliceOptions& slice, int cabacInitIdc = 0) const;
 
     SequenceOptions m_sequence;
     PictureOptions m_picture;
