@@ -67,9 +67,9 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
     // Inside a macroblock of one partition only the coefficients tell the edges apart.
-    const bool uniform = &p == &q && (q.mb_type == kInter16x16 ||
-                                      (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0) ||
-                                      (edge % 2 == 1 && q.motion_by_8x8));
+    const bool uniform =
+        &p == &q && (q.mb_type == kInter16x16 || (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0) ||
+                     (edge % 2 == 1 && q.motion_by_8x8));
     if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
         return;
 
