@@ -1,5 +1,8 @@
+#include "dshow/video_format.h"
 #include "tests/dicomwriter/automation/late_binding.h"
 #include "tests/dicomwriter/automation/linked_writer.h"
+
+#include <uuids.h>
 
 namespace vorn::test {
 namespace {
@@ -114,6 +117,37 @@ TEST_F(Dispatch, RefusesWhatTheLibraryDoesNotDescribe)
               DISP_E_UNKNOWNINTERFACE);
     EXPECT_EQ(m_writer.properties->Invoke(2, IID_NULL, 0, DISPATCH_PROPERTYPUT, &none, nullptr, nullptr, nullptr),
               DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(Dispatch, TheWriterNamesItsClassItsOutputAndItsPages)
+{
+    CLSID clsid{};
+    ASSERT_EQ(m_writer.persist->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_DICOMWrt);
+
+    const auto pages = [&] {
+        CAUUID list{};
+        Check(m_writer.object.As<ISpecifyPropertyPages>()->GetPages(&list));
+        const TaskMemory<GUID> owner(list.pElems);
+        return std::vector<GUID>(list.pElems, list.pElems + list.cElems);
+    };
+    const std::vector<GUID> all = {CLSID_DICOMWrtPropertyPage, CLSID_DICOMWrtCompressionPage, CLSID_DICOMWrtAboutPage};
+    EXPECT_EQ(pages(), all);
+    // An application that saves its data set itself has no use for the page of file names.
+    ASSERT_EQ(m_writer.properties->SetDicomDSPtr(0x1000, 0x1000, FALSE, FALSE), S_OK);
+    EXPECT_EQ(pages(), std::vector(all.begin() + 1, all.end()));
+    ASSERT_EQ(m_writer.properties->SetDicomDSPtr(0, 0, FALSE, FALSE), S_OK);
+    EXPECT_EQ(pages(), all);
+
+    const auto sink = m_writer.object.As<IFileSinkFilter>();
+    Check(sink->SetFileName(L"C:\\out.dcm", nullptr));
+    Connect(VideoType(MEDIASUBTYPE_RGB24, 6, 5, 24));
+    TaskMemory<wchar_t> name;
+    CMediaType type;
+    ASSERT_EQ(sink->GetCurFile(&name, &type), S_OK);
+    EXPECT_STREQ(name.Get(), L"C:\\out.dcm");
+    EXPECT_EQ(type.subtype, MEDIASUBTYPE_RGB24);
+    EXPECT_EQ(GetBitmapInfoHeader(type)->biWidth, 6);
 }
 
 } // namespace
