@@ -103,6 +103,14 @@ TEST_F(Example, SavesWhatCameBeforeABrokenFrame)
     EXPECT_EQ(std::ssize(DicomFile(scratch / "recording.dcm").Frames()), kClipFrames - 1);
 }
 
+TEST_F(Example, ShowsProgressWhileTheInputIsSlow)
+{
+    MakeVideo(scratch / "frames", "-s 64x48 -c:v bmp -f image2pipe");
+    const Outcome outcome = Record("-", "(cat frames; sleep 3)");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("Recording: " + std::to_string(kClipFrames) + " frames of 64 x 48"));
+}
+
 TEST_F(Example, SaysWhatIsWrongAndWaitsForNobody)
 {
     WriteText(scratch / "notes.txt", std::string(200, 'x'));
