@@ -48,25 +48,51 @@ TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
     }
 }
 
-TEST(Server, TheFilterIsListedForTheTypesThatItTakes)
-{
-    const Session installed;
-    ComPtr<IFilterMapper2> mapper;
-    Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
-    const GUID wanted[] = {MEDIATYPE_Stream, FourCcSubtype("VISO")};
-    ComPtr<IEnumMoniker> filters;
-    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, 0x200000, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
-                                      nullptr, nullptr, nullptr));
+constexpr wchar_t kWriterName[] = L"VORN DICOM Writer (2.0)";
 
+// The writer's merit keeps graph builders from choosing it by themselves; applications add it.
+constexpr DWORD kWriterMerit = 0x200000;
+
+std::vector<std::wstring> NamesOf(IEnumMoniker& filters)
+{
     std::vector<std::wstring> names;
-    for (ComPtr<IMoniker> moniker; filters->Next(1, &moniker, nullptr) == S_OK;) {
+    for (ComPtr<IMoniker> moniker; filters.Next(1, &moniker, nullptr) == S_OK;) {
         ComPtr<IPropertyBag> properties;
         Variant name;
         Check(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&properties)));
         Check(properties->Read(L"FriendlyName", &name, nullptr));
         names.emplace_back(name.bstrVal);
     }
-    EXPECT_THAT(names, testing::Contains(L"VORN DICOM Writer (2.0)"));
+    return names;
+}
+
+// The names of the filters that the mapper offers for an input of the given type.
+std::vector<std::wstring> FiltersFor(const GUID& major, const GUID& sub)
+{
+    ComPtr<IFilterMapper2> mapper;
+    Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
+    const GUID wanted[] = {major, sub};
+    ComPtr<IEnumMoniker> filters;
+    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, kWriterMerit, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE,
+                                      0, nullptr, nullptr, nullptr));
+    return NamesOf(*filters);
+}
+
+TEST(Server, TheFilterIsListedByNameAndForTheTypesThatItTakes)
+{
+    const Session installed;
+    ComPtr<ICreateDevEnum> categories;
+    Check(categories.Create(CLSID_SystemDeviceEnum, IID_ICreateDevEnum));
+    ComPtr<IEnumMoniker> filters;
+    Check(categories->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &filters, 0));
+    EXPECT_THAT(NamesOf(*filters), testing::Contains(kWriterName));
+
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, FourCcSubtype("VISO")), testing::Contains(kWriterName));
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Audio, MEDIASUBTYPE_PCM), testing::Not(testing::Contains(kWriterName)));
+
+    // Clients that bind late find the interfaces through the registered type library.
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(LoadRegTypeLib(LIBID_VXDicWrtLib, 1, 0, 0, &library), S_OK);
 }
 
 TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
