@@ -75,6 +75,18 @@ TEST(Connection, TypesThatCannotBeRecordedAreRefused)
         EXPECT_EQ(pin->QueryAccept(&type), S_FALSE) << what;
 }
 
+TEST(Connection, NoTypeIsTakenOnceTheGraphHasStarted)
+{
+    const CMediaType type = VideoType(MEDIASUBTYPE_RGB24, 4, 2, 24);
+    Session session;
+    const ComPtr<IPin> pin = FreePin(*session.writer, PINDIR_INPUT);
+    session.Feed(type, {}, Ending::StayOpen);
+    Check(session.graph.Pause());
+    EXPECT_EQ(pin->QueryAccept(&type), S_FALSE);
+    Check(session.graph.Stop());
+    EXPECT_EQ(pin->QueryAccept(&type), S_OK);
+}
+
 TEST(Connection, ATypeThatIsOnlyOfferedDecidesNothing)
 {
     const Clip clip = MakeClip(Input::Rgb24BottomUp);
