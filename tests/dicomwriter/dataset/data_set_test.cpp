@@ -2,6 +2,7 @@
 #include "build_settings.h"
 #include "dicomwriter/dataset/data_set.h"
 #include "dicomwriter/dataset/identifiers.h"
+#include "dicomwriter/dataset/prune.h"
 #include "dshow/com_memory.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
@@ -65,6 +66,45 @@ const ClassRow kClasses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, StorageClasses, testing::ValuesIn(kClasses));
+
+// What is left of a class's new data set after pruning that is optional and has no value: top-level attributes of
+// type 3, and user-optional modules.
+std::vector<std::uint32_t> EmptyOptionalParts(const DataSet& dataSet, std::uint32_t dicomClass)
+{
+    const CLoader& library = dataSet.Library();
+    const VDicomIod* classIod = library.V_DicomFindClassIOD(dicomClass);
+    std::vector<std::uint32_t> parts;
+    for (VDicomElement* element = library.V_DicomGetFirstElement(dataSet.Handle(), nullptr, FALSE, 1); element;
+         element = library.V_DicomGetNextElement(dataSet.Handle(), element, TRUE, 1)) {
+        const VDicomIod* entry = library.V_DicomFindIOD(classIod, element->tag, V_DICOM_IOD_ELEMENT, 0);
+        if (entry && entry->usage == V_DICOM_TYPE_3 && element->length == 0)
+            parts.push_back(element->tag);
+    }
+    for (std::uint32_t index = 0; index < library.V_DicomGetCountModuleIOD(dicomClass); ++index) {
+        const VDicomIod* module = library.V_DicomFindIndexModuleIOD(dicomClass, index);
+        const VDicomModule* found = library.V_DicomFindModule(dataSet.Handle(), module->code);
+        if (module->usage == V_DICOM_MODULE_USER_OPTION && found &&
+            std::all_of(found->elements, found->elements + found->count,
+                        [](const VDicomElement* element) { return element->length == 0; }))
+            parts.push_back(module->code);
+    }
+    return parts;
+}
+
+TEST(Pruning, LeavesNothingOptionalAndEmptyInAClassDataSet)
+{
+    const Session installed;
+    const CLoader library;
+    for (const int dicomClass :
+         {SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE, US_MULTI_FRAME_IMAGE_STORAGE, XA_IMAGE_STORAGE, NM_IMAGE_STORAGE}) {
+        const DataSet dataSet{library, library.V_DicomCreateDS(nullptr)};
+        library.V_DicomInitDS(dataSet.Handle(), dicomClass, V_DICOM_ENCODING);
+        EXPECT_THAT(EmptyOptionalParts(dataSet, dicomClass), testing::Not(IsEmpty())) << dicomClass;
+        PruneDataSet(dicomClass, dataSet);
+        EXPECT_THAT(EmptyOptionalParts(dataSet, dicomClass), IsEmpty()) << dicomClass;
+        library.V_DicomFreeDS(dataSet.Handle());
+    }
+}
 
 // Writers that start together, in one process or in several, read the same clock and tick count: only the random
 // fields keep their UIDs apart, so each writer must draw its own.
