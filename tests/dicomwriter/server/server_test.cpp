@@ -1,9 +1,13 @@
 // The DLL as Windows sees it.
+#include "common/registry/registry.h"
+#include "common/system/handles.h"
+#include "common/system/text.h"
 #include "dshow/com_memory.h"
 #include "dshow/fourcc.h"
 #include "tests/dicomwriter/support/session.h"
 
 #include <gmock/gmock.h>
+#include <olectl.h>
 #include <uuids.h>
 
 #include <regex>
@@ -91,6 +95,29 @@ TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     pin.Reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+TEST(Server, RegistersItsTypeLibraryForThisPlatformAndRemovesItAgain)
+{
+    const ComApartment apartment;
+    const PrivateRegistry registry({HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER});
+    const std::wstring dll = std::filesystem::absolute(Path(VORN_DIST_DIR) / "VXDicWrt2.dll").make_preferred();
+    const UniqueModule module(LoadLibraryW(dll.c_str()));
+    const auto call = [&](const char* entry) {
+        return reinterpret_cast<decltype(&DllRegisterServer)>(
+            reinterpret_cast<void*>(GetProcAddress(module.Get(), entry)))();
+    };
+    const std::wstring library = L"TypeLib\\" + FormatGuidString(LIBID_VXDicWrtLib);
+    const auto registered = [&](const std::wstring& subkey) {
+        std::wstring path;
+        return SUCCEEDED(RegReadString(HKEY_CLASSES_ROOT, (library + subkey).c_str(), nullptr, path)) ? path : L"";
+    };
+
+    call("DllRegisterServer");
+    EXPECT_EQ(registered(L"\\1.0\\0\\win64"), dll);
+    call("DllUnregisterServer");
+    UniqueKey key;
+    EXPECT_EQ(OpenKey(HKEY_CLASSES_ROOT, library.c_str(), KEY_READ, key), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace
