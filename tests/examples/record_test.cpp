@@ -94,6 +94,18 @@ TEST_F(Example, StoresAStreamThatDicomDoesNotAllowOnlyWhenTold)
     EXPECT_EQ(file.Fragments().at(0), ReadBytes(scratch / "clip.ts"));
 }
 
+TEST_F(Example, AStreamTakesItsPatientFromAnyTemplate)
+{
+    // Big endian, and with pixel data of its own that the stream replaces.
+    std::filesystem::copy_file("/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small_bigendian.dcm",
+                               scratch / "mr.dcm");
+    MakeVideo(scratch / "clip.ts", "-s 320x240 -pix_fmt yuv420p -c:v libx264 -profile:v baseline");
+    const DicomFile file = Recorded("clip.ts --compatibility ignore --template mr.dcm");
+    EXPECT_EQ(file[tag::PatientName], "CompressedSamples^MR1");
+    EXPECT_EQ(file[tag::TransferSyntaxUid], "1.2.840.10008.1.2.4.102");
+    EXPECT_EQ(file.Fragments().at(0), ReadBytes(scratch / "clip.ts"));
+}
+
 TEST_F(Example, SavesWhatCameBeforeABrokenFrame)
 {
     MakeVideo(scratch / "frames", "-s 64x48 -c:v bmp -f image2pipe");
