@@ -52,25 +52,29 @@ TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
     }
 }
 
-TEST(Server, TheFilterIsListedForTheTypesThatItTakes)
+// The writer's merit is the family's number, 0x200000, which the platform calls MERIT_DO_NOT_USE.
+TEST(Server, TheFilterIsListedForTheTypesThatItTakesWithItsMerit)
 {
     const Session installed;
     ComPtr<IFilterMapper2> mapper;
     Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
-    const GUID wanted[] = {MEDIATYPE_Stream, FourCcSubtype("VISO")};
-    ComPtr<IEnumMoniker> filters;
-    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, 0x200000, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
-                                      nullptr, nullptr, nullptr));
-
-    std::vector<std::wstring> names;
-    for (ComPtr<IMoniker> moniker; filters->Next(1, &moniker, nullptr) == S_OK;) {
-        ComPtr<IPropertyBag> properties;
-        Variant name;
-        Check(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&properties)));
-        Check(properties->Read(L"FriendlyName", &name, nullptr));
-        names.emplace_back(name.bstrVal);
-    }
-    EXPECT_THAT(names, testing::Contains(L"VORN DICOM Writer (2.0)"));
+    const auto namesAtLeast = [&](DWORD merit) {
+        const GUID wanted[] = {MEDIATYPE_Stream, FourCcSubtype("VISO")};
+        ComPtr<IEnumMoniker> filters;
+        Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, merit, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
+                                          nullptr, nullptr, nullptr));
+        std::vector<std::wstring> names;
+        for (ComPtr<IMoniker> moniker; filters->Next(1, &moniker, nullptr) == S_OK;) {
+            ComPtr<IPropertyBag> properties;
+            Variant name;
+            Check(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&properties)));
+            Check(properties->Read(L"FriendlyName", &name, nullptr));
+            names.emplace_back(name.bstrVal);
+        }
+        return names;
+    };
+    EXPECT_THAT(namesAtLeast(MERIT_DO_NOT_USE), testing::Contains(L"VORN DICOM Writer (2.0)"));
+    EXPECT_THAT(namesAtLeast(MERIT_DO_NOT_USE + 1), testing::Not(testing::Contains(L"VORN DICOM Writer (2.0)")));
 }
 
 TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
