@@ -13,7 +13,11 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::Pair;
 
-enum class Kind { Get, Put, Method };
+enum class Kind {
+    Get,
+    Put,
+    Method
+};
 
 // One entry of an interface's table, in table order.
 struct Member {
@@ -27,8 +31,8 @@ struct Member {
 
 std::ostream& operator<<(std::ostream& out, const Member& member)
 {
-    return out << member.id << ' ' << ToNarrow(member.name) << ' ' << int(member.kind) << " \""
-               << ToNarrow(member.help) << '"';
+    return out << member.id << ' ' << ToNarrow(member.name) << ' ' << int(member.kind) << " \"" << ToNarrow(member.help)
+               << '"';
 }
 
 const Member kFirstForm[] = {
@@ -69,20 +73,17 @@ const Member kCommonFirstForm[] = {
     {10, L"OutputPinsCount", Kind::Get, L"property OutputPinsCount, number of output pins on this filter"},
     {11, L"InputPinName", Kind::Get, L"property InputPinName, return the name of the specified input pin"},
     {12, L"OutputPinName", Kind::Get, L"property OutputPinName, return the name of the specified output pin"},
-    {13, L"IsVORNInputPinConnected", Kind::Get,
-     L"property IsVORNInputPinConnected, check input pin connection state"},
+    {13, L"IsVORNInputPinConnected", Kind::Get, L"property IsVORNInputPinConnected, check input pin connection state"},
     {14, L"IsVORNOutputPinConnected", Kind::Get,
      L"property IsVORNOutputPinConnected, check output pin connection state"},
     {15, L"InputPinStreamType", Kind::Get, L"property InputPinStreamType, check the type handled by this input pin"},
-    {16, L"OutputPinStreamType", Kind::Get,
-     L"property OutputPinStreamType, check the type handled by this Output pin"},
+    {16, L"OutputPinStreamType", Kind::Get, L"property OutputPinStreamType, check the type handled by this Output pin"},
     {17, L"InWidth", Kind::Get, L"property InWidth, return input width for the specified input pin (video only)"},
     {18, L"InHeight", Kind::Get, L"property InHeight, return input height for the specified input pin (video only)"},
     {19, L"OutWidth", Kind::Get, L"property OutWidth, return output width for the specified output pin (video only)"},
     {20, L"OutHeight", Kind::Get,
      L"property OutHeight, return output height for the specified output pin (video only)"},
-    {21, L"InBits", Kind::Get,
-     L"property InBits, number of pits per pixel from the specified input pin (video only)"},
+    {21, L"InBits", Kind::Get, L"property InBits, number of pits per pixel from the specified input pin (video only)"},
     {22, L"OutBits", Kind::Get,
      L"property OutBits, number of pits per pixel from the specified output pin (video only)"},
     {23, L"InChannels", Kind::Get,
@@ -116,19 +117,43 @@ struct Description {
 };
 
 const Description kInterfaces[] = {
-    {IID_IVXDicWrt1, L"IVXDicWrt1", L"VORN IVXDicWrt1 (2.0) interface - deprecated", L"IDispatch", true,
+    {IID_IVXDicWrt1,
+     L"IVXDicWrt1",
+     L"VORN IVXDicWrt1 (2.0) interface - deprecated",
+     L"IDispatch",
+     true,
      {std::begin(kFirstForm), std::end(kFirstForm)}},
-    {IID_IVXDicWrt2, L"IVXDicWrt2", L"VORN IVXDicWrt2 (2.0) interface - deprecated", L"IVXDicWrt1", true,
+    {IID_IVXDicWrt2,
+     L"IVXDicWrt2",
+     L"VORN IVXDicWrt2 (2.0) interface - deprecated",
+     L"IVXDicWrt1",
+     true,
      {kDicomDS, kSetDicomDS}},
-    {IID_IVXDicWrtOld3, L"IVXDicWrtOld3", L"VORN IVXDicWrt (2.0) interface - deprecated", L"IVXDicWrt1", true,
+    {IID_IVXDicWrtOld3,
+     L"IVXDicWrtOld3",
+     L"VORN IVXDicWrt (2.0) interface - deprecated",
+     L"IVXDicWrt1",
+     true,
      {kRasterVersion}},
-    {IID_IVXDicWrtOld4, L"IVXDicWrtOld4", L"VORN IVXDicWrtOld4 (2.0) deprecated because it is not suitable for x64",
-     L"IVXDicWrt1", true, {kDicomDS, kSetDicomDS, kRasterVersion}},
-    {IID_IVXDicWrt, L"IVXDicWrt", L"VORN IVXDicWrt2 (2.0) interface", L"IVXDicWrt1", true,
+    {IID_IVXDicWrtOld4,
+     L"IVXDicWrtOld4",
+     L"VORN IVXDicWrtOld4 (2.0) deprecated because it is not suitable for x64",
+     L"IVXDicWrt1",
+     true,
+     {kDicomDS, kSetDicomDS, kRasterVersion}},
+    {IID_IVXDicWrt,
+     L"IVXDicWrt",
+     L"VORN IVXDicWrt2 (2.0) interface",
+     L"IVXDicWrt1",
+     true,
      {{13, L"DicomDSPtr", Kind::Get, L"property DicomDSPtr"},
       {14, L"SetDicomDSPtr", Kind::Method, L"method SetDicomDSPtr"},
       kRasterVersion}},
-    {IID_IVQMCommon1, L"IVQMCommon1", L"", L"IDispatch", false,
+    {IID_IVQMCommon1,
+     L"IVQMCommon1",
+     L"",
+     L"IDispatch",
+     false,
      {std::begin(kCommonFirstForm), std::end(kCommonFirstForm)}},
     {IID_IVQMCommon, L"IVQMCommon", L"", L"IVQMCommon1", false, {std::begin(kCommon), std::end(kCommon)}},
 };
