@@ -50,6 +50,33 @@ std::string SavedStream(const WriterInterfaces& writer)
     return bytes.substr(0, read);
 }
 
+// A stream that takes all bytes but one of a given write, and says so.
+class ShortStream final : public Implements<CUnknown, IStream> {
+public:
+    explicit ShortStream(int shortWrite) : m_writesBeforeShort(shortWrite) {}
+
+    STDMETHODIMP Write(const void*, ULONG size, ULONG* written) override
+    {
+        const ULONG taken = m_writesBeforeShort-- == 0 && size > 0 ? size - 1 : size;
+        if (written)
+            *written = taken;
+        return S_OK;
+    }
+    STDMETHODIMP Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Revert() override { return E_NOTIMPL; }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    int m_writesBeforeShort;
+};
+
 template <class Unit>
 std::string BytesOf(std::initializer_list<Unit> units)
 {
@@ -150,6 +177,13 @@ TEST_F(StoredSettings, BadInputFailsAndLeavesThemAlone)
         EXPECT_HRESULT_FAILED(m_writer.persist->Load(StreamOf(stream.substr(0, size)).Get())) << size;
     for (const int length : {260, 0x3FFFFFFF, 0x40000000, -2})
         EXPECT_EQ(m_writer.common->LoadFromMemory(BytesOf({-1, length}).data()), E_FAIL) << length;
+
+    // The version, the two names in three writes each, and six numbers.
+    constexpr int kWrites = 1 + 2 * 3 + 6;
+    for (int shortWrite = 0; shortWrite < kWrites; ++shortWrite)
+        EXPECT_HRESULT_FAILED(m_writer.persist->Save(MakeCom<ShortStream>(shortWrite).Get(), TRUE)) << shortWrite;
+    EXPECT_EQ(m_writer.persist->IsDirty(), S_OK);
+    EXPECT_EQ(m_writer.persist->Save(MakeCom<ShortStream>(kWrites).Get(), FALSE), S_OK);
 
     EXPECT_EQ(m_writer.common->ImportSettings(Bstr((m_scratch / "missing").native()).Get()), E_FAIL);
     const std::string tooLong = "<InputFileName>" + std::string(260, 'n') + "</InputFileName>";
