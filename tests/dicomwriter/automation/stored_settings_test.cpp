@@ -1,5 +1,6 @@
 #include "tests/dicomwriter/automation/linked_writer.h"
 
+#include <gmock/gmock.h>
 #include <shlwapi.h>
 
 namespace vorn::test {
@@ -248,6 +249,29 @@ TEST_F(StoredSettings, TheRegistryIsTakenOnlyWhereItMakesSense)
 
     RegWriteDword(HKEY_CURRENT_USER, kFilterSettingsKey, L"Mpeg2DicomCompatibility", 3);
     EXPECT_EQ(m_writer.common->LoadSettings(), E_INVALIDARG);
+}
+
+TEST_F(StoredSettings, TheCodecKeyHoldsThePairAndTheFlags)
+{
+    const auto stored = [] {
+        UniqueKey key;
+        OpenKey(HKEY_CURRENT_USER, kCodecSettingsKey, KEY_READ, key);
+        return ValueNames(key.Get());
+    };
+    SaveCodecSettings(nullptr, MQZR_FLAG_DO_NOT_SAVE);
+    EXPECT_THAT(stored(), testing::IsEmpty());
+    SaveCodecSettings(nullptr, MQZR_FLAG_FLIP_YUV);
+    EXPECT_THAT(stored(), testing::ElementsAre(L"Flags"));
+
+    // Without other formats accepted, only the JPEG family is taken; the flags are taken in any case.
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"Format", MQZR_FORMAT_JPEG2000);
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"QFactor", 7);
+    MQZRCodecSettings loaded;
+    LoadCodecSettings(loaded, false);
+    EXPECT_EQ(loaded, (MQZRCodecSettings{.Flags = MQZR_FLAG_FLIP_YUV}));
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"Format", MQZR_FORMAT_JPEG411);
+    LoadCodecSettings(loaded, false);
+    EXPECT_EQ(loaded, (MQZRCodecSettings{.Format = MQZR_FORMAT_JPEG411, .QFactor = 7, .Flags = MQZR_FLAG_FLIP_YUV}));
 }
 
 // A filter that leaves all it can to the common base.
