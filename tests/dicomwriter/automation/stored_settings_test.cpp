@@ -1,4 +1,5 @@
 #include "tests/dicomwriter/automation/linked_writer.h"
+#include "tests/support/checkers.h"
 
 #include <gmock/gmock.h>
 #include <shlwapi.h>
@@ -140,6 +141,32 @@ TEST_F(StoredSettings, GoIntoAFreshWriterThroughEachForm)
 
     for (const WriterInterfaces* fresh : {&fromXml, &fromMemory, &fromStream})
         EXPECT_EQ(Describe(*fresh), Describe(m_writer));
+}
+
+TEST_F(StoredSettings, AnotherParserReadsTheExportedFile)
+{
+    Check(m_writer.properties->put_OutputFileName(L"C:\\\u65E5 <&>.dcm"));
+    Check(m_writer.properties->put_DefaultDICOMClass(XA_IMAGE_STORAGE));
+    Check(m_writer.properties->put_CompressionFormat(COMP_JPEG2000));
+    Check(m_writer.properties->put_CompressionQuality(40));
+    Check(m_writer.codec->put_Flags(MQZR_FLAG_FLIP_YUV));
+    Check(m_writer.properties->put_MPEG2DicomCompatibilityOption(MPEG2DICOMCOMP_STOPGRAPH));
+    const Path file = m_scratch / "exported.xml";
+    ASSERT_EQ(m_writer.common->ExportSettings(Bstr(file.native()).Get()), S_OK);
+
+    const char* const program = "'import sys, xml.etree.ElementTree as tree\n"
+                                "for e in tree.parse(sys.argv[1]).iter():\n"
+                                "    print(e.tag, ascii(e.get(\"title\") or e.text or \"\"))'";
+    EXPECT_EQ(RunTool({kPython, "-c", program, file}), "doc 'VORN DICOM Writer Filter (2.0)'\n"
+                                                       "PARAMETERS ''\n"
+                                                       "InputFileName ''\n"
+                                                       "OutputFileName 'C:\\\\\\u65e5 <&>.dcm'\n"
+                                                       "DICOMClass '15'\n"
+                                                       "Format '164'\n"
+                                                       "Factor '40'\n"
+                                                       "Compress '0'\n"
+                                                       "Flags '16'\n"
+                                                       "Mpeg2DicomCompatibility '2'\n");
 }
 
 TEST_F(StoredSettings, AUnicodeIniFileGivesAnyName)
