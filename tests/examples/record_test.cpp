@@ -87,8 +87,8 @@ TEST_F(Example, TakesTheClassFromTheOptionOrTheTemplate)
     EXPECT_EQ(second[tag::PatientName], "Roe^Jane");
 }
 
-// The property frame of another program, once it is up.
-HWND OtherProgramsFrame()
+// The example's property frame, once it is up. Other tests may show frames of their own meanwhile.
+HWND ExamplesFrame()
 {
     constexpr DWORD kPatienceMs = 60'000;
     HWND frame = nullptr;
@@ -96,7 +96,11 @@ HWND OtherProgramsFrame()
         for (frame = nullptr; (frame = FindWindowExW(nullptr, frame, WC_DIALOG, nullptr));) {
             DWORD process = 0;
             GetWindowThreadProcessId(frame, &process);
-            if (process != GetCurrentProcessId() && IsWindowVisible(frame) && PropSheet_GetCurrentPageHwnd(frame))
+            wchar_t title[64] = L"";
+            GetWindowTextW(frame, title, std::size(title));
+            if (process != GetCurrentProcessId() &&
+                std::wstring_view(title).find(L"VORN DICOM Writer") != std::wstring_view::npos &&
+                IsWindowVisible(frame) && PropSheet_GetCurrentPageHwnd(frame))
                 return true;
         }
         Sleep(50);
@@ -112,10 +116,10 @@ TEST_F(Example, ShowsThePagesBeforeItRecordsAndUsesWhatTheyApply)
 
     // The frame is modal, and the program waits for the user.
     std::future<Outcome> recording = std::async(std::launch::async, [&] {
-        return TryTool({"cd", scratch.Folder(), "&& timeout 300 wine", Path(VORN_DIST_DIR "/record.exe"),
+        return TryTool({"cd", scratch.Folder(), "&& timeout 120 wine", Path(VORN_DIST_DIR "/record.exe"),
                         "--frames 1 --properties"});
     });
-    const HWND frame = OtherProgramsFrame();
+    const HWND frame = ExamplesFrame();
     ASSERT_TRUE(frame) << "no property frame";
     const HWND page = GetTopWindow(PropSheet_GetCurrentPageHwnd(frame));
     const HWND name = GetDlgItem(page, IDC_TEMPLATE);
