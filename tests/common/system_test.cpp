@@ -113,6 +113,9 @@ TEST(System, SmallHelpers)
     EXPECT_EQ(ReplaceYearPlaceholder(L"none", text, sizeof text), 1);
 
     EXPECT_THAT(SplitFields(L"a;;b;", L';'), ElementsAre(L"a", L"", L"b"));
+    EXPECT_EQ(FieldAt(L"a;;b;", L';', 2), L"b");
+    EXPECT_EQ(FieldAt(L"a;;b;", L';', 3), L"");
+    EXPECT_EQ(CountChar(L"a;;b;", L';'), 3u);
 
     const auto object = MakeCom<Implements<CUnknown, IUnknown>>();
     EXPECT_EQ(GetRefCount(object.Get()), 2u);
