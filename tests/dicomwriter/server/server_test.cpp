@@ -1,9 +1,13 @@
 // The DLL as Windows sees it.
+#include "common/registry/registry.h"
+#include "common/system/handles.h"
+#include "common/system/text.h"
 #include "dshow/com_memory.h"
 #include "dshow/fourcc.h"
 #include "tests/dicomwriter/support/session.h"
 
 #include <gmock/gmock.h>
+#include <olectl.h>
 #include <uuids.h>
 
 #include <regex>
@@ -50,9 +54,6 @@ TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
 
 constexpr wchar_t kWriterName[] = L"VORN DICOM Writer (2.0)";
 
-// The writer's merit keeps graph builders from choosing it by themselves; applications add it.
-constexpr DWORD kWriterMerit = 0x200000;
-
 std::vector<std::wstring> NamesOf(IEnumMoniker& filters)
 {
     std::vector<std::wstring> names;
@@ -66,19 +67,20 @@ std::vector<std::wstring> NamesOf(IEnumMoniker& filters)
     return names;
 }
 
-// The names of the filters that the mapper offers for an input of the given type.
-std::vector<std::wstring> FiltersFor(const GUID& major, const GUID& sub)
+// The names of the filters of at least this merit that the mapper offers for an input of the given type.
+std::vector<std::wstring> FiltersFor(const GUID& major, const GUID& sub, DWORD merit = MERIT_DO_NOT_USE)
 {
     ComPtr<IFilterMapper2> mapper;
     Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
     const GUID wanted[] = {major, sub};
     ComPtr<IEnumMoniker> filters;
-    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, kWriterMerit, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE,
-                                      0, nullptr, nullptr, nullptr));
+    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, merit, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
+                                      nullptr, nullptr, nullptr));
     return NamesOf(*filters);
 }
 
-TEST(Server, TheFilterIsListedByNameAndForTheTypesThatItTakes)
+// The writer's merit is the family's number, 0x200000, which the platform calls MERIT_DO_NOT_USE.
+TEST(Server, TheFilterIsListedByNameAndForTheTypesThatItTakesWithItsMerit)
 {
     const Session installed;
     ComPtr<ICreateDevEnum> categories;
@@ -87,7 +89,9 @@ TEST(Server, TheFilterIsListedByNameAndForTheTypesThatItTakes)
     Check(categories->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &filters, 0));
     EXPECT_THAT(NamesOf(*filters), testing::Contains(kWriterName));
 
-    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, FourCcSubtype("VISO")), testing::Contains(kWriterName));
+    const GUID iso = FourCcSubtype("VISO");
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, iso), testing::Contains(kWriterName));
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, iso, MERIT_DO_NOT_USE + 1), testing::Not(testing::Contains(kWriterName)));
     EXPECT_THAT(FiltersFor(MEDIATYPE_Audio, MEDIASUBTYPE_PCM), testing::Not(testing::Contains(kWriterName)));
 
     // Clients that bind late find the interfaces through the registered type library.
@@ -117,6 +121,29 @@ TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     pin.Reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+TEST(Server, RegistersItsTypeLibraryForThisPlatformAndRemovesItAgain)
+{
+    const ComApartment apartment;
+    const PrivateRegistry registry({HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER});
+    const std::wstring dll = std::filesystem::absolute(Path(VORN_DIST_DIR) / "VXDicWrt2.dll").make_preferred();
+    const UniqueModule module(LoadLibraryW(dll.c_str()));
+    const auto call = [&](const char* entry) {
+        return reinterpret_cast<decltype(&DllRegisterServer)>(
+            reinterpret_cast<void*>(GetProcAddress(module.Get(), entry)))();
+    };
+    const std::wstring library = L"TypeLib\\" + FormatGuidString(LIBID_VXDicWrtLib);
+    const auto registered = [&](const std::wstring& subkey) {
+        std::wstring path;
+        return SUCCEEDED(RegReadString(HKEY_CLASSES_ROOT, (library + subkey).c_str(), nullptr, path)) ? path : L"";
+    };
+
+    call("DllRegisterServer");
+    EXPECT_EQ(registered(L"\\1.0\\0\\win64"), dll);
+    call("DllUnregisterServer");
+    UniqueKey key;
+    EXPECT_EQ(OpenKey(HKEY_CLASSES_ROOT, library.c_str(), KEY_READ, key), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace
