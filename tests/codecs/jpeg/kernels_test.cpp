@@ -7,8 +7,6 @@
 
 #include <gmock/gmock.h>
 
-#include <random>
-
 namespace vorn::jpeg {
 namespace {
 
@@ -32,7 +30,15 @@ protected:
 
     const LevelKernels& Vector() const { return *GetParam().kernels; }
 
-    std::int16_t Word(int low, int high) { return std::int16_t(std::uniform_int_distribution(low, high)(m_random)); }
+    // xorshift64*: enough for test data, and the same everywhere.
+    std::int16_t Word(int low, int high)
+    {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        const auto value = static_cast<std::uint32_t>(m_state * 2685821657736338717ULL >> 32);
+        return std::int16_t(low + int(value % std::uint32_t(high - low + 1)));
+    }
 
     std::vector<std::int16_t> Words(std::size_t count, int low, int high)
     {
@@ -53,7 +59,7 @@ protected:
     }
 
 private:
-    std::mt19937 m_random{20251229};
+    std::uint64_t m_state = 20251229;
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, JpegKernels, testing::Values(Form{"Sse2", &kSse2Kernels}, Form{"Avx2", &kAvx2Kernels}),

@@ -3,12 +3,25 @@
 
 #include <gmock/gmock.h>
 
-#include <random>
-
 namespace vorn::j2k {
 namespace {
 
 constexpr int kRoomAround = 16; // the words that a kernel may read beyond a block's last cell
+
+// xorshift64*: enough for test data, and the same everywhere.
+class Random {
+public:
+    std::uint32_t operator()()
+    {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return static_cast<std::uint32_t>(m_state * 2685821657736338717ULL >> 32);
+    }
+
+private:
+    std::uint64_t m_state = 20251229;
+};
 
 struct Block {
     J2KPoint size;
@@ -19,14 +32,13 @@ struct Block {
 };
 
 // Samples with magnitudes of up to `planes` bits at the top of the word, and many zeros among them.
-std::vector<std::uint32_t> RandomWords(const Block& block, std::ptrdiff_t stride, std::mt19937& random)
+std::vector<std::uint32_t> RandomWords(const Block& block, std::ptrdiff_t stride, Random& random)
 {
     const int rows = int(J2KUtil_CeilDiv(block.size.y, kStripeHeight)) * kStripeHeight;
     std::vector<std::uint32_t> words(std::size_t(rows * stride + kRoomAround), 0);
-    std::uniform_int_distribution<std::uint32_t> magnitude(0, (1U << block.planes) - 1);
     for (Coord y = 0; y < block.size.y; ++y) {
         for (Coord x = 0; x < block.size.x; ++x) {
-            const std::uint32_t value = magnitude(random) >> (random() % block.planes);
+            const std::uint32_t value = (random() & ((1U << block.planes) - 1)) >> (random() % block.planes);
             words[std::size_t(y * stride + x)] = (random() & 1) << 31 | value << (kMagnitudeBits - block.planes);
         }
     }
@@ -51,7 +63,7 @@ TEST(Jpeg2000Kernels, TheVectorFormsCodeEveryBlockAsThePlainOnesDo)
 {
     if (&FastestKernels() == &kPlainKernels)
         GTEST_SKIP() << "this processor has no AVX2 and BMI2";
-    std::mt19937 random(20251229);
+    Random random;
     const J2KPoint sizes[] = {{64, 64}, {1, 1}, {3, 5}, {4, 16}, {17, 33}, {32, 8}, {7, 64}};
     int coded = 0;
     for (int round = 0; round < 60; ++round) {
