@@ -221,6 +221,28 @@ TEST(Negotiation, TheMpeg2EncodersStandardGivesFrameTimeAndCineRate)
     }
 }
 
+// An encoder that was not there at connection is looked for again when the graph starts.
+TEST(Negotiation, AnEncoderThatJoinsLaterIsNegotiatedWithAtTheStart)
+{
+    for (const auto compatibility : {kForce, kStop}) {
+        SCOPED_TRACE(int(compatibility));
+        Encoders<H264Encoder, AudioEncoder> take(StreamKind::Transport, compatibility, H264Type(),
+                                                 AudioType(wave_tag::kRawAac));
+        take.video->settings.profile = 7;
+        Check(take.graph.Connect(*take.multiplexer, *take.writer));
+        EXPECT_EQ(take.video->requests, "");
+        Check(take.graph.Connect(*take.video, *take.multiplexer));
+        Check(take.graph.Connect(*take.audio, *take.multiplexer));
+
+        if (compatibility == kStop) {
+            EXPECT_TRUE(FAILED(take.graph.Run()));
+            continue;
+        }
+        EXPECT_EQ(take.Record()[tag::NumberOfFrames], "13");
+        EXPECT_THAT(take.video->requests, testing::StartsWith("Profile=12 "));
+    }
+}
+
 TEST(Negotiation, WithoutEncodersTheStreamIsRecorded)
 {
     Session session;
