@@ -11,9 +11,31 @@ namespace {
 
 using namespace test;
 
+// What the stream must hold for a feature to be in it: a segment with the marker, and, where `at` is not negative,
+// the byte at that place of its payload (kCount: the number of such segments, at least).
+struct Sign {
+    int marker;
+    int at = -1;
+    int value = 0;
+};
+
+inline constexpr int kCount = -2;
+
+// The payload of COD: Scod, then SGcod (order, two bytes of layers, transform), then SPcod.
+enum CodByte {
+    kScod,
+    kOrder,
+    kLayersLow = 3,
+    kLevels = 5,
+    kBlockWidth,
+    kBlockHeight,
+    kBlockStyle
+};
+
 struct Feature {
     const char* name;
     J2KAdjustments adjustments;
+    Sign sign;
 };
 
 J2KParams& Main(J2KCodestream& codestream, J2KKind kind)
@@ -65,56 +87,69 @@ void SetBlockStyles(J2KCodestream& codestream, int styles)
 std::vector<Feature> Features()
 {
     std::vector<Feature> features = {
-        {"Tiles", {.geometry = SetSmallTiles}},
-        {"TilesAndPrecincts", {.geometry = SetSmallTiles, .coding = SetPrecincts}},
-        {"Precincts", {.coding = SetPrecincts}},
-        {"ProgressionChange", {.coding = SetProgressionChange}},
+        {"Tiles", {.geometry = SetSmallTiles}, {kSOT, kCount, 6}},
+        {"TilesAndPrecincts", {.geometry = SetSmallTiles, .coding = SetPrecincts}, {kCOD, kScod, kStylePrecincts}},
+        {"Precincts", {.coding = SetPrecincts}, {kCOD, kScod, kStylePrecincts}},
+        {"ProgressionChange", {.coding = SetProgressionChange}, {kPOC}},
         {"StartOfPacketAndEndOfHeader",
          {.coding =
               [](J2KCodestream& codestream) {
                   J2KParams_SetBool(Main(codestream, J2KKind::COD), attr::Scod_SOP, true);
                   J2KParams_SetBool(Main(codestream, J2KKind::COD), attr::Scod_EPH, true);
                   SetPrecincts(codestream);
-              }}},
+              }},
+         {kCOD, kScod, kStylePrecincts | kStyleSop | kStyleEph}},
         {"PacketLengths",
-         {.coding = [](J2KCodestream& c) { J2KParams_SetBool(Main(c, J2KKind::ORG), attr::Lzwlt, true); }}},
-        {"TilePartsByResolution", {.geometry = SetSmallTiles, .coding = Coding(attr::Ltwx, kSplitByResolution)}},
-        {"TilePartsByComponentAndResolution", {.coding = Coding(attr::Ltwx, kSplitByComponent | kSplitByResolution)}},
+         {.coding = [](J2KCodestream& c) { J2KParams_SetBool(Main(c, J2KKind::ORG), attr::Lzwlt, true); }},
+         {kPLT}},
+        {"TilePartsByResolution",
+         {.geometry = SetSmallTiles, .coding = Coding(attr::Ltwx, kSplitByResolution)},
+         {kSOT, kCount, 12}},
+        {"TilePartsByComponentAndResolution",
+         {.coding = Coding(attr::Ltwx, kSplitByComponent | kSplitByResolution)},
+         {kSOT, kCount, 6}},
         {"RegionOfInterest",
-         {.coding = [](J2KCodestream& c) { J2KParams_SetInt(First(c, J2KKind::RGN), attr::Srgn_Shift, 5); }}},
+         {.coding = [](J2KCodestream& c) { J2KParams_SetInt(First(c, J2KKind::RGN), attr::Srgn_Shift, 5); }},
+         {kRGN}},
         // OpenJPEG declines to undo the colour transform over components that differ in levels.
         {"ComponentWithItsOwnLevels",
          {.coding =
               [](J2KCodestream& c) {
                   J2KParams_SetBool(Main(c, J2KKind::COD), attr::SGcod_ColorTrans, false);
                   J2KParams_SetInt(First(c, J2KKind::COD), attr::SPcod_DecompLevels, 2);
-              }}},
-        {"ThreeLayers", {.coding = Coding(attr::SGcod_Layers, 3)}},
-        {"ThreeLevels", {.coding = Coding(attr::SPcod_DecompLevels, 3)}},
-        {"NoLevels", {.coding = Coding(attr::SPcod_DecompLevels, 0)}},
+              }},
+         {kCOC}},
+        {"ThreeLayers", {.coding = Coding(attr::SGcod_Layers, 3)}, {kCOD, kLayersLow, 3}},
+        {"ThreeLevels", {.coding = Coding(attr::SPcod_DecompLevels, 3)}, {kCOD, kLevels, 3}},
+        {"NoLevels", {.coding = Coding(attr::SPcod_DecompLevels, 0)}, {kCOD, kLevels, 0}},
         {"SmallBlocks",
          {.coding =
               [](J2KCodestream& codestream) {
                   J2KParams_SetPair(Main(codestream, J2KKind::COD), attr::SPcod_XYBlock, {16, 32});
-              }}},
+              }},
+         {kCOD, kBlockWidth, 3}},
     };
     const char* const orders[] = {"LRCP", "RLCP", "RPCL", "PCRL", "CPRL"};
     for (int order = kLRCP; order <= kCPRL; ++order) {
-        features.push_back({orders[order], {.geometry = SetSmallTiles, .coding = [order](J2KCodestream& codestream) {
-                                                SetPrecincts(codestream);
-                                                J2KParams_SetInt(Main(codestream, J2KKind::COD), attr::SGcod_Porder,
-                                                                 order);
-                                            }}});
+        features.push_back({orders[order],
+                            {.geometry = SetSmallTiles,
+                             .coding =
+                                 [order](J2KCodestream& codestream) {
+                                     SetPrecincts(codestream);
+                                     J2KParams_SetInt(Main(codestream, J2KKind::COD), attr::SGcod_Porder, order);
+                                 }},
+                            {kCOD, kOrder, order}});
     }
     // Bypass, reset, restart, causal, predictable termination and segmentation symbols, alone and together.
     const char* const styles[] = {"Bypass", "Reset", "Restart", "Causal", "Predictable", "Segmentation"};
     for (int style = 0; style < 6; ++style) {
-        features.push_back({styles[style], {.coding = [style](J2KCodestream& codestream) {
-                                SetBlockStyles(codestream, 1 << style);
-                            }}});
+        features.push_back({styles[style],
+                            {.coding = [style](J2KCodestream& codestream) { SetBlockStyles(codestream, 1 << style); }},
+                            {kCOD, kBlockStyle, 1 << style}});
     }
-    features.push_back(
-        {"AllBlockStyles", {.coding = [](J2KCodestream& codestream) { SetBlockStyles(codestream, 63); }}});
+    features.push_back({"AllBlockStyles",
+                        {.coding = [](J2KCodestream& codestream) { SetBlockStyles(codestream, 63); }},
+                        {kCOD, kBlockStyle, 63}});
     return features;
 }
 
@@ -142,15 +177,6 @@ class Jpeg2000Feature : public testing::TestWithParam<Feature> {};
 
 INSTANTIATE_TEST_SUITE_P(Streams, Jpeg2000Feature, testing::ValuesIn(Features()),
                          [](const auto& test) { return test.param.name; });
-
-TEST_P(Jpeg2000Feature, DecodesInOpenJpeg)
-{
-    const Image colour = Crop(Photograph(640, 480, 3), 133, 101);
-    const Image grey = Noise(90, 70, 1, 12);
-    for (const Image& image : {colour, grey})
-        EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(Encode(Frame(image), GetParam().adjustments))), kExact) << image.bits;
-    EXPECT_GT(Psnr(colour, DecodeWithOpenJpeg(Encode(Frame(colour, 4), GetParam().adjustments))), 30);
-}
 
 // A marker segment's position and its payload.
 struct Segment {
@@ -190,6 +216,32 @@ std::vector<Segment> Segments(ByteSpan stream)
         at += kMarkerSize + length;
     }
     return segments;
+}
+
+bool Shows(ByteSpan stream, const Sign& sign)
+{
+    int count = 0;
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker != sign.marker)
+            continue;
+        ++count;
+        if (sign.at == -1 || (sign.at >= 0 && std::size_t(sign.at) < segment.payload.size() &&
+                              segment.payload[std::size_t(sign.at)] == sign.value))
+            return true;
+    }
+    return sign.at == kCount && count >= sign.value;
+}
+
+TEST_P(Jpeg2000Feature, IsInTheStreamAndDecodesInOpenJpeg)
+{
+    const Image colour = Crop(Photograph(640, 480, 3), 133, 101);
+    const Image grey = Noise(90, 70, 1, 12);
+    for (const Image& image : {colour, grey}) {
+        const Bytes stream = Encode(Frame(image), GetParam().adjustments);
+        EXPECT_TRUE(Shows(stream, GetParam().sign)) << image.bits;
+        EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact) << image.bits;
+    }
+    EXPECT_GT(Psnr(colour, DecodeWithOpenJpeg(Encode(Frame(colour, 4), GetParam().adjustments))), 30);
 }
 
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
