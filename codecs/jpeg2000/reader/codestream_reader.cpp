@@ -9,9 +9,9 @@ namespace vorn::j2k {
 namespace {
 
 // A header of a few bytes can ask for millions of tiles and components, each with its parameter objects. A real
-// stream pays for each tile with a tile-part header at least.
-constexpr std::int64_t kRecordsForAnyStream = 1 << 16;
-constexpr std::int64_t kRecordsPerByte = 16;
+// stream pays for each tile with a tile-part of 14 bytes at least, and for each component with 3 bytes of SIZ.
+constexpr std::int64_t kRecordsForAnyStream = 1 << 12;
+constexpr std::int64_t kRecordsPerByte = 4;
 
 constexpr int kLengthSize = 2;
 constexpr int kSotPayload = 8;
