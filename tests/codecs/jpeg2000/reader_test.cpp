@@ -192,6 +192,17 @@ TEST(Jpeg2000Reader, RefusesDamageWithItsCodeAndNeverReadsPastTheEnd)
     }
 }
 
+// 1x1 tiles: more than a stream of a few kilobytes could hold the headers of.
+TEST(Jpeg2000Reader, RefusesToSetUpMoreTilesThanTheBytesCouldDescribe)
+{
+    Bytes stream = EncodeWithOpenJpeg(Picture(), "-t 64,64 -r 200");
+    ASSERT_LT(stream.size(), 4000u);
+    constexpr std::size_t kTileWidthLow = 2 + 4 + 2 + 4 * 5 - 1;
+    stream.at(kTileWidthLow) = stream.at(kTileWidthLow + 4) = 1;
+    J2KReading reading;
+    EXPECT_EQ(J2KCodestream_Read(stream, reading), kOutOfMemory);
+}
+
 TEST(Jpeg2000Reader, MarkerReadersTakeOnlyWholeSegments)
 {
     J2KParamCluster cluster;
