@@ -60,20 +60,30 @@ private:
     Mix m_mix;
 };
 
+std::uint32_t PictureSeed(std::size_t picture, std::uint32_t seed)
+{
+    return seed * 7919u + static_cast<std::uint32_t>(picture) + 1;
+}
+
 } // namespace
+
+Picture SourceOf(const StreamSpec& spec, std::size_t picture, std::uint32_t seed)
+{
+    const int height = spec.pictures[picture].header.field ? spec.sps.Height() / 2 : spec.sps.Height();
+    return Picture::Pattern(spec.sps.Width(), height, PictureSeed(picture, seed));
+}
 
 std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
 {
     std::vector<Bytes> units{WriteSps(spec.sps)};
     for (const Pps& pps : spec.pps)
         units.push_back(WritePps(pps, spec.sps));
-    std::uint32_t pictureSeed = seed * 7919u;
-    for (const PictureSpec& picture : spec.pictures) {
+    for (std::size_t index = 0; index < spec.pictures.size(); ++index) {
+        const PictureSpec& picture = spec.pictures[index];
         const Pps& pps = spec.pps[static_cast<std::size_t>(picture.pps)];
-        const int heightMbs = picture.header.field ? spec.sps.heightMapUnits : spec.sps.FrameHeightMbs();
-        const int mbs = spec.sps.widthMbs * heightMbs;
-        const Picture source = Picture::Pattern(spec.sps.Width(), heightMbs * 16, ++pictureSeed);
-        MacroblockChooser chooser(pictureSeed, picture.header, pps, picture.mix);
+        const Picture source = SourceOf(spec, index, seed);
+        const int mbs = spec.sps.widthMbs * source.height / 16;
+        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps, picture.mix);
         for (int slice = 0; slice < picture.slices; ++slice) {
             SliceHeader header = picture.header;
             header.firstMb = mbs * slice / picture.slices;

@@ -32,4 +32,7 @@ struct StreamSpec {
 // come from a seeded generator, so the same spec always gives the same bytes.
 std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed = 1);
 
+// The samples that the I_PCM macroblocks of a picture of that stream carry: a frame, or a field of half its height.
+Picture SourceOf(const StreamSpec& spec, std::size_t picture, std::uint32_t seed = 1);
+
 } // namespace vorn::test::h264w
