@@ -1,6 +1,7 @@
 // Written streams of features that FFmpeg does not decode, whose pictures are known by construction: I_PCM
 // samples spread over slice groups and sent in shuffled slice order, and skipped SP macroblocks over a flat picture.
 #include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/slice_writer.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,75 @@ TEST(H264SpSlices, SkippedMacroblocksTakeTheFlatPredictionThroughQs)
         EXPECT_EQ(decoded.frames, 2) << c.qp << " " << c.qs;
         EXPECT_TRUE(decoded.yuv == both) << c.qp << " " << c.qs;
     }
+}
+
+Sps Baseline(int widthMbs, int heightMbs)
+{
+    Sps sps;
+    sps.widthMbs = widthMbs;
+    sps.heightMapUnits = heightMbs;
+    return sps;
+}
+
+Bytes IntraUnit(const Sps& sps, const Pps& pps, const Picture& source, SliceHeader header = {})
+{
+    header.idr = true;
+    SliceWriter slice(sps, pps, header);
+    for (int mb = 0; mb < sps.widthMbs * sps.FrameHeightMbs(); ++mb)
+        slice.Pcm(source, mb);
+    return slice.Unit();
+}
+
+// A 1080p picture of I_PCM macroblocks is one NAL unit of over 3 MB, and its 1088 coded lines are cropped to 1080.
+TEST(H264ConstructedStreams, DecodeA1080pIntraPcmUnitAndCropIt)
+{
+    Sps sps = Baseline(120, 68);
+    sps.level = 40;
+    sps.cropBottom = 4;
+    const Pps pps;
+    const Picture source = Picture::Pattern(sps.Width(), sps.Height(), 3);
+    const Bytes unit = IntraUnit(sps, pps, source);
+    ASSERT_GT(unit.size(), std::size_t{3} << 20);
+
+    const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps, sps), unit});
+    const DecodedStream decoded = DecodeAnnexB(stream);
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    ASSERT_EQ(decoded.frames, 1);
+    Bytes cropped;
+    for (int plane = 0; plane < 3; ++plane) {
+        const std::uint8_t* samples = source.Plane(plane);
+        cropped.insert(cropped.end(), samples, samples + source.PlaneWidth(plane) * (plane ? 540 : 1080));
+    }
+    EXPECT_TRUE(decoded.yuv == cropped);
+    EXPECT_TRUE(DecodeWithFfmpeg(stream).yuv == cropped); // and the construction is the stream's meaning
+}
+
+// Redundant coded slices repeat a primary one, here with other samples: a decoder that has the primary slice
+// drops them. A P picture may also announce more references than the stream holds, as long as it uses none of the
+// missing ones.
+TEST(H264ConstructedStreams, DropRedundantSlicesAndAcceptShortLists)
+{
+    const Sps sps = Baseline(3, 2);
+    Pps pps;
+    pps.redundantPicCntPresent = true;
+    const Picture primary = Picture::Pattern(sps.Width(), sps.Height(), 4);
+    const Picture other = Picture::Pattern(sps.Width(), sps.Height(), 5);
+    SliceHeader redundant;
+    redundant.redundantPicCnt = 1;
+    SliceHeader p;
+    p.type = SliceType::P;
+    p.frameNum = 1;
+    p.pocLsb = 2;
+    p.activeL0 = 4;
+    SliceWriter copy(sps, pps, p);
+    copy.Skip().Skip().Predicted({}).Skip().Predicted({}).Skip(); // index 0 and no vector difference: a copy
+    const DecodedStream decoded = DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps, sps), IntraUnit(sps, pps, primary),
+                                                       IntraUnit(sps, pps, other, redundant), copy.Unit()}));
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    ASSERT_EQ(decoded.frames, 2);
+    Bytes twice = primary.yuv;
+    twice.insert(twice.end(), primary.yuv.begin(), primary.yuv.end());
+    EXPECT_TRUE(decoded.yuv == twice);
 }
 
 } // namespace

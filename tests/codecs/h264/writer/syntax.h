@@ -39,6 +39,7 @@ struct Sps {
     int widthMbs = 4;
     int heightMapUnits = 3; // macroblock rows of a frame, or of a field when frameMbsOnly is false
     bool frameMbsOnly = true;
+    int cropBottom = 0; // frame_crop_bottom_offset: two luma lines each in a frame-only 4:2:0 stream
     // Written in the VUI so that every decoder buffers the same number of frames before output; -1 leaves the VUI out.
     int maxReorderFrames = -1;
     int maxDecFrameBuffering = 0;
