@@ -89,7 +89,7 @@ TEST_P(H264SliceGroups, PlaceEveryMacroblockOfEveryOrder)
     const Picture first = Picture::Pattern(sps.Width(), sps.Height(), 1);
     const Picture fresh = Picture::Pattern(sps.Width(), sps.Height(), 2);
     Picture second = first;
-    std::vector<Bytes> units{WriteSps(sps), WritePps(c.pps, sps)};
+    std::vector<Bytes> units{WriteSps(sps), WritePps(c.pps)};
     std::minstd_rand random(7);
     for (const SliceType type : {SliceType::I, SliceType::P}) {
         std::vector<Bytes> slices;
@@ -220,7 +220,7 @@ TEST(H264SpSlices, SkippedMacroblocksTakeTheFlatPredictionThroughQs)
         far.mvdL0 = {-1000, 700};
         predicted.Skip().Predicted(far).Skip().Skip();
         const DecodedStream decoded =
-            DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps, sps), intra.Unit(), predicted.Unit()}));
+            DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps), intra.Unit(), predicted.Unit()}));
 
         const Picture expected = Picture::Flat(sps.Width(), sps.Height(), SpSkipSample(101, c.qs, false),
                                                SpSkipSample(61, c.qs, true), SpSkipSample(198, c.qs, true));
@@ -260,7 +260,7 @@ TEST(H264ConstructedStreams, DecodeA1080pIntraPcmUnitAndCropIt)
     const Bytes unit = IntraUnit(sps, pps, source);
     ASSERT_GT(unit.size(), std::size_t{3} << 20);
 
-    const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps, sps), unit});
+    const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps), unit});
     const DecodedStream decoded = DecodeAnnexB(stream);
     EXPECT_EQ(decoded.refusedUnits, 0);
     ASSERT_EQ(decoded.frames, 1);
@@ -292,7 +292,7 @@ TEST(H264ConstructedStreams, DropRedundantSlicesAndAcceptShortLists)
     p.activeL0 = 4;
     SliceWriter copy(sps, pps, p);
     copy.Skip().Skip().Predicted({}).Skip().Predicted({}).Skip(); // index 0 and no vector difference: a copy
-    const DecodedStream decoded = DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps, sps), IntraUnit(sps, pps, primary),
+    const DecodedStream decoded = DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps), IntraUnit(sps, pps, primary),
                                                        IntraUnit(sps, pps, other, redundant), copy.Unit()}));
     EXPECT_EQ(decoded.refusedUnits, 0);
     ASSERT_EQ(decoded.frames, 2);

@@ -133,7 +133,7 @@ struct SliceHeader {
 };
 
 Bytes WriteSps(const Sps& sps);
-Bytes WritePps(const Pps& pps, const Sps& sps);
+Bytes WritePps(const Pps& pps);
 void WriteSliceHeader(BitWriter& bits, const Sps& sps, const Pps& pps, const SliceHeader& header);
 
 // The slice group of each map unit (8.2.2.1 to 8.2.2.7): in a field, or a frame of a frame-only stream, a
