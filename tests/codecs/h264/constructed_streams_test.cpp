@@ -2,7 +2,7 @@
 // samples spread over slice groups and sent in shuffled slice order, and skipped SP macroblocks over a flat picture.
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
-#include "tests/codecs/h264/writer/slice_writer.h"
+#include "tests/codecs/h264/writer/sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +299,28 @@ TEST(H264ConstructedStreams, DropRedundantSlicesAndAcceptShortLists)
     Bytes twice = primary.yuv;
     twice.insert(twice.end(), primary.yuv.begin(), primary.yuv.end());
     EXPECT_TRUE(decoded.yuv == twice);
+}
+
+// Picture order type 2 across gaps in frame_num and its wrap at 16: output is decoding order, and no frame that
+// the gaps make is shown. (FFmpeg shows the pictures after a gap that meets the wrap out of order.)
+TEST(H264ConstructedStreams, ShowEveryPictureInOrderAcrossFrameNumGapsAndTheWrap)
+{
+    StreamSpec spec{Baseline(2, 2), {Pps{}}, {}};
+    spec.sps.pocType = 2;
+    spec.sps.maxRefFrames = 4;
+    spec.sps.gapsAllowed = true;
+    Bytes expected;
+    for (const int frameNum : {0, 1, 3, 7, 12, 15, 1, 2, 9}) {
+        PictureSpec& picture = spec.pictures.emplace_back();
+        picture.header.idr = frameNum == 0;
+        picture.header.frameNum = frameNum;
+        const Picture source = SourceOf(spec, spec.pictures.size() - 1);
+        expected.insert(expected.end(), source.yuv.begin(), source.yuv.end());
+    }
+    const DecodedStream decoded = DecodeAnnexB(AnnexB(WriteStream(spec)));
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, static_cast<int>(spec.pictures.size()));
+    EXPECT_TRUE(decoded.yuv == expected);
 }
 
 } // namespace
