@@ -31,13 +31,23 @@ public:
         }
         inter.refL0 = Below(m_l0);
         inter.refL1 = Below(m_l1);
-        inter.mvdL0 = {Below(33) - 16, Below(17) - 8};
-        inter.mvdL1 = {Below(33) - 16, Below(17) - 8};
+        inter.mvdL0 = Difference();
+        inter.mvdL1 = Difference();
         slice.Predicted(inter);
     }
 
 private:
     int Below(int count) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(count)); }
+
+    // Mostly a few samples in quarter-sample units; one in eight far beyond the picture, where every sample read
+    // is the nearest edge sample (8.4.2.2).
+    Vector Difference()
+    {
+        if (Below(8) != 0)
+            return {Below(33) - 16, Below(17) - 8};
+        const int sign = Below(2) ? 1 : -1;
+        return {sign * (400 + Below(400)), -sign * (300 + Below(300))};
+    }
 
     std::minstd_rand m_random;
     const SliceHeader& m_header;
