@@ -16,9 +16,16 @@ void Run(Driver& driver)
     if (arguments.size() != 2)
         throw std::runtime_error("usage: h264tool [--repeat N] IN.264 OUT.yuv");
     const Bytes stream = ReadBytes(arguments[0]);
+    // Each run keeps the frames in one buffer, which later runs reuse.
+    Bytes yuv;
     DecodedStream decoded;
-    driver.Time([&] { decoded = DecodeAnnexB(stream); });
-    WriteBytes(arguments[1], decoded.yuv);
+    driver.Time([&] {
+        yuv.clear();
+        decoded = DecodeAnnexB(stream, [&](std::span<const std::uint8_t> frame, int) {
+            yuv.insert(yuv.end(), frame.begin(), frame.end());
+        });
+    });
+    WriteBytes(arguments[1], yuv);
     if (decoded.refusedUnits != 0)
         std::fprintf(stderr, "%d units refused\n", decoded.refusedUnits);
 }

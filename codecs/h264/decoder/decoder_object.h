@@ -68,6 +68,7 @@ struct H264DecoderObject {
     PictureUnderWay current;
     DecodedPictureBuffer dpb;
     PicturePtr last_reference; // the latest reference frame with samples, for concealment
+    PicturePool pool;
 };
 
 // A set whose id lies beyond the table is dropped.

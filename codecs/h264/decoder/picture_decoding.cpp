@@ -51,6 +51,9 @@ bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHea
     const PictureUnderWay& current = decoder.current;
     if (!current.picture)
         return true;
+    // Parameter sets cannot change within a picture: new ones start another.
+    if (!decoder.active_sps || !(*decoder.active_sps == sps))
+        return true;
     const SliceHeader& p = current.header;
     if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
         h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||
@@ -123,7 +126,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
     const ImageGeometry& g = decoder.geometry;
-    PicturePtr picture = alloc_storable_picture(FRAME, g.width, g.height, !skip);
+    PicturePtr picture = decoder.pool.Acquire(FRAME, g.width, g.height, !skip);
     picture->id = decoder.next_picture_id++;
     picture->frameInfo = decoder.frameInfo;
     picture->poc = current.order.ThisPOC;

@@ -2,6 +2,9 @@
 // initialised per slice from the standard's (m, n) pairs (9.3.1.1).
 #pragma once
 
+#include "codecs/h264/entropy/cabac_tables.h"
+
+#include <bit>
 #include <cstdint>
 
 namespace vorn::h264 {
@@ -27,9 +30,10 @@ struct ContextState {
 // Starts the engine at byte `firstByte` of a stream of `length` bytes: codIRange = 510, codIOffset = its first 9 bits.
 void arideco_start(DecodingEnvironment& dep, const std::uint8_t* stream, int firstByte, int length);
 
-// DecodeDecision, DecodeBypass and DecodeTerminate. A terminating bin of 1 leaves the engine as it was.
-int decode_bin(DecodingEnvironment& dep, ContextState& context);
-int decode_bypass(DecodingEnvironment& dep);
+// DecodeDecision, DecodeBypass and DecodeTerminate. A terminating bin of 1 leaves the engine as it was. The first two
+// are inline, since every syntax element runs them.
+inline int decode_bin(DecodingEnvironment& dep, ContextState& context);
+inline int decode_bypass(DecodingEnvironment& dep);
 int decode_terminate(DecodingEnvironment& dep);
 
 // The position of the stream's next unread bit, counted from the stream's start: after a terminating bin of 1 it is
@@ -95,5 +99,71 @@ void init_context_state(ContextState& context, int m, int n, int sliceQp);
 // table. A model above 2 or a QP outside 0..51 refuses the slice.
 void init_cabac_contexts(MotionInfoContexts& motion, TextureInfoContexts& texture, bool intraSlice, int cabac_init_idc,
                          int sliceQp);
+
+namespace cabac_engine {
+
+inline constexpr int kOffsetBits = 9;
+inline constexpr int kRangeLeadingZeros = 32 - kOffsetBits; // of a renormalised range, 256..510
+
+inline std::uint32_t NextByte(DecodingEnvironment& dep)
+{
+    const std::uint32_t byte = dep.read_len < dep.stream_length ? dep.stream[dep.read_len] : 0;
+    ++dep.read_len;
+    return byte;
+}
+
+// The next `count` bits (at most 9), first in the top bit.
+inline std::uint32_t NextBits(DecodingEnvironment& dep, int count)
+{
+    while (dep.bits_to_go < count) {
+        dep.buffer = dep.buffer << 8 | NextByte(dep);
+        dep.bits_to_go += 8;
+    }
+    dep.bits_to_go -= count;
+    return dep.buffer >> dep.bits_to_go & ((1u << count) - 1);
+}
+
+// RenormD, all the doublings at once.
+inline void Renormalise(DecodingEnvironment& dep)
+{
+    const int shift = std::countl_zero(dep.range) - kRangeLeadingZeros;
+    if (shift > 0) {
+        dep.range <<= shift;
+        dep.value = dep.value << shift | NextBits(dep, shift);
+    }
+}
+
+} // namespace cabac_engine
+
+inline int decode_bin(DecodingEnvironment& dep, ContextState& context)
+{
+    const int state = context.state;
+    int bin = context.mps;
+    const std::uint32_t rangeLps = kRangeTabLPS[state][(dep.range >> 6) & 3];
+    dep.range -= rangeLps;
+    if (dep.value < dep.range) {
+        context.state = static_cast<std::uint16_t>(trans_idx_mps(state));
+        if (dep.range >= 256)
+            return bin;
+    } else {
+        dep.value -= dep.range;
+        dep.range = rangeLps;
+        bin ^= 1;
+        if (state == 0)
+            context.mps ^= 1;
+        context.state = kTransIdxLPS[state];
+    }
+    cabac_engine::Renormalise(dep);
+    return bin;
+}
+
+inline int decode_bypass(DecodingEnvironment& dep)
+{
+    dep.value = dep.value << 1 | cabac_engine::NextBits(dep, 1);
+    if (dep.value < dep.range)
+        return 0;
+    dep.value -= dep.range;
+    return 1;
+}
 
 } // namespace vorn::h264

@@ -36,6 +36,14 @@ bool Within(int first, int last, int size)
     return first >= -kPlaneMargin && last < size + kPlaneMargin;
 }
 
+// A position far outside the picture moved nearer: every sample that a block needs is an edge sample from either
+// position, and no sum of coordinates can overflow.
+int Near(int position, int size)
+{
+    constexpr int kFar = kMaxBlock + kTapsBefore + kTapsAfter;
+    return std::clamp(position, -kFar, size + kFar);
+}
+
 // A copy of the window [x0, x0 + columns) x [y0, y0 + rows) with every coordinate clamped into the picture (8-228,
 // 8-229, 8-264, 8-265).
 struct ClampedWindow {
@@ -52,8 +60,19 @@ struct ClampedWindow {
     }
 };
 
-void InterpolateChroma(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
-                       std::int16_t* dst, std::ptrdiff_t dstStride)
+// Larger blocks than the kernels take go through them in pieces of 16 x 16 samples at most.
+template <class Piece>
+void InPieces(int width, int height, const Piece& piece)
+{
+    for (int py = 0; py < height; py += kMaxBlock)
+        for (int px = 0; px < width; px += kMaxBlock)
+            piece(px, py, std::min(kMaxBlock, width - px), std::min(kMaxBlock, height - py));
+}
+
+} // namespace
+
+void interpolate_chroma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
+                              std::int16_t* dst, std::ptrdiff_t dstStride)
 {
     const int wA = (8 - dx) * (8 - dy);
     const int wB = dx * (8 - dy);
@@ -66,8 +85,6 @@ void InterpolateChroma(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, in
                 (wA * row[x] + wB * row[x + 1] + wC * row[x + pitch] + wD * row[x + pitch + 1] + 32) >> 6);
     }
 }
-
-} // namespace
 
 void interpolate_luma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int dx, int dy, int width, int height,
                             std::int16_t* dst, std::ptrdiff_t dstStride)
@@ -101,8 +118,14 @@ void interpolate_luma_plain(const std::uint8_t* ref, std::ptrdiff_t pitch, int d
 void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int height, std::int16_t* dst,
                       std::ptrdiff_t dstStride)
 {
-    const int xi = x >> 2;
-    const int yi = y >> 2;
+    if (width > kMaxBlock || height > kMaxBlock) {
+        InPieces(width, height, [&](int px, int py, int w, int h) {
+            interpolate_luma(ref, x + 4 * px, y + 4 * py, w, h, dst + py * dstStride + px, dstStride);
+        });
+        return;
+    }
+    const int xi = Near(x >> 2, ref.width);
+    const int yi = Near(y >> 2, ref.height);
     const auto kernel = chosen_kernels().lumaInterpolation;
     if (Within(xi - kTapsBefore, xi + width - 1 + kTapsAfter, ref.width) &&
         Within(yi - kTapsBefore, yi + height - 1 + kTapsAfter, ref.height)) {
@@ -118,18 +141,25 @@ void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int he
 void interpolate_chroma(const ReferencePlane& ref, int x, int y, int width, int height, std::int16_t* dst,
                         std::ptrdiff_t dstStride)
 {
-    const int xi = x >> 3;
-    const int yi = y >> 3;
+    if (width > kMaxBlock || height > kMaxBlock) {
+        InPieces(width, height, [&](int px, int py, int w, int h) {
+            interpolate_chroma(ref, x + 8 * px, y + 8 * py, w, h, dst + py * dstStride + px, dstStride);
+        });
+        return;
+    }
+    const int xi = Near(x >> 3, ref.width);
+    const int yi = Near(y >> 3, ref.height);
+    const auto kernel = chosen_kernels().chromaInterpolation;
     if (Within(xi, xi + width, ref.width) && Within(yi, yi + height, ref.height)) {
-        InterpolateChroma(ref.origin + yi * ref.pitch + xi, ref.pitch, x & 7, y & 7, width, height, dst, dstStride);
+        kernel(ref.origin + yi * ref.pitch + xi, ref.pitch, x & 7, y & 7, width, height, dst, dstStride);
         return;
     }
     const ClampedWindow window(ref, xi, yi, width + 1, height + 1);
-    InterpolateChroma(window.samples, ClampedWindow::kSide, x & 7, y & 7, width, height, dst, dstStride);
+    kernel(window.samples, ClampedWindow::kSide, x & 7, y & 7, width, height, dst, dstStride);
 }
 
-void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
-                         std::ptrdiff_t otherStride, int width, int height)
+void average_predictions_plain(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
+                               std::ptrdiff_t otherStride, int width, int height)
 {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -137,7 +167,8 @@ void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std:
                 static_cast<std::int16_t>(Average(dst[y * dstStride + x], other[y * otherStride + x]));
 }
 
-void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int height, const PredictionWeight& w)
+void weight_prediction_plain(std::int16_t* pred, std::ptrdiff_t stride, int width, int height,
+                             const PredictionWeight& w)
 {
     const int round = w.logWD >= 1 ? 1 << (w.logWD - 1) : 0;
     for (int y = 0; y < height; ++y)
@@ -147,9 +178,9 @@ void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int
         }
 }
 
-void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
-                          std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
-                          const PredictionWeight& w1)
+void weight_bi_prediction_plain(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
+                                std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
+                                const PredictionWeight& w1)
 {
     const int offset = (w0.offset + w1.offset + 1) >> 1;
     for (int y = 0; y < height; ++y)
@@ -158,6 +189,24 @@ void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std
             const int sum = p * w0.weight + pred1[y * stride1 + x] * w1.weight + (1 << w0.logWD);
             p = static_cast<std::int16_t>(Clip1((sum >> (w0.logWD + 1)) + offset));
         }
+}
+
+void average_predictions(std::int16_t* dst, std::ptrdiff_t dstStride, const std::int16_t* other,
+                         std::ptrdiff_t otherStride, int width, int height)
+{
+    chosen_kernels().averagePredictions(dst, dstStride, other, otherStride, width, height);
+}
+
+void weight_prediction(std::int16_t* pred, std::ptrdiff_t stride, int width, int height, const PredictionWeight& w)
+{
+    chosen_kernels().weightPrediction(pred, stride, width, height, w);
+}
+
+void weight_bi_prediction(std::int16_t* pred0, std::ptrdiff_t stride0, const std::int16_t* pred1,
+                          std::ptrdiff_t stride1, int width, int height, const PredictionWeight& w0,
+                          const PredictionWeight& w1)
+{
+    chosen_kernels().weightBiPrediction(pred0, stride0, pred1, stride1, width, height, w0, w1);
 }
 
 int dist_scale_factor(int tb, int td)

@@ -9,8 +9,8 @@
 
 namespace vorn::h264 {
 
-// The width x height block (each 2, 4, 8 or 16) whose top-left sample lies at (x, y) in quarter luma samples, that is
-// 4 * sample position + vector (8.4.2.2.1).
+// The width x height block whose top-left sample lies at (x, y) in quarter luma samples, that is 4 * sample position +
+// vector (8.4.2.2.1). Sizes are multiples of 2; the fast forms take multiples of 4 up to 16.
 void interpolate_luma(const ReferencePlane& ref, int x, int y, int width, int height, std::int16_t* dst,
                       std::ptrdiff_t dstStride);
 

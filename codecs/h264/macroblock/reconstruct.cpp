@@ -13,9 +13,10 @@ namespace vorn::h264 {
 namespace {
 
 // The prediction of a macroblock: luma in 16 rows, each chroma component in 8 rows, all kPredStride apart.
+// Left uninitialised: every sample that reconstruction reads is predicted first.
 struct Prediction {
-    std::array<std::int16_t, 16 * kPredStride> luma{};
-    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma{};
+    std::array<std::int16_t, 16 * kPredStride> luma;
+    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma;
 };
 
 bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
@@ -59,26 +60,60 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
     return n;
 }
 
+// A block without coefficients is its prediction, which already lies in 0..255.
+void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    std::uint64_t any = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t word;
+        std::memcpy(&word, coeffs + 4 * i, sizeof word);
+        any |= word;
+    }
+    if (any != 0) {
+        inverse_transform_4x4(coeffs, prediction, dst, pitch);
+        return;
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
+}
+
+// A macroblock without residual is its prediction, row by row.
+void store_prediction(const std::int16_t* prediction, int size, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
+}
+
 void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<std::int16_t, 16>, 4>& blocks,
                        const std::int16_t* prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
+    if (m.residual.filled == 0) {
+        store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
+        return;
+    }
     for (int block = 0; block < 4; ++block) {
         const int bx = block % 2;
         const int by = block / 2;
-        inverse_transform_4x4(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
-                              ChromaAt(m, component, 4 * bx, 4 * by), pitch);
+        store_block(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
+                    ChromaAt(m, component, 4 * bx, 4 * by), pitch);
     }
 }
 
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    if (m.residual.filled == 0) {
+        store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
+        return;
+    }
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
-        inverse_transform_4x4(m.residual.luma[raster].data(), prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
-                              LumaAt(m, 4 * bx, 4 * by), pitch);
+        store_block(m.residual.luma[raster].data(), prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
+                    LumaAt(m, 4 * bx, 4 * by), pitch);
     }
 }
 
@@ -102,6 +137,7 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 // QS, so the samples come from the requantised sum.
 void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
+    m.residual.filled = ~0u;
     const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
     for (int raster = 0; raster < 16; ++raster) {
@@ -172,7 +208,7 @@ void reconstruct_intra(MbDecoder& m)
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
             Require(predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, Neighbours4x4(m, bx, by), pred,
                                       kPredStride));
-            inverse_transform_4x4(m.residual.luma[raster].data(), pred, block, pitch);
+            store_block(m.residual.luma[raster].data(), pred, block, pitch);
         }
     }
     predict_intra_chroma_planes(m, prediction);

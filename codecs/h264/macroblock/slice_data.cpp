@@ -70,7 +70,11 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbC = AvailableMacroblock(m, m.addressC);
     m.mbD = AvailableMacroblock(m, m.addressD);
     m.motion_done = 0;
-    m.residual = MacroblockResidual{};
+    m.residual.Clear();
+    // Pictures are reused: every block starts without motion.
+    for (int by = 0; by < 4; ++by)
+        for (int bx = 0; bx < 4; ++bx)
+            m.Motion(bx, by) = BlockMotion{};
 }
 
 int decode_slice_data(H264DecoderObject& decoder)
@@ -78,6 +82,7 @@ int decode_slice_data(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
     m.qp = slice.header.qp;
+    Require(static_cast<int>(slice.header.first_mb_in_slice) < decoder.geometry.PicSizeInMbs);
     slice.bits.frame_bitoffset = slice.header.header_bits;
     if (m.pps.entropy_coding_mode_flag)
         decode_slice_data_cabac(m);

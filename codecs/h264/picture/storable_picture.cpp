@@ -66,3 +66,37 @@ void pad_picture_borders(StorablePicture& picture)
 }
 
 } // namespace vorn::h264
+
+namespace vorn::h264 {
+
+PicturePtr PicturePool::Acquire(PictureStructure structure, int size_x, int size_y, bool withSamples)
+{
+    if (withSamples) {
+        for (PicturePtr& kept : m_pictures) {
+            if (kept.use_count() != 1 || kept->size_x != size_x || kept->size_y != size_y || !kept->HasSamples())
+                continue;
+            // A fresh record around the old planes and motion; the macroblocks overwrite both.
+            StorablePicture fresh;
+            fresh.structure = structure;
+            fresh.size_x = size_x;
+            fresh.size_y = size_y;
+            fresh.size_x_cr = size_x / 2;
+            fresh.size_y_cr = size_y / 2;
+            fresh.planes = std::move(kept->planes);
+            fresh.block_width = kept->block_width;
+            fresh.motion = std::move(kept->motion);
+            fresh.mb_field = std::move(kept->mb_field);
+            *kept = std::move(fresh);
+            return kept;
+        }
+    }
+    PicturePtr picture = alloc_storable_picture(structure, size_x, size_y, withSamples);
+    if (withSamples) {
+        std::erase_if(m_pictures, [](const PicturePtr& kept) { return kept.use_count() == 1; });
+        if (m_pictures.size() < kMaxKept)
+            m_pictures.push_back(picture);
+    }
+    return picture;
+}
+
+} // namespace vorn::h264

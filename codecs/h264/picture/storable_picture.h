@@ -92,4 +92,15 @@ PicturePtr alloc_storable_picture(PictureStructure structure, int size_x, int si
 
 void pad_picture_borders(StorablePicture& picture);
 
+// Keeps the pictures that the decoder has made, and hands one out again once nothing else holds it, so that a stream
+// of one size allocates its planes once.
+class PicturePool {
+public:
+    PicturePtr Acquire(PictureStructure structure, int size_x, int size_y, bool withSamples);
+
+private:
+    static constexpr std::size_t kMaxKept = 40; // more than the buffer, the output queue and the picture under way
+    std::vector<PicturePtr> m_pictures;
+};
+
 } // namespace vorn::h264

@@ -27,8 +27,9 @@ struct Output {
     Bytes cr;
 };
 
-void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded)
+void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded, const FrameSink& sink)
 {
+    Bytes frame;
     OutputFrameGeometry geometry;
     while (PeekOutputFrame(decoder, &geometry)) {
         output.luma.resize(static_cast<std::size_t>(geometry.width) * geometry.height);
@@ -42,12 +43,13 @@ void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decod
         descriptor.height = geometry.height;
         if (V264_OutputNextFrame(decoder, &descriptor) <= 0)
             throw std::runtime_error("a frame could not be written");
+        frame.clear();
         CropInto(output.luma, geometry.width, geometry.crop_left, geometry.crop_top, geometry.crop_width,
-                 geometry.crop_height, decoded.yuv);
+                 geometry.crop_height, frame);
         for (const Bytes* chroma : {&output.cb, &output.cr})
             CropInto(*chroma, geometry.width / 2, geometry.crop_left / 2, geometry.crop_top / 2,
-                     geometry.crop_width / 2, geometry.crop_height / 2, decoded.yuv);
-        decoded.pocs.push_back(descriptor.poc);
+                     geometry.crop_width / 2, geometry.crop_height / 2, frame);
+        sink(frame, descriptor.poc);
         ++decoded.frames;
     }
 }
@@ -79,6 +81,18 @@ std::vector<Bytes> SplitAnnexB(const Bytes& stream)
 
 DecodedStream DecodeAnnexB(const Bytes& stream)
 {
+    DecodedStream kept;
+    const DecodedStream counted = DecodeAnnexB(stream, [&](std::span<const std::uint8_t> frame, int poc) {
+        kept.yuv.insert(kept.yuv.end(), frame.begin(), frame.end());
+        kept.pocs.push_back(poc);
+    });
+    kept.frames = counted.frames;
+    kept.refusedUnits = counted.refusedUnits;
+    return kept;
+}
+
+DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& sink)
+{
     DecodedStream decoded;
     Output output;
     DecoderPtr decoder(V264_CreateDecoderObject());
@@ -99,10 +113,10 @@ DecodedStream DecodeAnnexB(const Bytes& stream)
         }
         if (result != kOk)
             ++decoded.refusedUnits;
-        TakeFrames(decoder.get(), output, decoded);
+        TakeFrames(decoder.get(), output, decoded, sink);
     }
     V264_EndDecoder(decoder.get());
-    TakeFrames(decoder.get(), output, decoded);
+    TakeFrames(decoder.get(), output, decoded, sink);
     V264_StopDecoder(decoder.get());
     return decoded;
 }

@@ -3,6 +3,8 @@
 
 #include "tests/support/files.h"
 
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,5 +21,9 @@ struct DecodedStream {
 std::vector<Bytes> SplitAnnexB(const Bytes& stream);
 
 DecodedStream DecodeAnnexB(const Bytes& stream);
+
+// The same, handing each cropped frame to `frame` instead of keeping it.
+using FrameSink = std::function<void(std::span<const std::uint8_t> frame, int poc)>;
+DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& frame);
 
 } // namespace vorn::test

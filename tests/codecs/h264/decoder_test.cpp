@@ -102,3 +102,96 @@ TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)
 
 } // namespace
 } // namespace vorn::test
+
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
+
+namespace vorn::test {
+namespace {
+
+// A 64x40 stream (cropped from 64x48) of three frames, decoded through the entry points and left in the buffer.
+class H264Output : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Scratch scratch;
+        RunTool({"ffmpeg -v error -f lavfi -i testsrc2=size=64x40:rate=25 -frames:v 3 -pix_fmt yuv420p -f rawvideo",
+                 scratch / "source.yuv"});
+        RunTool({"x264 --quiet --threads 1 --profile main --bframes 1 --input-res 64x40 --dump-yuv",
+                 scratch / "x264.yuv", "-o", scratch / "stream.264", scratch / "source.yuv"});
+        V264_StartDecoder(decoder.get());
+        for (const Bytes& unit : SplitAnnexB(ReadBytes(scratch / "stream.264"))) {
+            NaluPtr nalu = MakeNalu(unit);
+            if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
+                ASSERT_EQ(start_slice(decoder.get(), *nalu, nullptr, nullptr), kOk);
+                EXPECT_EQ(V264_GetStatusFlags(decoder.get()) & 15u, 15u);
+                ASSERT_EQ(V264_ProcessNaluSlice(decoder.get()), kOk);
+            } else {
+                ASSERT_EQ(V264_ProcessNalu(decoder.get(), *nalu), kOk);
+            }
+        }
+        V264_EndDecoder(decoder.get());
+        reference = ReadBytes(scratch / "x264.yuv");
+    }
+
+    H264OutputDescriptor Descriptor(int width, int height)
+    {
+        H264OutputDescriptor descriptor;
+        descriptor.luma = planes.data();
+        descriptor.cb = planes.data() + kPlane;
+        descriptor.cr = planes.data() + kPlane + kPlane / 4;
+        descriptor.width = width;
+        descriptor.height = height;
+        return descriptor;
+    }
+
+    static constexpr std::size_t kPlane = 64 * 48;
+    static constexpr std::uint8_t kGuard = 0xA5;
+    DecoderPtr decoder{V264_CreateDecoderObject()};
+    Bytes reference;
+    Bytes planes = Bytes(2 * kPlane, kGuard); // room beyond the frame, to see what is written
+};
+
+TEST_F(H264Output, WritesWithinTheDescriptorsRows)
+{
+    // The picture is 48 rows: 33 rounds up to 48 and is taken, but only 33 rows (and 17 of chroma) are written.
+    H264OutputDescriptor descriptor = Descriptor(64, 33);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 64 * 33 + 2 * 32 * 17);
+    EXPECT_EQ(descriptor.poc, 0);
+    EXPECT_EQ(descriptor.frameInfo.codingType, kCodingTypeI);
+    EXPECT_TRUE(std::equal(planes.begin(), planes.begin() + 64 * 33, reference.begin()));
+    EXPECT_EQ(planes[64 * 33], kGuard);
+}
+
+TEST_F(H264Output, RefusesAnotherSizeButDeliversTheFrame)
+{
+    H264OutputDescriptor wide = Descriptor(80, 48);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &wide), kSizeMismatch);
+    H264OutputDescriptor tall = Descriptor(64, 49); // rounds up to 64 rows
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &tall), kSizeMismatch);
+    H264OutputDescriptor right = Descriptor(64, 48);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &right), 64 * 48 * 3 / 2);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &right), 0) << "three frames, each delivered once";
+}
+
+TEST_F(H264Output, DoublesLines)
+{
+    H264OutputDescriptor descriptor = Descriptor(64, 96);
+    descriptor.lineDoublingShift = 1;
+    descriptor.rows = 96;
+    std::vector<std::uint8_t> doubled(64 * 96 * 3 / 2);
+    descriptor.luma = doubled.data();
+    descriptor.cb = doubled.data() + 64 * 96;
+    descriptor.cr = doubled.data() + 64 * 96 * 5 / 4;
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 200);
+    // Row 2k is source row k, row 2k + 1 the average of rows k and k + 1; below the last, the last again.
+    for (int x = 0; x < 64; ++x) {
+        EXPECT_EQ(doubled[2 * 64 + x], reference[64 + x]);
+        EXPECT_EQ(doubled[3 * 64 + x], (reference[64 + x] + reference[2 * 64 + x]) >> 1);
+        EXPECT_EQ(doubled[95 * 64 + x], doubled[94 * 64 + x]);
+    }
+}
+
+} // namespace
+} // namespace vorn::test

@@ -77,3 +77,34 @@ INSTANTIATE_TEST_SUITE_P(Streams, H264X264, testing::ValuesIn(kEncodings),
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Streams that the decoder answers with a refusal: no frame, and no harm.
+TEST(H264X264, RefusesFieldsAndHighProfileWithoutFrames)
+{
+    for (const char* options : {"--profile main --tff", "--profile main --bff --no-cabac", "--profile high"}) {
+        const Reference reference = Encode({"", options, 176, 144, 4});
+        const DecodedStream decoded = DecodeAnnexB(reference.stream);
+        EXPECT_EQ(decoded.frames, 0) << options;
+        EXPECT_GT(decoded.refusedUnits, 0) << options;
+    }
+}
+
+// A stream of one size followed by another of a different size: each frame keeps the size of its own sequence.
+TEST(H264X264, DecodesJoinedStreamsOfDifferentSizes)
+{
+    const Reference first = Encode({"", "--profile main --bframes 2", 320, 240, 7});
+    const Reference second = Encode({"", "--profile baseline", 176, 144, 5});
+    Bytes joined = first.stream;
+    joined.insert(joined.end(), second.stream.begin(), second.stream.end());
+    const DecodedStream decoded = DecodeAnnexB(joined);
+    Bytes expected = first.yuv;
+    expected.insert(expected.end(), second.yuv.begin(), second.yuv.end());
+    EXPECT_EQ(decoded.frames, 12);
+    EXPECT_TRUE(decoded.yuv == expected);
+}
+
+} // namespace
+} // namespace vorn::test
