@@ -1,14 +1,74 @@
 // The decoder object: everything that the library keeps between calls.
 #pragma once
 
+#include "codecs/h264/bitstream/bitstream.h"
+#include "codecs/h264/dpb/dpb.h"
+#include "codecs/h264/headers/pps.h"
 #include "codecs/h264/headers/sps.h"
+#include "codecs/h264/macroblock/macroblock.h"
 #include "codecs/h264/output.h"
+#include "codecs/h264/slice/poc.h"
+#include "codecs/h264/slice/ref_lists.h"
+#include "codecs/h264/slice/slice_groups.h"
+
+#include <optional>
 
 namespace vorn::h264 {
 
+inline constexpr int kNoMacroblock = -4711;
+inline constexpr int kMaxFrameMbs = 36864; // the largest frame of the levels
+
+// The sizes of the active sequence, in the standard's units.
+struct ImageGeometry {
+    int PicWidthInMbs = 0;
+    int FrameHeightInMbs = 0;
+    int PicSizeInMbs = 0;
+    int MaxFrameNum = 16;
+    int width = 0; // luma samples
+    int height = 0;
+};
+
+// The picture under way, from its first slice to its storing.
+struct PictureUnderWay {
+    PicturePtr picture;
+    SliceHeader header; // of its first slice, which tells the next picture apart
+    PictureOrder order;
+    bool reference_marking_read = false;
+    SliceHeader marking_header; // the header whose marking applies (all slices must agree)
+    int decoded_mbs = 0;
+};
+
+// The slice being decoded.
+struct Slice {
+    SliceHeader header;
+    Bitstream bits;
+    RefPicLists lists;
+    bool drop = false; // a redundant slice, or one that no picture takes
+    int slice_nr = 0;
+};
+
 struct H264DecoderObject {
     std::array<SPS, kMaxSps> sps_table;
+    std::array<PPS, kMaxPps> pps_table;
     H264OutputDescriptor* descriptor = nullptr; // the last one given
+
+    bool started = false;
+    H264FrameInfo frameInfo; // the caller's words, given to each new picture
+    std::optional<SPS> active_sps;
+    std::optional<PPS> active_pps;
+    ImageGeometry geometry;
+    std::vector<Macroblock> mb_data;
+    SliceGroupMap slice_groups;
+    PocState poc_state;
+    int prev_ref_frame_num = 0;
+    int picture_count = 0;
+    std::int32_t next_picture_id = 1;
+
+    Slice currentSlice;
+    PictureUnderWay current;
+    DecodedPictureBuffer dpb;
+    PicturePtr last_reference; // the latest reference frame with samples, for concealment
+    PicturePool pool;
 };
 
 // A set whose id lies beyond the table is dropped.

@@ -43,6 +43,8 @@ struct VUI {
     std::uint32_t num_units_in_tick = 0;
     std::uint32_t time_scale = 0;
     bool fixed_frame_rate_flag = false;
+
+    bool operator==(const VUI&) const = default;
 };
 
 struct HRD {
@@ -113,6 +115,8 @@ struct SPS {
     std::uint32_t frame_crop_bottom_offset = 0;
     bool vui_parameters_present_flag = false;
     VUI vui;
+
+    bool operator==(const SPS&) const = default;
 };
 
 // The part of the coded frame that is meant to be seen, in luma samples.

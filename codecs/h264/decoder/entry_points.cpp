@@ -1,0 +1,209 @@
+#include "codecs/h264/decoder.h"
+
+#include "codecs/h264/decoder/decoder_object.h"
+#include "codecs/h264/decoder/picture_decoding.h"
+#include "codecs/h264/dpb/output.h"
+#include "common/trace/trace.h"
+
+#include <cstring>
+
+namespace vorn::h264 {
+
+namespace {
+
+constexpr int kNaluHeaderMask = 0x9F; // forbidden bit and type
+constexpr std::uint32_t kSpsMissing = 2;
+constexpr std::uint32_t kSpsUnterminated = 7;
+
+int ProcessPPS(H264DecoderObject& decoder, const NALU& nalu)
+{
+    return Guarded([&] {
+        Bitstream bits;
+        bits.Load(nalu);
+        PPS pps;
+        InterpretPPS(bits, pps);
+        decoder.pps_table[pps.pic_parameter_set_id] = std::move(pps);
+        return kOk;
+    });
+}
+
+} // namespace
+
+int V264_StartDecoder(H264DecoderObject* pDec)
+{
+    TraceFormat("\nD264Ede.V264_StartDecoder() ");
+    pDec->started = true;
+    pDec->currentSlice = Slice{};
+    pDec->current = PictureUnderWay{};
+    pDec->picture_count = 0;
+    pDec->frameInfo.codingType = kCodingTypeI;
+    return kOk;
+}
+
+int V264_ProcessNalu(H264DecoderObject* pDec, const NALU& nalu)
+{
+    switch (nalu.nal_unit_type) {
+    case NALU_TYPE_DPA:
+    case NALU_TYPE_DPB:
+    case NALU_TYPE_DPC:
+        TraceFormat("\n h264 error: this is a multi-partition streams..disabel USE_ONE_PARTITION ");
+        return kRefused;
+    case NALU_TYPE_SEI:
+        return kOk;
+    case NALU_TYPE_SPS:
+    case NALU_TYPE_SUBSET_SPS:
+        return ProcessSPS(pDec, nalu, nullptr);
+    case NALU_TYPE_PPS:
+        return ProcessPPS(*pDec, nalu);
+    case NALU_TYPE_AUD:
+        TraceFormat("\n Found 'Access Unit Delimiter' NAL unit, len %d, ignored\n", nalu.len);
+        return kOk;
+    case NALU_TYPE_EOSEQ:
+        TraceFormat("\n Found 'End of Sequence' NAL unit, len %d, ignored\n", nalu.len);
+        return kOk;
+    case NALU_TYPE_EOSTREAM:
+        TraceFormat("\n Found 'End of Stream' NAL unit, len %d, ignored\n", nalu.len);
+        return kOk;
+    case NALU_TYPE_FILL:
+        TraceFormat("\n Found NALU_TYPE_FILL, len %d\n", nalu.len);
+        TraceFormat("\n Skipping these filling bits, proceeding w/ next NALU\n");
+        return kOk;
+    default:
+        TraceFormat("\n Found NALU type %d, len %d undefined, ignore NALU, moving on\n", nalu.nal_unit_type, nalu.len);
+        return kOk;
+    }
+}
+
+int V264_OutputNextFrame(H264DecoderObject* pDec, H264OutputDescriptor* descriptor)
+{
+    pDec->descriptor = descriptor;
+    auto& queue = pDec->dpb.output_queue;
+    if (queue.empty())
+        return 0;
+    const PicturePtr picture = std::move(queue.front());
+    queue.pop_front();
+    static constexpr const char* kTypeNames[] = {"P", "B", "I", "SP", "SI"};
+    TraceFormat(" ... o/p frame %4d  poc %4d %s ", picture->frame_num, picture->poc,
+                picture->slice_type >= 0 && picture->slice_type < 5 ? kTypeNames[picture->slice_type] : "?");
+    return write_out_picture(*picture, *descriptor);
+}
+
+void V264_GetOutputPicture(H264DecoderObject* pDec, H264FrameInfo** status, const H264FrameInfo** picture)
+{
+    if (status)
+        *status = &pDec->frameInfo;
+    if (picture)
+        *picture = pDec->dpb.output_queue.empty() ? nullptr : &pDec->dpb.output_queue.front()->frameInfo;
+}
+
+bool PeekOutputFrame(const H264DecoderObject* pDec, OutputFrameGeometry* geometry)
+{
+    if (pDec->dpb.output_queue.empty())
+        return false;
+    const StorablePicture& picture = *pDec->dpb.output_queue.front();
+    *geometry = {picture.size_x,
+                 picture.size_y,
+                 static_cast<int>(picture.crop.left),
+                 static_cast<int>(picture.crop.top),
+                 static_cast<int>(picture.crop.width),
+                 static_cast<int>(picture.crop.height)};
+    return true;
+}
+
+std::uint32_t V264_GetStatusFlags(const H264DecoderObject* pDec)
+{
+    std::uint32_t flags = 0;
+    flags |= pDec->sps_table[0].Valid ? 1u : 0u;
+    flags |= pDec->pps_table[0].Valid ? 2u : 0u;
+    flags |= pDec->active_sps ? 4u : 0u;
+    flags |= pDec->active_pps ? 8u : 0u;
+    flags |= pDec->current.picture && pDec->current.decoded_mbs != 0 ? 16u : 0u;
+    return flags;
+}
+
+int V264_SetFrameFlags(H264DecoderObject* pDec, int skip, int noCopy)
+{
+    std::uint32_t& flags = pDec->frameInfo.frameFlags;
+    flags = (flags & ~(kFrameSkipped | kFrameNoCopy)) | (skip ? kFrameSkipped : 0u) | (noCopy ? kFrameNoCopy : 0u);
+    return kOk;
+}
+
+int V264_EndDecoder(H264DecoderObject* pDec)
+{
+    TraceFormat("\nD264Ede.V264_EndDecoder()");
+    Guarded([&] {
+        finish_picture(*pDec);
+        return kOk;
+    });
+    flush_dpb(pDec->dpb);
+    return kOk;
+}
+
+int V264_StopDecoder(H264DecoderObject* pDec)
+{
+    TraceFormat("\nD264Ede.V264_StopDecoder()");
+    pDec->current = PictureUnderWay{};
+    pDec->dpb = DecodedPictureBuffer{};
+    pDec->mb_data = {};
+    pDec->slice_groups = SliceGroupMap{};
+    pDec->started = false;
+    return kOk;
+}
+
+int V264_SliceStartsPicture(Bitstream& bits, const std::uint8_t* payload, int length)
+{
+    return Guarded([&] {
+        bits.Load(payload, length);
+        return ue_v(bits) == 0 ? 1 : 0;
+    });
+}
+
+const std::uint8_t* FindNextStartCode(const std::uint8_t* buffer, int length)
+{
+    const std::uint8_t* const end = buffer + std::max(length, 0);
+    for (const std::uint8_t* from = buffer; end - from >= 4;) {
+        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(from, 0, end - from));
+        if (!zero || end - zero <= 4)
+            return nullptr;
+        if (zero[1] == 0 && zero[2] == 1)
+            return zero + 3;
+        from = zero + 1;
+    }
+    return nullptr;
+}
+
+const std::uint8_t* FindTrailingStartCodePrefix(const std::uint8_t* buffer, int length)
+{
+    static constexpr std::uint8_t kEndings[][3] = {{0, 0, 1}, {0, 0}, {0}};
+    static constexpr int kLengths[] = {3, 2, 1};
+    for (int i = 0; i < 3; ++i)
+        if (length >= kLengths[i] && std::memcmp(buffer + length - kLengths[i], kEndings[i], kLengths[i]) == 0)
+            return buffer + length - kLengths[i];
+    return nullptr;
+}
+
+std::uint32_t V264_GetSpsInfoFromBuffer(H264StreamInfo* info, const std::uint8_t* buffer, int length)
+{
+    const std::uint8_t* const end = buffer + length;
+    const std::uint8_t* unit = FindNextStartCode(buffer, length);
+    while (unit && (unit[0] & kNaluHeaderMask) != NALU_TYPE_SPS)
+        unit = FindNextStartCode(unit, static_cast<int>(end - unit));
+    if (!unit)
+        return kSpsMissing;
+    const std::uint8_t* next = FindNextStartCode(unit, static_cast<int>(end - unit));
+    if (!next)
+        return kSpsUnterminated;
+    int unitLength = static_cast<int>(next - unit) - 3;
+    if (unitLength > 0 && unit[unitLength - 1] == 0)
+        --unitLength;
+    NaluPtr nalu(AllocNALU(unitLength));
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    if (!nalu || !decoder)
+        return kSpsOutOfMemory;
+    if (!FillNALU(*nalu, unit, unitLength))
+        return kSpsMissing;
+    NALUtoRBSP(*nalu);
+    return ProcessSPS(decoder.get(), *nalu, info) == kOk ? 0 : kSpsMissing;
+}
+
+} // namespace vorn::h264

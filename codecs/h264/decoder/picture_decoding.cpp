@@ -1,0 +1,289 @@
+#include "codecs/h264/decoder/picture_decoding.h"
+
+#include "codecs/h264/decoder.h"
+#include "codecs/h264/support/error.h"
+#include "common/trace/trace.h"
+
+#include <algorithm>
+
+namespace vorn::h264 {
+
+namespace {
+
+constexpr int kMaxLog2 = 12; // log2_max_frame_num_minus4 and log2_max_pic_order_cnt_lsb_minus4
+constexpr std::uint8_t kConcealedSample = 128;
+
+std::uint32_t CodingType(int sliceType)
+{
+    switch (sliceType) {
+    case B_SLICE:
+        return kCodingTypeB;
+    case P_SLICE:
+    case SP_SLICE:
+        return kCodingTypeP;
+    default:
+        return kCodingTypeI;
+    }
+}
+
+// What the picture decoder serves: 8-bit 4:2:0 frames of at most the largest level's size.
+void CheckSequence(const SPS& sps)
+{
+    Require(sps.Valid);
+    // Profiles below High code no depth: theirs is 8.
+    Require(sps.chroma_format_idc == 1 && sps.bit_depth_luma <= 8 && sps.bit_depth_chroma <= 8);
+    Require(sps.log2_max_frame_num_minus4 <= kMaxLog2 && sps.log2_max_pic_order_cnt_lsb_minus4 <= kMaxLog2);
+    if (sps.pic_order_cnt_type > 2) {
+        error(-1, " wrong poc type/mode ");
+        Refuse();
+    }
+    Require(sps.num_ref_frames <= kMaxDpbFrames);
+    const std::uint64_t width = sps.pic_width_in_mbs_minus1 + 1;
+    const std::uint64_t height = (sps.pic_height_in_map_units_minus1 + 1) * (sps.frame_mbs_only_flag ? 1 : 2);
+    Require(width * height <= kMaxFrameMbs);
+    const CropWindow crop = GetCropWindow(sps);
+    Require(crop.width > 0 && crop.height > 0);
+}
+
+// 7.4.1.2.4: the slice belongs to another picture than the one under way.
+bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
+{
+    const PictureUnderWay& current = decoder.current;
+    if (!current.picture)
+        return true;
+    // Parameter sets cannot change within a picture: new ones start another.
+    if (!decoder.active_sps || !(*decoder.active_sps == sps))
+        return true;
+    const SliceHeader& p = current.header;
+    if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
+        h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||
+        ((h.nal_ref_idc == 0) != (p.nal_ref_idc == 0)) || h.idr_flag != p.idr_flag ||
+        (h.idr_flag && h.idr_pic_id != p.idr_pic_id))
+        return true;
+    if (sps.pic_order_cnt_type == 0 &&
+        (h.pic_order_cnt_lsb != p.pic_order_cnt_lsb || h.delta_pic_order_cnt_bottom != p.delta_pic_order_cnt_bottom))
+        return true;
+    if (sps.pic_order_cnt_type == 1 && h.delta_pic_order_cnt != p.delta_pic_order_cnt)
+        return true;
+    // Pictures alike in every header field still cannot share a macroblock.
+    return h.first_mb_in_slice < decoder.mb_data.size() && decoder.mb_data[h.first_mb_in_slice].slice_nr >= 0;
+}
+
+void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
+{
+    if (!decoder.active_sps || !(*decoder.active_sps == sps)) {
+        decoder.active_sps = sps;
+        init_dpb(decoder.dpb, sps);
+        ImageGeometry& g = decoder.geometry;
+        g.PicWidthInMbs = static_cast<int>(sps.pic_width_in_mbs_minus1) + 1;
+        g.FrameHeightInMbs =
+            static_cast<int>(sps.pic_height_in_map_units_minus1 + 1) * (sps.frame_mbs_only_flag ? 1 : 2);
+        g.PicSizeInMbs = g.PicWidthInMbs * g.FrameHeightInMbs;
+        g.MaxFrameNum = 1 << (sps.log2_max_frame_num_minus4 + 4);
+        g.width = 16 * g.PicWidthInMbs;
+        g.height = 16 * g.FrameHeightInMbs;
+        // A new size makes every per-picture array anew.
+        decoder.mb_data.assign(g.PicSizeInMbs, Macroblock{});
+        decoder.poc_state = PocState{};
+        decoder.prev_ref_frame_num = 0;
+        decoder.last_reference.reset();
+    }
+    decoder.active_pps = pps;
+}
+
+MarkingContext Marking(const H264DecoderObject& decoder, const SliceHeader& header)
+{
+    return {&header, decoder.geometry.MaxFrameNum};
+}
+
+// 8.2.5.2: the frame_num values that the sequence skips become frames that exist for reference only.
+void handle_frame_num_gap(H264DecoderObject& decoder, const SliceHeader& header)
+{
+    const int maxFrameNum = decoder.geometry.MaxFrameNum;
+    const int expected = (decoder.prev_ref_frame_num + 1) % maxFrameNum;
+    const int frameNum = static_cast<int>(header.frame_num);
+    if (header.idr_flag || frameNum == decoder.prev_ref_frame_num || frameNum == expected)
+        return;
+    TraceFormat("\n\n h264_error An unintentional loss of pictures occurs %d %d", frameNum, decoder.prev_ref_frame_num);
+    // Where the sequence does not allow gaps, pictures were lost: the same frames keep the reference lists in step,
+    // and their samples, those of the latest reference, conceal what refers to them.
+    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), decoder.last_reference.get(),
+                       decoder.next_picture_id);
+    decoder.prev_ref_frame_num = (frameNum + maxFrameNum - 1) % maxFrameNum;
+    // The inferred frames are reference frames of the previous frame numbers.
+    decoder.poc_state.PreviousFrameNum = decoder.prev_ref_frame_num;
+}
+
+void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
+{
+    const SPS& sps = *decoder.active_sps;
+    handle_frame_num_gap(decoder, header);
+    PictureUnderWay& current = decoder.current;
+    current.header = header;
+    current.marking_header = header;
+    current.order = decode_poc(sps, header, decoder.poc_state);
+    current.decoded_mbs = 0;
+
+    const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
+    const ImageGeometry& g = decoder.geometry;
+    PicturePtr picture = decoder.pool.Acquire(FRAME, g.width, g.height, !skip);
+    picture->id = decoder.next_picture_id++;
+    picture->frameInfo = decoder.frameInfo;
+    picture->poc = current.order.ThisPOC;
+    picture->top_poc = current.order.toppoc;
+    picture->bottom_poc = current.order.bottompoc;
+    picture->frame_poc = current.order.framepoc;
+    picture->frame_num = picture->pic_num = static_cast<int>(header.frame_num);
+    picture->idr_flag = header.idr_flag;
+    picture->slice_type = header.slice_type;
+    picture->crop = GetCropWindow(sps);
+    current.picture = std::move(picture);
+    for (Macroblock& mb : decoder.mb_data)
+        mb = Macroblock{};
+    decoder.currentSlice.slice_nr = 0;
+}
+
+// What no slice delivered is copied from the latest reference frame, or without one becomes mid-grey; it counts as
+// intra, without motion, and is not filtered itself.
+void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& picture)
+{
+    const int width = decoder.geometry.PicWidthInMbs;
+    const StorablePicture* source = decoder.last_reference.get();
+    if (source && (source->size_x != picture.size_x || source->size_y != picture.size_y || !source->HasSamples()))
+        source = nullptr;
+    for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address) {
+        Macroblock& mb = decoder.mb_data[address];
+        if (mb.slice_nr >= 0 && !mb.ei_flag)
+            continue;
+        const int x = address % width;
+        const int y = address / width;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int size = plane == 0 ? 16 : 8;
+            for (int row = 0; row < size; ++row) {
+                std::uint8_t* target = picture.planes[plane].Row(y * size + row) + x * size;
+                if (source)
+                    std::copy_n(source->planes[plane].Row(y * size + row) + x * size, size, target);
+                else
+                    std::fill_n(target, size, kConcealedSample);
+            }
+        }
+        for (int by = 0; by < 4; ++by)
+            for (int bx = 0; bx < 4; ++bx)
+                picture.Motion(4 * x + bx, 4 * y + by) = BlockMotion{};
+        mb = Macroblock{};
+        mb.mb_type = kIntra16x16;
+        mb.filter_idc = 1;
+    }
+}
+
+} // namespace
+
+void finish_picture(H264DecoderObject& decoder)
+{
+    PictureUnderWay& current = decoder.current;
+    if (!current.picture)
+        return;
+    if (current.decoded_mbs < decoder.geometry.PicSizeInMbs)
+        TraceFormat("\n error: slice loss happend..");
+    const PicturePtr picture = std::move(current.picture);
+    current.picture.reset();
+    if (picture->HasSamples()) {
+        conceal_missing_macroblocks(decoder, *picture);
+        deblock_picture(decoder, *picture);
+        pad_picture_borders(*picture);
+    }
+    const SliceHeader& header = current.marking_header;
+    const bool mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+    PictureOrder order = current.order;
+    if (mmco5) {
+        order.toppoc = picture->top_poc;
+        order.bottompoc = picture->bottom_poc;
+        order.framepoc = order.ThisPOC = picture->poc;
+    }
+    save_poc_state(*decoder.active_sps, header, order, mmco5, decoder.poc_state);
+    if (header.nal_ref_idc != 0 && picture->HasSamples())
+        decoder.last_reference = picture;
+    if (header.nal_ref_idc != 0)
+        decoder.prev_ref_frame_num = mmco5 ? 0 : static_cast<int>(header.frame_num);
+    ++decoder.picture_count;
+}
+
+int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* codingType, int* startsPicture)
+{
+    return Guarded([&] {
+        H264DecoderObject& decoder = *pDec;
+        Slice& slice = decoder.currentSlice;
+        slice.drop = true;
+        Require(nalu.nal_unit_type == NALU_TYPE_SLICE || nalu.nal_unit_type == NALU_TYPE_IDR);
+        slice.bits.Load(nalu);
+        SliceHeader header;
+        header.nal_unit_type = nalu.nal_unit_type;
+        header.nal_ref_idc = nalu.nal_reference_idc;
+        header.idr_flag = nalu.nal_unit_type == NALU_TYPE_IDR;
+        read_first_part_of_slice_header(slice.bits, header);
+        const PPS& pps = decoder.pps_table[header.pic_parameter_set_id];
+        Require(pps.Valid);
+        const SPS& sps = decoder.sps_table[pps.seq_parameter_set_id];
+        CheckSequence(sps);
+        read_rest_of_slice_header(slice.bits, sps, pps, header);
+        if (header.slice_type == B_SLICE && sps.profile_idc == H264PROFILE_BASELINE) {
+            error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
+            Refuse();
+        }
+        // Field pictures and frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
+        Require(!header.field_pic_flag && !header.MbaffFrameFlag && header.slice_type != SI_SLICE);
+        const int picSizeInMbs =
+            static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1));
+        Require(static_cast<int>(header.first_mb_in_slice) < picSizeInMbs);
+
+        if (codingType)
+            *codingType = CodingType(header.slice_type);
+        if (startsPicture)
+            *startsPicture = header.first_mb_in_slice == 0;
+        decoder.frameInfo.codingType = CodingType(header.slice_type);
+        // A redundant slice repeats what the primary one gave.
+        if (header.redundant_pic_cnt > 0)
+            return kOk;
+
+        if (first_slice_of_new_picture(decoder, header, sps)) {
+            finish_picture(decoder);
+            UseParameterSet(decoder, pps, sps);
+            init_picture(decoder, header);
+        } else {
+            decoder.active_pps = pps;
+        }
+        if (header.nal_ref_idc != 0)
+            decoder.current.marking_header = header;
+        slice.header = std::move(header);
+        slice.drop = false;
+        return kOk;
+    });
+}
+
+int V264_ProcessNaluSlice(H264DecoderObject* pDec)
+{
+    H264DecoderObject& decoder = *pDec;
+    Slice& slice = decoder.currentSlice;
+    if (slice.drop || !decoder.current.picture)
+        return kOk;
+    slice.drop = true;
+    const int result = Guarded([&] {
+        const SliceHeader& header = slice.header;
+        fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle);
+        if (!decoder.current.picture->HasSamples()) {
+            decoder.current.decoded_mbs = decoder.geometry.PicSizeInMbs;
+            return kOk;
+        }
+        // Picture numbers count back from this picture's frame_num (8.2.4.1).
+        update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
+        if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
+            TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
+        return decode_slice_data(decoder);
+    });
+    ++slice.slice_nr;
+    if (decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs)
+        finish_picture(decoder);
+    return result == kOk ? kOk : kRefused;
+}
+
+} // namespace vorn::h264

@@ -1,0 +1,156 @@
+#include "codecs/h264/decoder/picture_decoding.h"
+#include "codecs/h264/kernels/deblocking.h"
+
+#include <cstdlib>
+
+namespace vorn::h264 {
+
+namespace {
+
+constexpr int kVectorLimit = 4; // quarter samples, in both directions for frame macroblocks
+
+bool LumaCoded(const Macroblock& mb, int raster)
+{
+    return (mb.coded_block_bits >> raster) & 1;
+}
+
+bool VectorsDiffer(const std::array<std::int16_t, 2>& a, const std::array<std::int16_t, 2>& b)
+{
+    return std::abs(a[0] - b[0]) >= kVectorLimit || std::abs(a[1] - b[1]) >= kVectorLimit;
+}
+
+// bS 1 or 0 of two inter blocks (8.7.2.1): other references, another count of vectors, or vectors apart.
+int MotionStrength(const BlockMotion& p, const BlockMotion& q)
+{
+    auto identity = [](const BlockMotion& b, int list) {
+        return b.ref_idx[list] >= 0 ? b.ref_pic_id[list] : kNoReference;
+    };
+    const int p0 = identity(p, 0), p1 = identity(p, 1), q0 = identity(q, 0), q1 = identity(q, 1);
+    const bool samePairs = (p0 == q0 && p1 == q1) || (p0 == q1 && p1 == q0);
+    if (!samePairs)
+        return 1;
+    const int count = (p0 != kNoReference) + (p1 != kNoReference);
+    if (count == 1) {
+        const auto& mvp = p0 != kNoReference ? p.mv[0] : p.mv[1];
+        const auto& mvq = q0 != kNoReference ? q.mv[0] : q.mv[1];
+        return VectorsDiffer(mvp, mvq);
+    }
+    if (p0 != p1) {
+        // Two different references: compare the vectors that point to the same one.
+        if (p0 == q0)
+            return VectorsDiffer(p.mv[0], q.mv[0]) || VectorsDiffer(p.mv[1], q.mv[1]);
+        return VectorsDiffer(p.mv[0], q.mv[1]) || VectorsDiffer(p.mv[1], q.mv[0]);
+    }
+    // Both vectors of each block point to one picture: either pairing may match.
+    const bool straight = VectorsDiffer(p.mv[0], q.mv[0]) || VectorsDiffer(p.mv[1], q.mv[1]);
+    const bool crossed = VectorsDiffer(p.mv[0], q.mv[1]) || VectorsDiffer(p.mv[1], q.mv[0]);
+    return straight && crossed;
+}
+
+struct EdgeFilter {
+    H264DecoderObject& decoder;
+    StorablePicture& picture;
+
+    void FilterMacroblock(int address);
+    void FilterEdge(int address, int neighbourAddress, bool vertical, int edge);
+};
+
+void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, int edge)
+{
+    const int width = decoder.geometry.PicWidthInMbs;
+    const Macroblock& q = decoder.mb_data[address];
+    const Macroblock& p = decoder.mb_data[neighbourAddress];
+    const int mbX = address % width;
+    const int mbY = address / width;
+    const int pX = neighbourAddress % width;
+    const int pY = neighbourAddress / width;
+    // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
+    const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
+    // Inside a macroblock of one partition only the coefficients tell the edges apart.
+    const bool uniform =
+        &p == &q && (q.mb_type == kInter16x16 || (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0));
+    if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
+        return;
+
+    std::uint8_t strength[16];
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        // The 4x4 blocks on either side of segment k: block column and row within their macroblocks.
+        const int qx = vertical ? edge : k;
+        const int qy = vertical ? k : edge;
+        const int px = vertical ? (edge + 3) % 4 : k;
+        const int py = vertical ? k : (edge + 3) % 4;
+        int bS = 0;
+        if (intra) {
+            bS = edge == 0 ? 4 : 3;
+        } else if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
+            bS = 2;
+        } else if (!uniform) {
+            const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
+            const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
+            const bool same = pm.mv == qm.mv && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
+                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id == qm.ref_pic_id;
+            bS = same ? 0 : MotionStrength(pm, qm);
+        }
+        std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
+        any = any || bS != 0;
+    }
+    if (!any)
+        return;
+
+    Plane& luma = picture.planes[0];
+    const std::ptrdiff_t across = vertical ? 1 : luma.stride;
+    const std::ptrdiff_t along = vertical ? luma.stride : 1;
+    std::uint8_t* q0 = luma.Row(16 * mbY + (vertical ? 0 : 4 * edge)) + 16 * mbX + (vertical ? 4 * edge : 0);
+    const int qpAverage = (p.qp + q.qp + 1) >> 1;
+    filter_luma_edge(q0, across, along, strength, deblock_index(qpAverage, q.filter_alpha_offset),
+                     deblock_index(qpAverage, q.filter_beta_offset));
+    if (edge % 2 != 0)
+        return;
+    const int chromaAverage = (p.qpc + q.qpc + 1) >> 1;
+    for (int component = 1; component < 3; ++component) {
+        Plane& plane = picture.planes[component];
+        const std::ptrdiff_t cAcross = vertical ? 1 : plane.stride;
+        const std::ptrdiff_t cAlong = vertical ? plane.stride : 1;
+        std::uint8_t* c0 = plane.Row(8 * mbY + (vertical ? 0 : 2 * edge)) + 8 * mbX + (vertical ? 2 * edge : 0);
+        filter_chroma_edge(c0, cAcross, cAlong, strength, deblock_index(chromaAverage, q.filter_alpha_offset),
+                           deblock_index(chromaAverage, q.filter_beta_offset));
+    }
+}
+
+void EdgeFilter::FilterMacroblock(int address)
+{
+    const Macroblock& mb = decoder.mb_data[address];
+    if (mb.filter_idc == 1)
+        return;
+    const int width = decoder.geometry.PicWidthInMbs;
+    const int mbX = address % width;
+    const int mbY = address / width;
+    // With idc 2 the filter stops at the slice's own edges.
+    auto filtersAcross = [&](int neighbour) {
+        return mb.filter_idc == 0 || decoder.mb_data[neighbour].slice_nr == mb.slice_nr;
+    };
+    for (int edge = 0; edge < 4; ++edge) {
+        if (edge != 0)
+            FilterEdge(address, address, true, edge);
+        else if (mbX > 0 && filtersAcross(address - 1))
+            FilterEdge(address, address - 1, true, 0);
+    }
+    for (int edge = 0; edge < 4; ++edge) {
+        if (edge != 0)
+            FilterEdge(address, address, false, edge);
+        else if (mbY > 0 && filtersAcross(address - width))
+            FilterEdge(address, address - width, false, 0);
+    }
+}
+
+} // namespace
+
+void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture)
+{
+    EdgeFilter filter{decoder, picture};
+    for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
+        filter.FilterMacroblock(address);
+}
+
+} // namespace vorn::h264

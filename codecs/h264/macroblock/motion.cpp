@@ -1,0 +1,318 @@
+#include "codecs/h264/kernels/inter.h"
+#include "codecs/h264/macroblock/mb_decoder.h"
+#include "codecs/h264/macroblock/partitions.h"
+#include "codecs/h264/support/error.h"
+
+#include <algorithm>
+
+namespace vorn::h264 {
+
+namespace {
+
+// The motion of a neighbouring partition for list `list` (8.4.1.3.2): not available, or its index (-1 for intra and
+// for a list it does not use) and vector.
+struct NeighbourMotion {
+    bool available = false;
+    int refIdx = -1;
+    std::array<int, 2> mv{};
+};
+
+NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
+{
+    NeighbourMotion result;
+    if (!n.mb)
+        return result;
+    result.available = true;
+    if (n.mb == m.mb && !(m.motion_done & (1u << (4 * (n.y / 4) + n.x / 4)))) {
+        result.available = false; // a later partition of this macroblock
+        return result;
+    }
+    const int address = n.address;
+    const int width = m.decoder.geometry.PicWidthInMbs;
+    const BlockMotion& motion = m.picture.Motion(4 * (address % width) + n.x / 4, 4 * (address / width) + n.y / 4);
+    result.refIdx = motion.ref_idx[list];
+    if (result.refIdx >= 0)
+        result.mv = {motion.mv[list][0], motion.mv[list][1]};
+    return result;
+}
+
+constexpr int kMaxVector = 16384; // beyond every level's range, and within the stored 16 bits
+
+void mark_done(MbDecoder& m, const MbPartition& p)
+{
+    for (int y = p.y; y < p.y + p.height; ++y)
+        for (int x = p.x; x < p.x + p.width; ++x)
+            m.motion_done |= static_cast<std::uint16_t>(1u << (4 * y + x));
+}
+
+void set_motion(MbDecoder& m, int list, const MbPartition& p, int refIdx, std::array<int, 2> mv)
+{
+    const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
+    for (int y = p.y; y < p.y + p.height; ++y) {
+        for (int x = p.x; x < p.x + p.width; ++x) {
+            BlockMotion& motion = m.Motion(x, y);
+            motion.ref_idx[list] = static_cast<std::int8_t>(refIdx);
+            motion.mv[list] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
+            motion.ref_pic_id[list] = reference ? reference->id : kNoReference;
+        }
+    }
+}
+
+// MinPositive (8.4.1.2.2).
+int MinPositive(int x, int y)
+{
+    return x >= 0 && y >= 0 ? std::min(x, y) : std::max(x, y);
+}
+
+int Median(int a, int b, int c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+} // namespace
+
+std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int x, int y, int width, int height)
+{
+    const NeighbourMotion a = MotionAt(m, m.Locate(x - 1, y), list);
+    NeighbourMotion b = MotionAt(m, m.Locate(x, y - 1), list);
+    NeighbourMotion c = MotionAt(m, m.Locate(x + width, y - 1), list);
+    if (!c.available)
+        c = MotionAt(m, m.Locate(x - 1, y - 1), list);
+    if (!b.available && !c.available && a.available)
+        b = c = a;
+
+    // 8.4.1.3: the directional partitions first, then a single matching neighbour, then the median.
+    if (width == 16 && height == 8) {
+        if (y == 0 && b.refIdx == refIdx)
+            return b.mv;
+        if (y == 8 && a.refIdx == refIdx)
+            return a.mv;
+    } else if (width == 8 && height == 16) {
+        if (x == 0 && a.refIdx == refIdx)
+            return a.mv;
+        if (x == 8 && c.refIdx == refIdx)
+            return c.mv;
+    }
+    const int matches = (a.refIdx == refIdx) + (b.refIdx == refIdx) + (c.refIdx == refIdx);
+    if (matches == 1)
+        return a.refIdx == refIdx ? a.mv : b.refIdx == refIdx ? b.mv : c.mv;
+    return {Median(a.mv[0], b.mv[0], c.mv[0]), Median(a.mv[1], b.mv[1], c.mv[1])};
+}
+
+void derive_p_skip_motion(MbDecoder& m)
+{
+    // 8.4.1.1: a zero vector where a neighbour is missing or still with index 0.
+    const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), 0);
+    const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), 0);
+    auto still = [](const NeighbourMotion& n) { return !n.available || (n.refIdx == 0 && n.mv == std::array{0, 0}); };
+    std::array<int, 2> mv{};
+    if (!still(a) && !still(b))
+        mv = predict_motion_vector(m, 0, 0, 0, 0, 16, 16);
+    const StorablePicture* reference = m.slice.lists.listX[0][0];
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 4; ++bx) {
+            BlockMotion& motion = m.Motion(bx, by);
+            motion = BlockMotion{};
+            motion.ref_idx[0] = 0;
+            motion.mv[0] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
+            motion.ref_pic_id[0] = reference ? reference->id : kNoReference;
+        }
+    }
+    m.motion_done = 0xFFFF;
+}
+
+} // namespace vorn::h264
+
+namespace vorn::h264 {
+
+void read_motion_info(MbDecoder& m, MotionReader& reader)
+{
+    Macroblock& mb = *m.mb;
+    const bool bSlice = m.header.slice_type == B_SLICE;
+    if (mb.mb_type == kSkipOrDirect) {
+        derive_direct_motion(m, 0xF); // B_Direct_16x16
+        return;
+    }
+    MbPartition parts[16];
+    const int count = mb_partitions(mb, m.sub_mb_type, bSlice, parts);
+    unsigned directQuarters = 0;
+    for (int i = 0; i < count; ++i)
+        if (parts[i].dir == kPredDirect)
+            directQuarters |= 1u << parts[i].unit;
+    if (directQuarters)
+        derive_direct_motion(m, directQuarters);
+
+    // All indices come first, list by list, then all differences (7.3.5.1, 7.3.5.2).
+    int refIdx[2][4] = {};
+    for (int list = 0; list < 2; ++list) {
+        const int maxIndex = m.header.num_ref_idx_active[list] - 1;
+        int lastUnit = -1;
+        for (int i = 0; i < count; ++i) {
+            const MbPartition& p = parts[i];
+            if (p.unit == lastUnit || !UsesList(p.dir, list))
+                continue;
+            lastUnit = p.unit;
+            if (maxIndex > 0 && !(mb.mb_type == kInter8x8 && m.p8x8_ref0))
+                refIdx[list][p.unit] = reader.RefIdx(m, list, p.x, p.y, maxIndex);
+            Require(refIdx[list][p.unit] <= maxIndex);
+            // The contexts of the next indices look at this one.
+            for (int j = i; j < count; ++j)
+                if (parts[j].unit == p.unit)
+                    for (int y = parts[j].y; y < parts[j].y + parts[j].height; ++y)
+                        for (int x = parts[j].x; x < parts[j].x + parts[j].width; ++x)
+                            m.Motion(x, y).ref_idx[list] = static_cast<std::int8_t>(refIdx[list][p.unit]);
+        }
+    }
+    for (int list = 0; list < 2; ++list) {
+        m.motion_done = 0;
+        for (int i = 0; i < count; ++i) {
+            const MbPartition& p = parts[i];
+            if (UsesList(p.dir, list)) {
+                const int index = refIdx[list][p.unit];
+                const std::array<int, 2> predicted =
+                    predict_motion_vector(m, list, index, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
+                std::array<int, 2> mv{};
+                for (int c = 0; c < 2; ++c) {
+                    const int mvd = reader.Mvd(m, list, c, p.x, p.y);
+                    mv[c] = predicted[c] + mvd;
+                    Require(mv[c] >= -kMaxVector && mv[c] < kMaxVector);
+                    for (int y = p.y; y < p.y + p.height; ++y)
+                        for (int x = p.x; x < p.x + p.width; ++x)
+                            mb.mvd[list][y][x][c] = static_cast<std::int16_t>(mvd);
+                }
+                set_motion(m, list, p, index, mv);
+            }
+            mark_done(m, p);
+        }
+    }
+    m.motion_done = 0xFFFF;
+}
+
+namespace {
+
+// The co-located block of 8.4.1.2.1 for the 4x4 block (bx, by) of the macroblock: its vector, index and reference.
+struct Colocated {
+    std::array<int, 2> mv{};
+    int refIdx = -1;
+    std::int32_t refPicId = kNoReference;
+};
+
+Colocated colocated_block(MbDecoder& m, const StorablePicture& col, int bx, int by)
+{
+    if (m.decoder.active_sps->direct_8x8_inference_flag) {
+        // The corner block of the quarter stands for all four.
+        bx = bx < 2 ? 0 : 3;
+        by = by < 2 ? 0 : 3;
+    }
+    const BlockMotion& motion = col.Motion(4 * m.mbX + bx, 4 * m.mbY + by);
+    Colocated c;
+    const int list = motion.ref_idx[0] >= 0 ? 0 : 1;
+    if (motion.ref_idx[list] < 0)
+        return c; // intra
+    c.mv = {motion.mv[list][0], motion.mv[list][1]};
+    c.refIdx = motion.ref_idx[list];
+    c.refPicId = motion.ref_pic_id[list];
+    return c;
+}
+
+void set_block(MbDecoder& m, int bx, int by, int list, int refIdx, std::array<int, 2> mv)
+{
+    set_motion(m, list, {bx, by, 1, 1, kPredBi, 0}, refIdx, mv);
+}
+
+void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
+{
+    // 8.4.1.2.2: the indices and vectors of the macroblock as one 16x16 partition.
+    int refIdx[2];
+    std::array<int, 2> mvp[2];
+    const std::uint16_t done = m.motion_done;
+    m.motion_done = 0;
+    for (int list = 0; list < 2; ++list) {
+        const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), list);
+        const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), list);
+        NeighbourMotion c = MotionAt(m, m.Locate(16, -1), list);
+        if (!c.available)
+            c = MotionAt(m, m.Locate(-1, -1), list);
+        refIdx[list] = MinPositive(a.refIdx, MinPositive(b.refIdx, c.refIdx));
+    }
+    const bool directZero = refIdx[0] < 0 && refIdx[1] < 0;
+    for (int list = 0; list < 2; ++list) {
+        mvp[list] = {0, 0};
+        if (!directZero && refIdx[list] >= 0)
+            mvp[list] = predict_motion_vector(m, list, refIdx[list], 0, 0, 16, 16);
+    }
+    m.motion_done = done;
+    if (directZero)
+        refIdx[0] = refIdx[1] = 0;
+    const bool colShortTerm = !col.is_long_term;
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 4; ++bx) {
+            if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
+                continue;
+            const Colocated c = colocated_block(m, col, bx, by);
+            const bool colZero =
+                colShortTerm && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
+            BlockMotion& motion = m.Motion(bx, by);
+            motion = BlockMotion{};
+            for (int list = 0; list < 2; ++list) {
+                if (refIdx[list] < 0)
+                    continue;
+                const bool zero = directZero || (refIdx[list] == 0 && colZero);
+                set_block(m, bx, by, list, refIdx[list], zero ? std::array{0, 0} : mvp[list]);
+            }
+        }
+    }
+}
+
+void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
+{
+    const RefPicLists& lists = m.slice.lists;
+    const int currentPoc = m.picture.poc;
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 4; ++bx) {
+            if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
+                continue;
+            const Colocated c = colocated_block(m, col, bx, by);
+            // The co-located block's own reference, found in the current list 0 (8.4.1.2.3).
+            int refIdxL0 = 0;
+            if (c.refIdx >= 0) {
+                refIdxL0 = -1;
+                for (int i = 0; i < lists.listXsize[0]; ++i) {
+                    if (lists.listX[0][i] && lists.listX[0][i]->id == c.refPicId) {
+                        refIdxL0 = i;
+                        break;
+                    }
+                }
+                Require(refIdxL0 >= 0);
+            }
+            const StorablePicture* ref0 = lists.listX[0][refIdxL0];
+            Require(ref0 != nullptr);
+            std::array<int, 2> mvL0 = c.mv;
+            std::array<int, 2> mvL1{};
+            if (!ref0->is_long_term) {
+                const int scale = dist_scale_factor(currentPoc - ref0->poc, col.poc - ref0->poc);
+                for (int k = 0; k < 2; ++k) {
+                    mvL0[k] = (scale * c.mv[k] + 128) >> 8;
+                    mvL1[k] = mvL0[k] - c.mv[k];
+                }
+            }
+            m.Motion(bx, by) = BlockMotion{};
+            set_block(m, bx, by, 0, refIdxL0, mvL0);
+            set_block(m, bx, by, 1, 0, mvL1);
+        }
+    }
+}
+
+} // namespace
+
+void derive_direct_motion(MbDecoder& m, unsigned quarters)
+{
+    const StorablePicture* col = m.slice.lists.listX[1][0];
+    Require(col && col->HasSamples());
+    if (m.header.direct_spatial_mv_pred_flag)
+        spatial_direct(m, *col, quarters);
+    else
+        temporal_direct(m, *col, quarters);
+}
+
+} // namespace vorn::h264

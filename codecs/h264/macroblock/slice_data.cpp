@@ -1,0 +1,94 @@
+#include "codecs/h264/decoder/picture_decoding.h"
+#include "codecs/h264/kernels/quant_tables.h"
+#include "codecs/h264/macroblock/mb_decoder.h"
+#include "codecs/h264/support/error.h"
+
+namespace vorn::h264 {
+
+namespace {
+
+Macroblock* AvailableMacroblock(MbDecoder& m, int address)
+{
+    if (address < 0)
+        return nullptr;
+    Macroblock& candidate = m.decoder.mb_data[address];
+    return candidate.slice_nr == m.slice.slice_nr ? &candidate : nullptr;
+}
+
+} // namespace
+
+void finish_macroblock(MbDecoder& m)
+{
+    m.mb->ei_flag = false;
+    m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
+    ++m.decoder.current.decoded_mbs;
+}
+
+Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
+{
+    const int size = chroma ? kMbSize / 2 : kMbSize;
+    Neighbour n;
+    if (xN < 0 && yN < 0) {
+        n = {mbD, addressD};
+    } else if (xN < 0 && yN < size) {
+        n = {mbA, addressA};
+    } else if (xN < size && yN < 0) {
+        n = {mbB, addressB};
+    } else if (xN < size && yN < size) {
+        n = {mb, address};
+    } else if (yN < 0) {
+        n = {mbC, addressC};
+    }
+    n.x = (xN + size) % size;
+    n.y = (yN + size) % size;
+    return n;
+}
+
+void start_macroblock(MbDecoder& m, int address)
+{
+    H264DecoderObject& d = m.decoder;
+    const int width = d.geometry.PicWidthInMbs;
+    m.address = address;
+    m.mbX = address % width;
+    m.mbY = address / width;
+    m.mb = &d.mb_data[address];
+    *m.mb = Macroblock{};
+    m.mb->slice_nr = m.slice.slice_nr;
+    m.mb->qp = m.qp;
+    m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
+    m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;
+    m.mb->filter_alpha_offset = m.header.FilterOffsetA;
+    m.mb->filter_beta_offset = m.header.FilterOffsetB;
+    const bool left = m.mbX > 0;
+    const bool right = m.mbX < width - 1;
+    m.addressA = left ? address - 1 : -1;
+    m.addressB = address - width;
+    m.addressC = right ? address - width + 1 : -1;
+    m.addressD = left ? address - width - 1 : -1;
+    m.mbA = AvailableMacroblock(m, m.addressA);
+    m.mbB = AvailableMacroblock(m, m.addressB);
+    m.mbC = AvailableMacroblock(m, m.addressC);
+    m.mbD = AvailableMacroblock(m, m.addressD);
+    m.motion_done = 0;
+    m.residual.Clear();
+    // Pictures are reused: every block starts without motion.
+    for (int by = 0; by < 4; ++by)
+        for (int bx = 0; bx < 4; ++bx)
+            m.Motion(bx, by) = BlockMotion{};
+}
+
+int decode_slice_data(H264DecoderObject& decoder)
+{
+    Slice& slice = decoder.currentSlice;
+    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
+    m.qp = slice.header.qp;
+    Require(static_cast<int>(slice.header.first_mb_in_slice) < decoder.geometry.PicSizeInMbs);
+    slice.bits.frame_bitoffset = slice.header.header_bits;
+    if (m.pps.entropy_coding_mode_flag)
+        decode_slice_data_cabac(m);
+    else
+        decode_slice_data_cavlc(m);
+    return kOk;
+}
+
+} // namespace vorn::h264

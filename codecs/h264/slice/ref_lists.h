@@ -1,0 +1,20 @@
+// Reference picture lists of frame slices (H.264, 8.2.4): the initial orders and the reordering commands.
+#pragma once
+
+#include "codecs/h264/dpb/dpb.h"
+
+namespace vorn::h264 {
+
+inline constexpr int kListCapacity = kMaxRefIdx + 1; // room for the shift of a reordering command
+
+struct RefPicLists {
+    std::array<std::array<StorablePicture*, kListCapacity>, 2> listX{};
+    std::array<int, 2> listXsize{};
+};
+
+// Builds both lists for the slice and applies its commands. Entries that name no picture stay null; the macroblocks
+// that use them are refused. Returns false when a command names a picture that the buffer lacks.
+bool init_lists(const DecodedPictureBuffer& dpb, const SliceHeader& header, int currentPoc, int MaxFrameNum,
+                RefPicLists& lists);
+
+} // namespace vorn::h264

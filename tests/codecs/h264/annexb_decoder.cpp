@@ -1,0 +1,124 @@
+#include "tests/codecs/h264/annexb_decoder.h"
+
+#include "codecs/h264/decoder.h"
+
+#include <stdexcept>
+
+namespace vorn::test {
+
+namespace {
+
+using namespace h264;
+
+void CropInto(const Bytes& plane, int width, int left, int top, int cropWidth, int cropHeight, Bytes& out)
+{
+    for (int y = 0; y < cropHeight; ++y) {
+        const auto row = plane.begin() + static_cast<std::ptrdiff_t>(top + y) * width + left;
+        out.insert(out.end(), row, row + cropWidth);
+    }
+}
+
+// The caller's side of the output: the descriptor and its planes stay valid from one call to the next, as the
+// library may keep the descriptor.
+struct Output {
+    H264OutputDescriptor descriptor;
+    Bytes luma;
+    Bytes cb;
+    Bytes cr;
+};
+
+void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded, const FrameSink& sink)
+{
+    Bytes frame;
+    OutputFrameGeometry geometry;
+    while (PeekOutputFrame(decoder, &geometry)) {
+        output.luma.resize(static_cast<std::size_t>(geometry.width) * geometry.height);
+        output.cb.resize(output.luma.size() / 4);
+        output.cr.resize(output.luma.size() / 4);
+        H264OutputDescriptor& descriptor = output.descriptor;
+        descriptor.luma = output.luma.data();
+        descriptor.cb = output.cb.data();
+        descriptor.cr = output.cr.data();
+        descriptor.width = geometry.width;
+        descriptor.height = geometry.height;
+        if (V264_OutputNextFrame(decoder, &descriptor) <= 0)
+            throw std::runtime_error("a frame could not be written");
+        frame.clear();
+        CropInto(output.luma, geometry.width, geometry.crop_left, geometry.crop_top, geometry.crop_width,
+                 geometry.crop_height, frame);
+        for (const Bytes* chroma : {&output.cb, &output.cr})
+            CropInto(*chroma, geometry.width / 2, geometry.crop_left / 2, geometry.crop_top / 2,
+                     geometry.crop_width / 2, geometry.crop_height / 2, frame);
+        sink(frame, descriptor.poc);
+        ++decoded.frames;
+    }
+}
+
+} // namespace
+
+std::vector<Bytes> SplitAnnexB(const Bytes& stream)
+{
+    std::vector<Bytes> units;
+    std::size_t unit = 0;
+    bool inUnit = false;
+    for (std::size_t at = 0; at + 3 <= stream.size(); ++at) {
+        if (stream[at] != 0 || stream[at + 1] != 0 || stream[at + 2] != 1)
+            continue;
+        if (inUnit) {
+            std::size_t last = at;
+            while (last > unit && stream[last - 1] == 0)
+                --last;
+            units.emplace_back(stream.begin() + unit, stream.begin() + last);
+        }
+        unit = at + 3;
+        inUnit = true;
+        at += 2;
+    }
+    if (inUnit && unit < stream.size())
+        units.emplace_back(stream.begin() + unit, stream.end());
+    return units;
+}
+
+DecodedStream DecodeAnnexB(const Bytes& stream)
+{
+    DecodedStream kept;
+    const DecodedStream counted = DecodeAnnexB(stream, [&](std::span<const std::uint8_t> frame, int poc) {
+        kept.yuv.insert(kept.yuv.end(), frame.begin(), frame.end());
+        kept.pocs.push_back(poc);
+    });
+    kept.frames = counted.frames;
+    kept.refusedUnits = counted.refusedUnits;
+    return kept;
+}
+
+DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& sink)
+{
+    DecodedStream decoded;
+    Output output;
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    for (const Bytes& unit : SplitAnnexB(stream)) {
+        if (unit.empty())
+            continue;
+        NaluPtr nalu(AllocNALU(static_cast<int>(unit.size())));
+        FillNALU(*nalu, unit.data(), static_cast<int>(unit.size()));
+        NALUtoRBSP(*nalu);
+        int result = kOk;
+        if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
+            result = start_slice(decoder.get(), *nalu, nullptr, nullptr);
+            if (result == kOk)
+                result = V264_ProcessNaluSlice(decoder.get());
+        } else {
+            result = V264_ProcessNalu(decoder.get(), *nalu);
+        }
+        if (result != kOk)
+            ++decoded.refusedUnits;
+        TakeFrames(decoder.get(), output, decoded, sink);
+    }
+    V264_EndDecoder(decoder.get());
+    TakeFrames(decoder.get(), output, decoded, sink);
+    V264_StopDecoder(decoder.get());
+    return decoded;
+}
+
+} // namespace vorn::test

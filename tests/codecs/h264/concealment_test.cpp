@@ -1,0 +1,131 @@
+// Damaged streams: a cut or lost slice is reported and hidden, and the frames are exact again from the next IDR.
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrames = 24;
+constexpr int kKeyint = 8; // IDR pictures at frames 0, 8 and 16
+constexpr int kSlices = 3;
+constexpr std::size_t kFrameBytes = kWidth * kHeight * 3 / 2;
+
+enum class Damage {
+    CutSlice,    // the slice ends in the middle of its data
+    LostSlice,   // one slice of the picture is missing
+    LostPicture, // every slice of the picture is missing
+    NoisySlice,  // the slice's data are overwritten
+};
+
+struct Case {
+    const char* name;
+    const char* entropy;
+    Damage damage;
+};
+
+struct Encoded {
+    std::vector<Bytes> units;
+    Bytes yuv;
+};
+
+Encoded Encode(const char* entropy)
+{
+    const Scratch scratch;
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=" + size, "-frames:v", kFrames,
+             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
+    RunTool({"x264 --quiet --threads 1 --profile main --bframes 0 --keyint", kKeyint, "--min-keyint", kKeyint,
+             "--slices", kSlices, entropy, "--input-res", size, "--dump-yuv", scratch / "x264.yuv", "-o",
+             scratch / "stream.264", scratch / "source.yuv"});
+    return {SplitAnnexB(ReadBytes(scratch / "stream.264")), ReadBytes(scratch / "x264.yuv")};
+}
+
+// The positions of the slices of each picture among the units.
+std::vector<std::vector<std::size_t>> SlicesByPicture(const std::vector<Bytes>& units)
+{
+    std::vector<std::vector<std::size_t>> pictures;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const int type = units[i][0] & 31;
+        if (type != 1 && type != 5)
+            continue;
+        const bool first = (units[i][1] & 0x80) != 0; // first_mb_in_slice 0 is the code 1
+        if (first)
+            pictures.emplace_back();
+        pictures.back().push_back(i);
+    }
+    return pictures;
+}
+
+Bytes Join(const std::vector<Bytes>& units)
+{
+    Bytes stream;
+    for (const Bytes& unit : units) {
+        stream.insert(stream.end(), {0, 0, 0, 1});
+        stream.insert(stream.end(), unit.begin(), unit.end());
+    }
+    return stream;
+}
+
+class H264Concealment : public testing::TestWithParam<Case> {};
+
+TEST_P(H264Concealment, ReportsHidesAndRecoversAtTheNextIdr)
+{
+    const Case& c = GetParam();
+    Encoded encoded = Encode(c.entropy);
+    const auto pictures = SlicesByPicture(encoded.units);
+    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kFrames));
+    ASSERT_EQ(pictures[3].size(), static_cast<std::size_t>(kSlices));
+    constexpr int kDamaged = 3; // a P picture, referred to by those after it until the IDR at frame 8
+    std::vector<Bytes> units = encoded.units;
+    Bytes& middle = units[pictures[kDamaged][1]];
+    int expectedFrames = kFrames;
+    switch (c.damage) {
+    case Damage::CutSlice:
+        middle.resize(middle.size() / 2);
+        break;
+    case Damage::NoisySlice:
+        for (std::size_t i = 8; i < middle.size(); ++i)
+            middle[i] = static_cast<std::uint8_t>(i * 151 + 17);
+        break;
+    case Damage::LostSlice:
+        middle.clear();
+        break;
+    case Damage::LostPicture:
+        for (const std::size_t i : pictures[kDamaged])
+            units[i].clear();
+        expectedFrames = kFrames - 1;
+        break;
+    }
+    std::erase_if(units, [](const Bytes& unit) { return unit.empty(); });
+
+    const DecodedStream decoded = DecodeAnnexB(Join(units));
+    EXPECT_EQ(decoded.frames, expectedFrames);
+    if (c.damage == Damage::CutSlice || c.damage == Damage::NoisySlice) {
+        EXPECT_GT(decoded.refusedUnits, 0) << "the damage must be reported";
+    }
+    // The frames before the damage and from the next IDR on are exact.
+    const std::size_t before = kDamaged * kFrameBytes;
+    ASSERT_GE(decoded.yuv.size(), before);
+    EXPECT_TRUE(std::equal(encoded.yuv.begin(), encoded.yuv.begin() + before, decoded.yuv.begin()));
+    const std::size_t tail = (kFrames - kKeyint) * kFrameBytes;
+    ASSERT_GE(decoded.yuv.size(), tail);
+    EXPECT_TRUE(std::equal(encoded.yuv.end() - tail, encoded.yuv.end(), decoded.yuv.end() - tail));
+}
+
+const Case kCases[] = {
+    {"CutCavlc", "--no-cabac", Damage::CutSlice},     {"CutCabac", "", Damage::CutSlice},
+    {"NoisyCavlc", "--no-cabac", Damage::NoisySlice}, {"NoisyCabac", "", Damage::NoisySlice},
+    {"LostSliceCabac", "", Damage::LostSlice},        {"LostPictureCavlc", "--no-cabac", Damage::LostPicture},
+    {"LostPictureCabac", "", Damage::LostPicture},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, H264Concealment, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vorn::test

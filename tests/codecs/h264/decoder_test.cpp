@@ -1,0 +1,197 @@
+// The stream layer of the decoder: parameter sets, entry points, picture order and the buffer's output order.
+#include "codecs/h264/decoder.h"
+#include "codecs/h264/decoder/decoder_object.h"
+#include "tests/codecs/h264/units.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+using namespace h264;
+
+TEST(H264Decoder, FindsStartCodesAsTheCallersExpect)
+{
+    const Bytes buffer{0, 0, 1, 0x67, 1, 2, 0, 0, 1, 0x68, 0, 0, 1};
+    EXPECT_EQ(FindNextStartCode(buffer.data(), static_cast<int>(buffer.size())), buffer.data() + 3);
+    // One too near the end is not found: at least two bytes must follow it.
+    EXPECT_EQ(FindNextStartCode(buffer.data() + 6, 7), buffer.data() + 9);
+    EXPECT_EQ(FindNextStartCode(buffer.data() + 9, 4), nullptr);
+    EXPECT_EQ(FindTrailingStartCodePrefix(buffer.data(), static_cast<int>(buffer.size())),
+              buffer.data() + buffer.size() - 3);
+    const Bytes zeros{5, 0};
+    EXPECT_EQ(FindTrailingStartCodePrefix(zeros.data(), 2), zeros.data() + 1);
+    EXPECT_EQ(FindTrailingStartCodePrefix(zeros.data(), 1), nullptr);
+}
+
+Bytes WrittenPps(int id, int spsId, int groups = 1, int mapType = 0)
+{
+    BitWriter w;
+    w.Ue(id).Ue(spsId).Flag(false).Flag(false).Ue(groups - 1);
+    if (groups > 1) {
+        w.Ue(mapType);
+        for (int unit = 0; unit < 4; ++unit) // type 6 over four map units
+            w.Ue(3).U(2, unit % groups);
+    }
+    w.Ue(0).Ue(0).Flag(false).U(2, 0).Se(0).Se(0).Se(0).Flag(true).Flag(false).Flag(false);
+    return w.Unit(NALU_TYPE_PPS);
+}
+
+TEST(H264Decoder, ReadsPictureParameterSetsUpToId255)
+{
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    EXPECT_EQ(V264_GetStatusFlags(decoder.get()), 0u);
+    EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(WrittenPps(255, 31))), kOk);
+    EXPECT_TRUE(decoder->pps_table[255].Valid);
+    EXPECT_EQ(decoder->pps_table[255].seq_parameter_set_id, 31u);
+    EXPECT_TRUE(decoder->pps_table[255].deblocking_filter_control_present_flag);
+    EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(WrittenPps(0, 0))), kOk);
+    EXPECT_EQ(V264_GetStatusFlags(decoder.get()) & 2u, 2u);
+
+    BitWriter beyond;
+    beyond.Ue(256).Ue(0);
+    EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(beyond.Unit(NALU_TYPE_PPS))), kRefused);
+}
+
+TEST(H264Decoder, RefusesPartitionsAndIgnoresOtherUnits)
+{
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    const struct {
+        int type;
+        int result;
+    } cases[] = {{NALU_TYPE_DPA, kRefused}, {NALU_TYPE_DPB, kRefused}, {NALU_TYPE_DPC, kRefused},
+                 {NALU_TYPE_SEI, kOk},      {NALU_TYPE_AUD, kOk},      {NALU_TYPE_EOSTREAM, kOk},
+                 {NALU_TYPE_FILL, kOk},     {NALU_TYPE_SLICE, kOk},    {20, kOk}};
+    for (const auto& c : cases)
+        EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(BitWriter().Ue(0).Unit(c.type))), c.result) << c.type;
+}
+
+TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)
+{
+    const Bytes sps = BitWriter()
+                          .U(8, 77)
+                          .U(8, 0)
+                          .U(8, 30)
+                          .Ue(0)
+                          .Ue(0)
+                          .Ue(2)
+                          .Ue(1)
+                          .Flag(false)
+                          .Ue(10)
+                          .Ue(8)
+                          .Flag(true)
+                          .Flag(true)
+                          .Flag(false)
+                          .Flag(false)
+                          .Unit(NALU_TYPE_SPS);
+    Bytes buffer{0, 0, 0, 1};
+    buffer.insert(buffer.end(), sps.begin(), sps.end());
+    H264StreamInfo info;
+    EXPECT_EQ(V264_GetSpsInfoFromBuffer(&info, buffer.data(), static_cast<int>(buffer.size())), 7u)
+        << "an SPS must be followed by a start code";
+    const Bytes next{0, 0, 1, 0x68, 0xCE};
+    buffer.insert(buffer.end(), next.begin(), next.end());
+    ASSERT_EQ(V264_GetSpsInfoFromBuffer(&info, buffer.data(), static_cast<int>(buffer.size())), 0u);
+    EXPECT_EQ(info.width, 176);
+    EXPECT_EQ(info.height, 144);
+    buffer[4] |= 0x80; // the forbidden bit: not an SPS
+    EXPECT_EQ(V264_GetSpsInfoFromBuffer(&info, buffer.data(), static_cast<int>(buffer.size())), 2u);
+}
+
+} // namespace
+} // namespace vorn::test
+
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
+
+namespace vorn::test {
+namespace {
+
+// A 64x40 stream (cropped from 64x48) of three frames, decoded through the entry points and left in the buffer.
+class H264Output : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Scratch scratch;
+        RunTool({"ffmpeg -v error -f lavfi -i testsrc2=size=64x40:rate=25 -frames:v 3 -pix_fmt yuv420p -f rawvideo",
+                 scratch / "source.yuv"});
+        RunTool({"x264 --quiet --threads 1 --profile main --bframes 1 --input-res 64x40 --dump-yuv",
+                 scratch / "x264.yuv", "-o", scratch / "stream.264", scratch / "source.yuv"});
+        V264_StartDecoder(decoder.get());
+        for (const Bytes& unit : SplitAnnexB(ReadBytes(scratch / "stream.264"))) {
+            NaluPtr nalu = MakeNalu(unit);
+            if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
+                ASSERT_EQ(start_slice(decoder.get(), *nalu, nullptr, nullptr), kOk);
+                EXPECT_EQ(V264_GetStatusFlags(decoder.get()) & 15u, 15u);
+                ASSERT_EQ(V264_ProcessNaluSlice(decoder.get()), kOk);
+            } else {
+                ASSERT_EQ(V264_ProcessNalu(decoder.get(), *nalu), kOk);
+            }
+        }
+        V264_EndDecoder(decoder.get());
+        reference = ReadBytes(scratch / "x264.yuv");
+    }
+
+    H264OutputDescriptor Descriptor(int width, int height)
+    {
+        H264OutputDescriptor descriptor;
+        descriptor.luma = planes.data();
+        descriptor.cb = planes.data() + kPlane;
+        descriptor.cr = planes.data() + kPlane + kPlane / 4;
+        descriptor.width = width;
+        descriptor.height = height;
+        return descriptor;
+    }
+
+    static constexpr std::size_t kPlane = 64 * 48;
+    static constexpr std::uint8_t kGuard = 0xA5;
+    DecoderPtr decoder{V264_CreateDecoderObject()};
+    Bytes reference;
+    Bytes planes = Bytes(2 * kPlane, kGuard); // room beyond the frame, to see what is written
+};
+
+TEST_F(H264Output, WritesWithinTheDescriptorsRows)
+{
+    // The picture is 48 rows: 33 rounds up to 48 and is taken, but only 33 rows (and 17 of chroma) are written.
+    H264OutputDescriptor descriptor = Descriptor(64, 33);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 64 * 33 + 2 * 32 * 17);
+    EXPECT_EQ(descriptor.poc, 0);
+    EXPECT_EQ(descriptor.frameInfo.codingType, kCodingTypeI);
+    EXPECT_TRUE(std::equal(planes.begin(), planes.begin() + 64 * 33, reference.begin()));
+    EXPECT_EQ(planes[64 * 33], kGuard);
+}
+
+TEST_F(H264Output, RefusesAnotherSizeButDeliversTheFrame)
+{
+    H264OutputDescriptor wide = Descriptor(80, 48);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &wide), kSizeMismatch);
+    H264OutputDescriptor tall = Descriptor(64, 49); // rounds up to 64 rows
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &tall), kSizeMismatch);
+    H264OutputDescriptor right = Descriptor(64, 48);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &right), 64 * 48 * 3 / 2);
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &right), 0) << "three frames, each delivered once";
+}
+
+TEST_F(H264Output, DoublesLines)
+{
+    H264OutputDescriptor descriptor = Descriptor(64, 96);
+    descriptor.lineDoublingShift = 1;
+    descriptor.rows = 96;
+    std::vector<std::uint8_t> doubled(64 * 96 * 3 / 2);
+    descriptor.luma = doubled.data();
+    descriptor.cb = doubled.data() + 64 * 96;
+    descriptor.cr = doubled.data() + 64 * 96 * 5 / 4;
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 200);
+    // Row 2k is source row k, row 2k + 1 the average of rows k and k + 1; below the last, the last again.
+    for (int x = 0; x < 64; ++x) {
+        EXPECT_EQ(doubled[2 * 64 + x], reference[64 + x]);
+        EXPECT_EQ(doubled[3 * 64 + x], (reference[64 + x] + reference[2 * 64 + x]) >> 1);
+        EXPECT_EQ(doubled[95 * 64 + x], doubled[94 * 64 + x]);
+    }
+}
+
+} // namespace
+} // namespace vorn::test

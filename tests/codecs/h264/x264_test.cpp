@@ -1,0 +1,110 @@
+// Streams that x264 makes of camera footage, held to the frames that x264 itself reconstructed.
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+struct Encoding {
+    const char* name;
+    const char* options;
+    int width;
+    int height;
+    int frames;
+};
+
+// x264's own reconstruction is the reference: the standard makes every conforming decoder reproduce it exactly.
+struct Reference {
+    Bytes stream;
+    Bytes yuv;
+};
+
+Reference Encode(const Encoding& encoding)
+{
+    const Scratch scratch;
+    const std::string size = std::to_string(encoding.width) + "x" + std::to_string(encoding.height);
+    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=" + size, "-frames:v", encoding.frames,
+             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
+    RunTool({"x264 --quiet --threads 1 --input-res", size, encoding.options, "--dump-yuv", scratch / "x264.yuv", "-o",
+             scratch / "stream.264", scratch / "source.yuv"});
+    return {ReadBytes(scratch / "stream.264"), ReadBytes(scratch / "x264.yuv")};
+}
+
+const Encoding kEncodings[] = {
+    {"IntraQp1", "--profile baseline --keyint 1 --qp 1", 176, 144, 3},
+    {"IntraQp26", "--profile baseline --keyint 1 --qp 26", 176, 144, 3},
+    {"IntraQp51", "--profile baseline --keyint 1 --qp 51", 176, 144, 3},
+    {"BaselineRefs", "--profile baseline --ref 5 --qp 30", 352, 288, 20},
+    {"SpatialDirect", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 4 --direct spatial", 320, 240,
+     20},
+    {"TemporalDirect", "--profile main --no-cabac --bframes 3 --b-pyramid none --ref 4 --direct temporal", 320, 240,
+     20},
+    {"Pyramid16Refs", "--profile main --no-cabac --bframes 3 --b-pyramid normal --ref 16 --keyint 12", 320, 240, 30},
+    {"WeightedFades", "--profile main --no-cabac --bframes 2 --weightb --weightp 2", 320, 240, 20},
+    {"OpenGop", "--profile main --no-cabac --bframes 3 --open-gop --keyint 8", 320, 240, 20},
+    {"SlicesConstrainedIntra", "--profile main --no-cabac --bframes 2 --slices 7 --constrained-intra", 320, 240, 10},
+    {"CroppedCavlc", "--profile main --no-cabac --bframes 2", 200, 120, 6},
+    {"CabacIntra", "--profile main --keyint 1 --qp 20", 320, 240, 3},
+    {"CabacSpatialDirect", "--profile main --bframes 3 --b-pyramid normal --ref 4 --direct spatial", 320, 240, 20},
+    {"CabacTemporalDirect", "--profile main --bframes 3 --b-pyramid none --ref 4 --direct temporal", 320, 240, 20},
+    {"CabacPyramid16Refs", "--profile main --bframes 3 --b-pyramid normal --ref 16 --keyint 12", 320, 240, 30},
+    {"CabacWeightedFades", "--profile main --bframes 2 --weightb --weightp 2", 320, 240, 20},
+    {"CabacSlicesConstrainedIntra", "--profile main --bframes 2 --slices 5 --constrained-intra", 320, 240, 10},
+    {"CabacQp10", "--profile main --qp 10 --bframes 2 --partitions all", 320, 240, 8},
+    {"CabacQp45", "--profile main --qp 45 --bframes 2 --partitions all", 320, 240, 8},
+};
+
+class H264X264 : public testing::TestWithParam<Encoding> {};
+
+TEST_P(H264X264, EqualsTheEncodersReconstruction)
+{
+    const Encoding& encoding = GetParam();
+    const Reference reference = Encode(encoding);
+    const DecodedStream decoded = DecodeAnnexB(reference.stream);
+    const std::size_t frameBytes = static_cast<std::size_t>(encoding.width) * encoding.height * 3 / 2;
+    ASSERT_EQ(reference.yuv.size(), frameBytes * encoding.frames);
+    EXPECT_EQ(decoded.frames, encoding.frames);
+    EXPECT_EQ(decoded.yuv.size(), reference.yuv.size());
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_TRUE(decoded.yuv == reference.yuv);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, H264X264, testing::ValuesIn(kEncodings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Streams that the decoder answers with a refusal: no frame, and no harm.
+TEST(H264X264, RefusesFieldsAndHighProfileWithoutFrames)
+{
+    for (const char* options : {"--profile main --tff", "--profile main --bff --no-cabac", "--profile high"}) {
+        const Reference reference = Encode({"", options, 176, 144, 4});
+        const DecodedStream decoded = DecodeAnnexB(reference.stream);
+        EXPECT_EQ(decoded.frames, 0) << options;
+        EXPECT_GT(decoded.refusedUnits, 0) << options;
+    }
+}
+
+// A stream of one size followed by another of a different size: each frame keeps the size of its own sequence.
+TEST(H264X264, DecodesJoinedStreamsOfDifferentSizes)
+{
+    const Reference first = Encode({"", "--profile main --bframes 2", 320, 240, 7});
+    const Reference second = Encode({"", "--profile baseline", 176, 144, 5});
+    Bytes joined = first.stream;
+    joined.insert(joined.end(), second.stream.begin(), second.stream.end());
+    const DecodedStream decoded = DecodeAnnexB(joined);
+    Bytes expected = first.yuv;
+    expected.insert(expected.end(), second.yuv.begin(), second.yuv.end());
+    EXPECT_EQ(decoded.frames, 12);
+    EXPECT_TRUE(decoded.yuv == expected);
+}
+
+} // namespace
+} // namespace vorn::test
