@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 namespace vorn::j2k {
 namespace {
 
@@ -163,6 +165,182 @@ TEST(Jpeg2000PacketReader, ReadsEveryPacketAndItsWriterRepeatsIt)
         ExpectPacketsFillTheTileParts(reading);
         ExpectBlocksHoldTheBodies(reading);
         ExpectPacketWriterRepeatsThem(reading);
+    }
+}
+
+// The stream's only tile-part has no segment but SOT before its SOD.
+constexpr std::ptrdiff_t kTilePartHeaderSize = 14;
+constexpr std::size_t kPsotAt = 6;
+
+int Word(const Bytes& bytes, std::size_t at)
+{
+    return bytes.at(at) << 8 | bytes.at(at + 1);
+}
+
+std::size_t Psot(const Bytes& stream, std::size_t sot)
+{
+    return std::size_t(Word(stream, sot + kPsotAt)) << 16 | std::size_t(Word(stream, sot + kPsotAt + 2));
+}
+
+void SetPsot(Bytes& stream, std::size_t sot, std::size_t length)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        stream.at(sot + kPsotAt + i) = std::uint8_t(length >> (24 - 8 * i));
+}
+
+// The headers of all packets moved into a PPM segment of the main header, or a PPT segment of the tile-part header.
+Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarker marker)
+{
+    Bytes headers;
+    Bytes bodies;
+    const J2KTilePart& part = reading.tileParts.at(0);
+    for (const J2KPacketRead& packet : part.packets) {
+        headers.insert(headers.end(), packet.header.begin(), packet.header.end());
+        bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
+    }
+    const auto put16 = [](Bytes& bytes, std::size_t value) {
+        bytes.insert(bytes.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
+    };
+    const auto put32 = [&](Bytes& bytes, std::size_t value) {
+        put16(bytes, value >> 16);
+        put16(bytes, value & 0xFFFF);
+    };
+    Bytes segment;
+    put16(segment, marker);
+    put16(segment, 3 + (marker == kPPM ? 4 : 0) + headers.size());
+    segment.push_back(0); // Zppm, Zppt
+    if (marker == kPPM)
+        put32(segment, headers.size());
+    segment.insert(segment.end(), headers.begin(), headers.end());
+
+    const auto sot = stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
+    Bytes packed(stream.begin(), sot);
+    if (marker == kPPM)
+        packed.insert(packed.end(), segment.begin(), segment.end());
+    const std::size_t sotAt = packed.size();
+    packed.insert(packed.end(), sot, sot + 12);
+    if (marker == kPPT)
+        packed.insert(packed.end(), segment.begin(), segment.end());
+    put16(packed, kSOD);
+    packed.insert(packed.end(), bodies.begin(), bodies.end());
+    SetPsot(packed, sotAt, packed.size() - sotAt);
+    put16(packed, kEOC);
+    return packed;
+}
+
+TEST(Jpeg2000PacketReader, ReadsHeadersPackedIntoTheMainOrTheTilePartHeader)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-r 30,10 -c [32,32]");
+    const J2KReading inline_ = ReadAll(stream);
+    ASSERT_THAT(inline_.tileParts, testing::SizeIs(1));
+    for (const J2KMarker marker : {kPPM, kPPT}) {
+        const J2KReading packed = ReadAll(WithPackedHeaders(stream, inline_, marker));
+        const std::vector<J2KPacketRead>& expected = inline_.tileParts[0].packets;
+        const std::vector<J2KPacketRead>& packets = packed.tileParts.at(0).packets;
+        ASSERT_EQ(packets.size(), expected.size()) << marker;
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
+            EXPECT_EQ(packets[index].body, expected[index].body) << index;
+            EXPECT_EQ(std::ssize(packets[index].bytes), packets[index].body) << index;
+        }
+    }
+}
+
+// A layer limit keeps the passes and bytes of the layers below it.
+TEST(Jpeg2000PacketReader, LoadsTheLayersBelowALimit)
+{
+    const J2KReading reading = ReadAll(EncodeWithOpenJpeg(OddSizedPicture(), "-r 40,20,10 -c [32,32]"));
+    constexpr int kLayers = 3;
+    std::array<std::int64_t, kLayers + 1> bodies{};
+    for (const J2KPacketRead& packet : reading.tileParts.at(0).packets)
+        bodies[std::size_t(packet.layer) + 1] += packet.body;
+    std::partial_sum(bodies.begin(), bodies.end(), bodies.begin());
+
+    std::array<std::int64_t, kLayers + 1> loaded{};
+    J2KBlockJob job;
+    for (J2KTileComp& component : reading.codestream->tiles[0].tile->components) {
+        for (J2KResolution& resolution : component.resolutions) {
+            for (J2KPrecinctSlot& slot : resolution.slots) {
+                for (J2KPrecinctBand& band : slot.precinct->bands) {
+                    for (J2KBlockNode& node : band.blocks) {
+                        J2KBlockNode_LoadPasses(node, kLayers, job);
+                        const std::vector<std::uint8_t> all = job.bytes;
+                        for (int limit = 0; limit <= kLayers; ++limit) {
+                            J2KBlockNode_LoadPasses(node, limit, job);
+                            loaded[std::size_t(limit)] += std::ssize(job.bytes);
+                            ASSERT_TRUE(std::ranges::equal(job.bytes, std::span(all).first(job.bytes.size())));
+                            const auto ends = std::ranges::count_if(job.passes, [&](const J2KPass& pass) {
+                                return J2KPass_LayerEnded(pass).value_or(limit) < limit;
+                            });
+                            EXPECT_LE(ends, limit);
+                            if (!job.passes.empty()) {
+                                EXPECT_LT(J2KPass_LayerEnded(job.passes.back()).value_or(kLayers), limit);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(loaded, bodies);
+}
+
+// ISO/IEC 15444-1 B.10.1: after 0xFF a byte carries seven bits, and a header that ends on 0xFF has one byte more.
+TEST(Jpeg2000PacketReader, BitReaderSkipsTheStuffedBits)
+{
+    const Bytes bytes = {0xFF, 0x7F, 0xFF, 0x00, 0x80};
+    J2KByteSource source{bytes};
+    J2KBitReader bits{source};
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 8), 0xFFu);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 7), 0x7Fu);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 8), 0xFFu);
+    J2KBitReader_Align(bits);
+    EXPECT_EQ(source.position, 4u);
+    EXPECT_EQ(J2KBitReader_GetBit(bits), true);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 7), 0u);
+    EXPECT_EQ(ResultOf([&] { J2KBitReader_GetBit(bits); }), kBadStructure);
+}
+
+// Damage inside the packets is refused with its code, or read as other valid packets; never past the bytes.
+TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -EPH -r 20,5");
+    const J2KReading reading = ReadAll(stream);
+    const J2KPacketRead& first = reading.tileParts.at(0).packets.at(0);
+    const auto at = [&](const std::uint8_t* byte) { return std::size_t(byte - stream.data()); };
+    const auto changed = [&](std::size_t place, std::uint8_t value) {
+        Bytes copy = stream;
+        copy.at(place) = value;
+        return copy;
+    };
+    Bytes longer = stream; // one byte more in the last tile-part, after its last packet
+    longer.insert(longer.end() - kMarkerSize, 0);
+    const std::size_t sot = at(reading.tileParts[0].body.data()) - kTilePartHeaderSize;
+    ASSERT_EQ(Word(stream, sot), kSOT);
+    SetPsot(longer, sot, Psot(stream, sot) + 1);
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"SopLength", changed(at(first.bytes.data()) + 3, 5)},
+        {"NoEph", changed(at(first.header.data() + first.header.size()) - 1, 0x93)},
+        {"BytesAfterTheLastPacket", longer},
+    };
+    for (const auto& [name, bytes] : cases) {
+        J2KReading damaged;
+        ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess) << name;
+        EXPECT_EQ(J2KReading_ReadPackets(damaged), kBadStructure) << name;
+    }
+
+    const std::size_t body = at(reading.tileParts[0].body.data());
+    for (std::size_t place = body; place < stream.size() - kMarkerSize; place += 3) {
+        for (const std::uint8_t value : {0x00, 0xFF}) {
+            J2KReading damaged;
+            ASSERT_EQ(J2KCodestream_Read(changed(place, value), damaged), kSuccess);
+            const J2KResult result = J2KReading_ReadPackets(damaged);
+            EXPECT_TRUE(result == kSuccess || result == kBadStructure) << place;
+        }
     }
 }
 
