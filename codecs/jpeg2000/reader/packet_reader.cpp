@@ -97,6 +97,22 @@ void SkipSop(J2KByteSource& body)
     Require(!body.overrun, kBadStructure);
 }
 
+// Returns the size of the code-block bytes.
+std::int64_t ReadBodies(J2KPrecinct& precinct, J2KByteSource& body)
+{
+    std::int64_t size = 0;
+    ForEachBlock(precinct, [&](const BlockPlace& block) {
+        J2KBlockProgress& progress = block.band.state.blocks[block.index];
+        const ByteSpan bytes = J2KByteSource_Read(body, std::size_t(progress.selected.bytes));
+        Require(!body.overrun, kBadStructure);
+        block.band.blocks[block.index].bytes.Append(bytes);
+        size += progress.selected.bytes;
+        progress.included.passes += progress.selected.passes;
+        progress.included.bytes += progress.selected.bytes;
+    });
+    return size;
+}
+
 J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& headers, J2KByteSource& body)
 {
     J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
@@ -117,25 +133,20 @@ J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSour
         SkipSop(body);
     const std::size_t headerStart = headers.position;
     J2KBitReader bits{headers};
+    // An empty packet costs one byte however many code-blocks the precinct has, so it visits none of them.
     read.empty = !J2KBitReader_GetBit(bits);
-    ForEachBlock(*precinct, [&](const BlockPlace& block) {
-        block.band.state.blocks[block.index].selected = {};
-        if (!read.empty)
+    if (!read.empty) {
+        ForEachBlock(*precinct, [&](const BlockPlace& block) {
+            block.band.state.blocks[block.index].selected = {};
             ReadBlockHeader(block, place.layer, component.blockStyle, bits);
-    });
+        });
+    }
     J2KBitReader_Align(bits);
     Require(!headers.overrun && (!tile.eph || J2KByteSource_Accept(headers, kEPH)), kBadStructure);
     read.header = headers.bytes.subspan(headerStart, headers.position - headerStart);
 
-    ForEachBlock(*precinct, [&](const BlockPlace& block) {
-        J2KBlockProgress& progress = block.band.state.blocks[block.index];
-        const ByteSpan bytes = J2KByteSource_Read(body, std::size_t(progress.selected.bytes));
-        Require(!body.overrun, kBadStructure);
-        block.band.blocks[block.index].bytes.Append(bytes);
-        read.body += progress.selected.bytes;
-        progress.included.passes += progress.selected.passes;
-        progress.included.bytes += progress.selected.bytes;
-    });
+    if (!read.empty)
+        read.body = ReadBodies(*precinct, body);
     ++precinct->layersDone;
     read.bytes = body.bytes.subspan(start, body.position - start);
     return read;

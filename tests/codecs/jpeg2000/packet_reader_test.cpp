@@ -234,7 +234,8 @@ TEST(Jpeg2000PacketReader, ReadsHeadersPackedIntoTheMainOrTheTilePartHeader)
     const J2KReading inline_ = ReadAll(stream);
     ASSERT_THAT(inline_.tileParts, testing::SizeIs(1));
     for (const J2KMarker marker : {kPPM, kPPT}) {
-        const J2KReading packed = ReadAll(WithPackedHeaders(stream, inline_, marker));
+        const Bytes packedStream = WithPackedHeaders(stream, inline_, marker); // the reading points into it
+        const J2KReading packed = ReadAll(packedStream);
         const std::vector<J2KPacketRead>& expected = inline_.tileParts[0].packets;
         const std::vector<J2KPacketRead>& packets = packed.tileParts.at(0).packets;
         ASSERT_EQ(packets.size(), expected.size()) << marker;
@@ -336,8 +337,9 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     const std::size_t body = at(reading.tileParts[0].body.data());
     for (std::size_t place = body; place < stream.size() - kMarkerSize; place += 3) {
         for (const std::uint8_t value : {0x00, 0xFF}) {
+            const Bytes bytes = changed(place, value);
             J2KReading damaged;
-            ASSERT_EQ(J2KCodestream_Read(changed(place, value), damaged), kSuccess);
+            ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess);
             const J2KResult result = J2KReading_ReadPackets(damaged);
             EXPECT_TRUE(result == kSuccess || result == kBadStructure) << place;
         }
