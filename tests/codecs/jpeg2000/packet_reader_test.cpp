@@ -7,6 +7,7 @@
 #include "codecs/jpeg2000/reader/bit_reader.h"
 #include "codecs/jpeg2000/reader/packet_reader.h"
 #include "tests/codecs/jpeg2000/decoders.h"
+#include "tests/codecs/jpeg2000/features.h"
 #include "tests/codecs/jpeg2000/frame.h"
 
 #include <gmock/gmock.h>
@@ -162,6 +163,22 @@ TEST(Jpeg2000PacketReader, ReadsEveryPacketAndItsWriterRepeatsIt)
         SCOPED_TRACE(stream.name);
         const J2KReading reading = ReadAll(stream.bytes);
         ASSERT_FALSE(reading.tileParts.empty());
+        ExpectPacketsFillTheTileParts(reading);
+        ExpectBlocksHoldTheBodies(reading);
+        ExpectPacketWriterRepeatsThem(reading);
+    }
+}
+
+class Jpeg2000PacketReaderOnOurFeatures : public testing::TestWithParam<Feature> {};
+
+INSTANTIATE_TEST_SUITE_P(Streams, Jpeg2000PacketReaderOnOurFeatures, testing::ValuesIn(Features()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_P(Jpeg2000PacketReaderOnOurFeatures, ReadsEveryPacketAndTheWriterRepeatsIt)
+{
+    for (const double ratio : {kLossless, 8.0}) {
+        const Bytes stream = EncodeAdjusted(Frame(OddSizedPicture(), ratio), GetParam().adjustments);
+        const J2KReading reading = ReadAll(stream);
         ExpectPacketsFillTheTileParts(reading);
         ExpectBlocksHoldTheBodies(reading);
         ExpectPacketWriterRepeatsThem(reading);
