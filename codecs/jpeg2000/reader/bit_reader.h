@@ -16,7 +16,7 @@ struct J2KBitReader {
 inline bool J2KBitReader_GetBit(J2KBitReader& reader)
 {
     if (reader.left == 0) {
-        Require(!J2KByteSource_IsExhausted(reader.source), kBadStructure);
+        Require(!J2KByteSource_IsExhausted(reader.source), kUnreadable);
         reader.left = reader.byte == 0xFF ? 7 : 8;
         reader.byte = static_cast<unsigned>(J2KByteSource_GetByte(reader.source));
     }

@@ -14,6 +14,7 @@ constexpr int kMaxLblock = 24; // a segment of 2^31 bytes at most
 constexpr std::uint16_t kLayerSlopes = 0xFFFF;
 
 constexpr int kSopPayload = 4;
+constexpr std::int64_t kSopCycle = 1 << 16;
 constexpr int kPpmLengthSize = 4;
 
 int ReadPassCount(J2KBitReader& bits)
@@ -57,15 +58,15 @@ void ReadBlockHeader(const BlockPlace& place, int layer, int style, J2KBitReader
 
     if (!includedBefore) {
         for (int threshold = 1; !DecodeTagTree(place.band.state.missingPlanes, place.index, threshold, bits);)
-            Require(++threshold <= kMaxMissingPlanes, kBadStructure);
+            Require(++threshold <= kMaxMissingPlanes, kUnreadable);
         node.missingPlanes = place.band.state.missingPlanes[place.index].value;
     }
     const int first = progress.included.passes;
     const int end = first + ReadPassCount(bits);
-    Require(end <= kMaxPassesPerBlock, kBadStructure);
+    Require(end <= kMaxPassesPerBlock, kUnreadable);
 
     while (J2KBitReader_GetBit(bits))
-        Require(++progress.lblock <= kMaxLblock, kBadStructure);
+        Require(++progress.lblock <= kMaxLblock, kUnreadable);
     for (int pass = first; pass < end;) {
         const int passes = PassesInSegment(style, pass, end - pass);
         const std::uint32_t length = J2KBitReader_GetBits(bits, LengthBits(progress.lblock, passes));
@@ -87,14 +88,14 @@ void ForEachBlock(J2KPrecinct& precinct, const Visit& visit)
     }
 }
 
-void SkipSop(J2KByteSource& body)
+void SkipSop(J2KByteSource& body, std::int64_t packet)
 {
     if (J2KByteSource_PeekMarker(body) != kSOP)
         return;
     J2KByteSource_Read(body, kMarkerSize);
-    Require(J2KByteSource_GetU16(body) == kSopPayload, kBadStructure);
-    J2KByteSource_GetU16(body); // Nsop, which only a reader that resynchronises needs
-    Require(!body.overrun, kBadStructure);
+    Require(J2KByteSource_GetU16(body) == kSopPayload, kUnreadable);
+    // Nsop counts the tile's packets, modulo 2^16: one that disagrees was lost or is out of place.
+    Require(J2KByteSource_GetU16(body) == packet % kSopCycle && !body.overrun, kUnreadable);
 }
 
 // Returns the size of the code-block bytes.
@@ -104,7 +105,7 @@ std::int64_t ReadBodies(J2KPrecinct& precinct, J2KByteSource& body)
     ForEachBlock(precinct, [&](const BlockPlace& block) {
         J2KBlockProgress& progress = block.band.state.blocks[block.index];
         const ByteSpan bytes = J2KByteSource_Read(body, std::size_t(progress.selected.bytes));
-        Require(!body.overrun, kBadStructure);
+        Require(!body.overrun, kUnreadable);
         block.band.blocks[block.index].bytes.Append(bytes);
         size += progress.selected.bytes;
         progress.included.passes += progress.selected.passes;
@@ -130,7 +131,7 @@ J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSour
 
     const std::size_t start = body.position;
     if (tile.sop)
-        SkipSop(body);
+        SkipSop(body, tile.packetsSequenced);
     const std::size_t headerStart = headers.position;
     J2KBitReader bits{headers};
     // An empty packet costs one byte however many code-blocks the precinct has, so it visits none of them.
@@ -142,7 +143,7 @@ J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSour
         });
     }
     J2KBitReader_Align(bits);
-    Require(!headers.overrun && (!tile.eph || J2KByteSource_Accept(headers, kEPH)), kBadStructure);
+    Require(!headers.overrun && (!tile.eph || J2KByteSource_Accept(headers, kEPH)), kUnreadable);
     read.header = headers.bytes.subspan(headerStart, headers.position - headerStart);
 
     if (!read.empty)

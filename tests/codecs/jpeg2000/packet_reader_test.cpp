@@ -316,7 +316,7 @@ TEST(Jpeg2000PacketReader, BitReaderSkipsTheStuffedBits)
     EXPECT_EQ(source.position, 4u);
     EXPECT_EQ(J2KBitReader_GetBit(bits), true);
     EXPECT_EQ(J2KBitReader_GetBits(bits, 7), 0u);
-    EXPECT_EQ(ResultOf([&] { J2KBitReader_GetBit(bits); }), kBadStructure);
+    EXPECT_EQ(ResultOf([&] { J2KBitReader_GetBit(bits); }), kUnreadable);
 }
 
 // Damage inside the packets is refused with its code, or read as other valid packets; never past the bytes.
@@ -340,15 +340,17 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     const struct {
         const char* name;
         Bytes bytes;
+        J2KResult result;
     } cases[] = {
-        {"SopLength", changed(at(first.bytes.data()) + 3, 5)},
-        {"NoEph", changed(at(first.header.data() + first.header.size()) - 1, 0x93)},
-        {"BytesAfterTheLastPacket", longer},
+        {"SopLength", changed(at(first.bytes.data()) + 3, 5), kUnreadable},
+        {"SopOfAnotherPacket", changed(at(first.bytes.data()) + 5, 1), kUnreadable},
+        {"NoEph", changed(at(first.header.data() + first.header.size()) - 1, 0x93), kUnreadable},
+        {"BytesAfterTheLastPacket", longer, kBadStructure},
     };
-    for (const auto& [name, bytes] : cases) {
+    for (const auto& [name, bytes, result] : cases) {
         J2KReading damaged;
         ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess) << name;
-        EXPECT_EQ(J2KReading_ReadPackets(damaged), kBadStructure) << name;
+        EXPECT_EQ(J2KReading_ReadPackets(damaged), result) << name;
     }
 
     const std::size_t body = at(reading.tileParts[0].body.data());
@@ -358,7 +360,7 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
             J2KReading damaged;
             ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess);
             const J2KResult result = J2KReading_ReadPackets(damaged);
-            EXPECT_TRUE(result == kSuccess || result == kBadStructure) << place;
+            EXPECT_TRUE(result == kSuccess || result == kUnreadable || result == kBadStructure) << place;
         }
     }
 }
