@@ -1,5 +1,6 @@
 #include "codecs/jpeg2000/reader/packet_reader.h"
 
+#include "codecs/jpeg2000/packets/packet_length.h"
 #include "codecs/jpeg2000/reader/bit_reader.h"
 
 namespace vorn::j2k {
@@ -187,6 +188,27 @@ J2KTile& TileOf(J2KCodestream& codestream, int index)
     return J2KTile_Create(codestream, index);
 }
 
+// PLT lists the lengths of the tile-part's packets (ISO/IEC 15444-1 A.7.3): a packet that disagrees was misread.
+void CheckPacketLengths(const J2KTilePart& part)
+{
+    if (part.packetLengths.empty())
+        return;
+    std::size_t packet = 0;
+    std::int64_t length = 0;
+    for (const ByteSpan segment : part.packetLengths) {
+        for (const std::uint8_t byte : segment) {
+            length = length << kLengthGroupBits | (byte & (kLengthContinues - 1));
+            Require(length <= std::ssize(part.body), kUnreadable);
+            if ((byte & kLengthContinues) != 0)
+                continue;
+            Require(packet < part.packets.size() && length == std::ssize(part.packets[packet].bytes), kUnreadable);
+            ++packet;
+            length = 0;
+        }
+    }
+    Require(packet == part.packets.size(), kUnreadable);
+}
+
 void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<ByteSpan> packed)
 {
     J2KTile& tile = TileOf(codestream, part.tile);
@@ -201,6 +223,7 @@ void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<By
         part.packets.push_back(ReadPacket(tile, *place, headers, body));
         J2KSequencer_Take(*place);
     }
+    CheckPacketLengths(part);
 }
 
 } // namespace

@@ -12,7 +12,8 @@ struct J2KBlockNode;
 // tile-parts were not all read has the packets that they hold. Each packet is listed in the tile-part that holds it.
 //
 //   -539  a packet that cannot be read: a header or a body that runs past its bytes, a value beyond any stream's, an
-//         SOP or EPH marker that is damaged or missing, or an SOP of another packet
+//         SOP or EPH marker that is damaged or missing, an SOP of another packet, or packets that PLT gives other
+//         lengths
 //   -533  bytes after the last packet of a tile, or packed headers that do not match the tile-parts
 //   -536  parameters that give the tile no geometry            -1  more than the bytes could describe
 J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept;

@@ -337,6 +337,13 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     ASSERT_EQ(Word(stream, sot), kSOT);
     SetPsot(longer, sot, Psot(stream, sot) + 1);
 
+    const Bytes withPlt = EncodeWithOpenJpeg(OddSizedPicture(), "-PLT -r 20,5");
+    const Bytes pltMarker = {0xFF, 0x58};
+    const auto pltAt = std::search(withPlt.begin(), withPlt.end(), pltMarker.begin(), pltMarker.end());
+    ASSERT_NE(pltAt, withPlt.end());
+    Bytes plt = withPlt;
+    ++plt.at(std::size_t(pltAt - withPlt.begin()) + 5); // the first length, of one byte
+
     const struct {
         const char* name;
         Bytes bytes;
@@ -346,6 +353,7 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
         {"SopOfAnotherPacket", changed(at(first.bytes.data()) + 5, 1), kUnreadable},
         {"NoEph", changed(at(first.header.data() + first.header.size()) - 1, 0x93), kUnreadable},
         {"BytesAfterTheLastPacket", longer, kBadStructure},
+        {"PacketLengthOfAnother", plt, kUnreadable},
     };
     for (const auto& [name, bytes, result] : cases) {
         J2KReading damaged;
