@@ -70,6 +70,12 @@ void Begin(J2KTile& tile, const Progression& progression)
     sequencer.layer = sequencer.layerEnd;
 }
 
+void BeginDefault(J2KTile& tile)
+{
+    const int order = Required(J2KParams_GetInt(J2KTile_Params(tile, J2KKind::COD), attr::SGcod_Porder));
+    Begin(tile, {0, 0, tile.layers, kMaxLevels + 1, kMaxComponents, order});
+}
+
 // Null unless that instance of the tile's POC has such a record.
 const J2KParams* FindPoc(const J2KTile& tile, int instance, int record)
 {
@@ -86,6 +92,12 @@ bool J2KSequencer_LoadProgression(J2KTile& tile)
         const bool writing = tile.codestream->sink.has_value();
         poc = FindPoc(tile, sequencer.pocInstance + 1, 0);
         Require(poc || !writing, kBadStructure);
+        if (!poc && !writing && !sequencer.defaultResumed) {
+            // Packets that no change of progression named follow in the order of COD, as writers put them.
+            sequencer.defaultResumed = true;
+            BeginDefault(tile);
+            return true;
+        }
         if (!poc || (writing && poc->instance > tile.tilePartsDone))
             return false;
         sequencer.pocInstance = poc->instance;
@@ -145,8 +157,7 @@ void J2KSequencer_Init(J2KTile& tile)
         J2KSequencer_LoadProgression(tile);
         return;
     }
-    const int order = Required(J2KParams_GetInt(J2KTile_Params(tile, J2KKind::COD), attr::SGcod_Porder));
-    Begin(tile, {0, 0, tile.layers, kMaxLevels + 1, kMaxComponents, order});
+    BeginDefault(tile);
 }
 
 std::optional<J2KPacketPlace> J2KSequencer_Next(J2KTile& tile)

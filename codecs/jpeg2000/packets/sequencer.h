@@ -39,6 +39,7 @@ struct J2KSequencer {
     // The progression after this one.
     int pocInstance = 0;
     int pocRecord = 0;
+    bool defaultResumed = false; // when reading, after the last of them
 };
 
 // Loads the tile's first progression.

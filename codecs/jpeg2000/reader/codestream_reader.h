@@ -6,6 +6,18 @@
 
 namespace vorn::j2k {
 
+// One packet as it was read: where it lies and what its header said.
+struct J2KPacketRead {
+    int component = 0;
+    int resolution = 0;
+    J2KPoint precinct;
+    int layer = 0;
+    bool empty = false;    // its header said that no code-block has anything in it
+    ByteSpan header;       // with the EPH marker; in the packed headers when the stream has them
+    ByteSpan bytes;        // in the tile-part: SOP, the header when it is there, the code-block bytes
+    std::int64_t body = 0; // the code-block bytes
+};
+
 struct J2KTilePart {
     int tile = 0;
     int index = 0;                       // TPsot
@@ -13,14 +25,16 @@ struct J2KTilePart {
     std::vector<ByteSpan> packetLengths; // the payloads of its PLT segments, after Zplt
     std::vector<ByteSpan> packedHeaders; // of its PPT segments, after Zppt
     ByteSpan body;                       // the packets
+    std::vector<J2KPacketRead> packets;  // once they are read
 };
 
 struct J2KReading {
-    std::unique_ptr<J2KCodestream> codestream; // the parameters and the geometry; its source spans the bytes
-    std::vector<ByteSpan> packetLengths;       // the payloads of the main header's PLM segments
-    std::vector<ByteSpan> packedHeaders;       // of its PPM segments
-    std::vector<J2KTilePart> tileParts;        // in the order of the stream
-    bool ended = false;                        // EOC was reached; otherwise the stream was cut short
+    std::unique_ptr<J2KCodestream> codestream;          // the parameters and the geometry; its source spans the bytes
+    std::vector<ByteSpan> packetLengths;                // the payloads of the main header's PLM segments
+    std::vector<ByteSpan> packedHeaders;                // of its PPM segments
+    std::vector<J2KTilePart> tileParts;                 // in the order of the stream
+    bool ended = false;                                 // EOC was reached; otherwise the stream was cut short
+    std::list<std::vector<std::uint8_t>> joinedHeaders; // packed headers that were split across segments
 };
 
 // Reads the main header and every tile-part header. A stream that ends early is read up to its last whole tile-part,

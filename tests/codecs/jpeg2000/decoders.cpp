@@ -47,4 +47,10 @@ Image Crop(const Image& image, int width, int height)
     return part;
 }
 
+const Image& OddSizedPicture()
+{
+    static const Image picture = Crop(Photograph(640, 480, 3), 133, 101);
+    return picture;
+}
+
 } // namespace vorn::j2k

@@ -20,4 +20,7 @@ test::Bytes EncodeWithOpenJpeg(const test::Image& image, const std::string& opti
 // The middle of a picture.
 test::Image Crop(const test::Image& image, int width, int height);
 
+// A colour photograph whose sides are no multiples of anything.
+const test::Image& OddSizedPicture();
+
 } // namespace vorn::j2k

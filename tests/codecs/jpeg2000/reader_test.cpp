@@ -15,13 +15,6 @@ namespace {
 
 using namespace test;
 
-// A picture whose sides are no multiples of anything.
-const Image& Picture()
-{
-    static const Image picture = Crop(Photograph(640, 480, 3), 133, 101);
-    return picture;
-}
-
 J2KParams& Object(const J2KReading& reading, J2KKind kind, int tile = kMainHeader, int component = kEveryComponent,
                   int instance = 0)
 {
@@ -64,7 +57,7 @@ std::int64_t SumOfPacketLengths(const std::vector<ByteSpan>& segments)
 
 TEST(Jpeg2000Reader, ReadsOpenJpegsTilesAndTileParts)
 {
-    const Bytes stream = EncodeWithOpenJpeg(Picture(), "-t 48,40 -TP R -PLT -TLM -n 4");
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-t 48,40 -TP R -PLT -TLM -n 4");
     const J2KReading reading = Read(stream);
     EXPECT_TRUE(reading.ended);
     EXPECT_EQ(Int(reading, attr::XYTsiz, 0, 0), 40);
@@ -83,8 +76,8 @@ TEST(Jpeg2000Reader, ReadsOpenJpegsTilesAndTileParts)
 
 TEST(Jpeg2000Reader, ReadsOpenJpegsCodingParameters)
 {
-    const J2KReading reading = Read(
-        EncodeWithOpenJpeg(Picture(), "-c [64,64],[32,32],[16,16] -p RPCL -SOP -EPH -n 3 -b 16,32 -M 63 -I -r 10"));
+    const J2KReading reading = Read(EncodeWithOpenJpeg(
+        OddSizedPicture(), "-c [64,64],[32,32],[16,16] -p RPCL -SOP -EPH -n 3 -b 16,32 -M 63 -I -r 10"));
     const J2KParams& cod = Object(reading, J2KKind::COD);
     EXPECT_EQ(J2KParams_GetInt(cod, attr::SGcod_Porder), kRPCL);
     EXPECT_EQ(J2KParams_GetBool(cod, attr::Scod_SOP), true);
@@ -109,7 +102,7 @@ TEST(Jpeg2000Reader, ReadsOpenJpegsCodingParameters)
 TEST(Jpeg2000Reader, ReadsTheChangesOfProgressionAndTheRegion)
 {
     const J2KReading reading =
-        Read(EncodeWithOpenJpeg(Picture(), "-POC T1=0,0,1,3,3,LRCP/T1=3,0,1,6,3,CPRL -ROI c=1,U=4"));
+        Read(EncodeWithOpenJpeg(OddSizedPicture(), "-POC T1=0,0,1,3,3,LRCP/T1=3,0,1,6,3,CPRL -ROI c=1,U=4"));
     const int expected[][kProgressionFields] = {{0, 0, 1, 3, 3, kLRCP}, {3, 0, 1, 6, 3, kCPRL}};
     bool found = false;
     for (J2KParams* poc : J2KParams_List(reading.codestream->params)) {
@@ -144,7 +137,7 @@ TEST(Jpeg2000Reader, TheViewDescribesTheImageAndItsTiles)
 TEST(Jpeg2000Reader, ReadsBackWhatWeWrite)
 {
     for (const double ratio : {kLossless, 10.0}) {
-        const Frame frame(Picture(), ratio);
+        const Frame frame(OddSizedPicture(), ratio);
         const J2KReading reading = Read(frame.Compress());
         EXPECT_EQ(Int(reading, attr::Csiz), 3);
         EXPECT_EQ(Int(reading, attr::XYsiz, 0, 1), 133);
@@ -158,7 +151,7 @@ TEST(Jpeg2000Reader, ReadsBackWhatWeWrite)
 
 TEST(Jpeg2000Reader, RefusesDamageWithItsCodeAndNeverReadsPastTheEnd)
 {
-    const Bytes stream = EncodeWithOpenJpeg(Picture(), "-t 64,64 -SOP");
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-t 64,64 -SOP");
     const auto damaged = [&](std::size_t at, std::uint8_t value) {
         Bytes copy = stream;
         copy.at(at) = value;
@@ -195,7 +188,7 @@ TEST(Jpeg2000Reader, RefusesDamageWithItsCodeAndNeverReadsPastTheEnd)
 // 1x1 tiles: more than a stream of a few kilobytes could hold the headers of.
 TEST(Jpeg2000Reader, RefusesToSetUpMoreTilesThanTheBytesCouldDescribe)
 {
-    Bytes stream = EncodeWithOpenJpeg(Picture(), "-t 64,64 -r 200");
+    Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-t 64,64 -r 200");
     ASSERT_LT(stream.size(), 4000u);
     constexpr std::size_t kTileWidthLow = 2 + 4 + 2 + 4 * 5 - 1;
     stream.at(kTileWidthLow) = stream.at(kTileWidthLow + 4) = 1;

@@ -1,6 +1,7 @@
 // The reading side of the JPEG 2000 codec, and the view queries on whatever it accepts.
 #include "codecs/jpeg2000/codestream/view.h"
 #include "codecs/jpeg2000/reader/codestream_reader.h"
+#include "codecs/jpeg2000/reader/packet_reader.h"
 
 #include <cstdlib>
 
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const J2KTilePart& part : reading.tileParts)
         bytes += part.body.size();
     if (bytes > size)
+        std::abort();
+
+    // What the code-blocks get can only come from the tile-parts' bodies.
+    if (J2KReading_ReadPackets(reading) != kSuccess)
+        return 0;
+    std::size_t packets = 0;
+    for (const J2KTilePart& part : reading.tileParts) {
+        for (const J2KPacketRead& packet : part.packets)
+            packets += packet.bytes.size();
+    }
+    if (packets != bytes)
         std::abort();
     return 0;
 }

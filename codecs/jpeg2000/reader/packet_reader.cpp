@@ -1,0 +1,279 @@
+#include "codecs/jpeg2000/reader/packet_reader.h"
+
+#include "codecs/jpeg2000/packets/packet_length.h"
+#include "codecs/jpeg2000/reader/bit_reader.h"
+
+namespace vorn::j2k {
+namespace {
+
+// Bounds that no real stream comes near; they keep a damaged header from asking for much.
+constexpr int kMaxMissingPlanes = 255;
+constexpr int kMaxPassesPerBlock = 1024;
+constexpr int kMaxLblock = 24; // a segment of 2^31 bytes at most
+
+// Pass slopes carry the layer that a pass ends: the complement of its number, so that later layers cut lower.
+constexpr std::uint16_t kLayerSlopes = 0xFFFF;
+
+constexpr int kSopPayload = 4;
+constexpr std::int64_t kSopCycle = 1 << 16;
+constexpr int kPpmLengthSize = 4;
+
+int ReadPassCount(J2KBitReader& bits)
+{
+    int count = 0;
+    for (const J2KPassCountField& field : kPassCountFields) {
+        const auto allOnes = (1U << field.bits) - 1;
+        const std::uint32_t value = J2KBitReader_GetBits(bits, field.bits);
+        count = field.first + static_cast<int>(value);
+        if (value != allOnes)
+            break;
+    }
+    return count;
+}
+
+// Returns whether the leaf's value lies below the threshold, which is then its value.
+bool DecodeTagTree(J2KTagTree& tree, int leaf, int threshold, J2KBitReader& bits)
+{
+    J2KTagTree_Walk(tree, leaf, threshold, [&](J2KTagNode& node) {
+        if (J2KBitReader_GetBit(bits))
+            node.value = node.state;
+    });
+    return tree[leaf].value < threshold;
+}
+
+struct BlockPlace {
+    J2KPrecinctBand& band;
+    int index;
+};
+
+// B.10.4 to B.10.7 for one code-block: the passes that this layer adds, each codeword segment's length on its first.
+void ReadBlockHeader(const BlockPlace& place, int layer, int style, J2KBitReader& bits)
+{
+    J2KBlockProgress& progress = place.band.state.blocks[place.index];
+    J2KBlockNode& node = place.band.blocks[place.index];
+    const bool includedBefore = progress.included.passes > 0;
+    const bool included = includedBefore ? J2KBitReader_GetBit(bits)
+                                         : DecodeTagTree(place.band.state.inclusion, place.index, layer + 1, bits);
+    if (!included)
+        return;
+
+    if (!includedBefore) {
+        for (int threshold = 1; !DecodeTagTree(place.band.state.missingPlanes, place.index, threshold, bits);)
+            Require(++threshold <= kMaxMissingPlanes, kUnreadable);
+        node.missingPlanes = place.band.state.missingPlanes[place.index].value;
+    }
+    const int first = progress.included.passes;
+    const int end = first + ReadPassCount(bits);
+    Require(end <= kMaxPassesPerBlock, kUnreadable);
+
+    while (J2KBitReader_GetBit(bits))
+        Require(++progress.lblock <= kMaxLblock, kUnreadable);
+    for (int pass = first; pass < end;) {
+        const int passes = PassesInSegment(style, pass, end - pass);
+        const std::uint32_t length = J2KBitReader_GetBits(bits, LengthBits(progress.lblock, passes));
+        node.passes.push_back({length, 0});
+        node.passes.resize(node.passes.size() + std::size_t(passes - 1));
+        progress.selected.bytes += length;
+        pass += passes;
+    }
+    node.passes.back().slope = static_cast<std::uint16_t>(kLayerSlopes - layer);
+    progress.selected.passes = end - first;
+}
+
+template <typename Visit>
+void ForEachBlock(J2KPrecinct& precinct, const Visit& visit)
+{
+    for (J2KPrecinctBand& band : precinct.bands) {
+        for (int index = 0; index < std::ssize(band.blocks); ++index)
+            visit(BlockPlace{band, index});
+    }
+}
+
+void SkipSop(J2KByteSource& body, std::int64_t packet)
+{
+    if (J2KByteSource_PeekMarker(body) != kSOP)
+        return;
+    J2KByteSource_Read(body, kMarkerSize);
+    Require(J2KByteSource_GetU16(body) == kSopPayload, kUnreadable);
+    // Nsop counts the tile's packets, modulo 2^16: one that disagrees was lost or is out of place.
+    Require(J2KByteSource_GetU16(body) == packet % kSopCycle && !body.overrun, kUnreadable);
+}
+
+// Returns the size of the code-block bytes.
+std::int64_t ReadBodies(J2KPrecinct& precinct, J2KByteSource& body)
+{
+    std::int64_t size = 0;
+    ForEachBlock(precinct, [&](const BlockPlace& block) {
+        J2KBlockProgress& progress = block.band.state.blocks[block.index];
+        const ByteSpan bytes = J2KByteSource_Read(body, std::size_t(progress.selected.bytes));
+        Require(!body.overrun, kUnreadable);
+        block.band.blocks[block.index].bytes.Append(bytes);
+        size += progress.selected.bytes;
+        progress.included.passes += progress.selected.passes;
+        progress.included.bytes += progress.selected.bytes;
+    });
+    return size;
+}
+
+J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& headers, J2KByteSource& body)
+{
+    J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
+    Require(precinct != nullptr, kBadStructure);
+    if (precinct->layersDone == 0) {
+        for (J2KPrecinctBand& band : precinct->bands)
+            J2KHeaderState_Reset(band.state, band.blockRange.size);
+    }
+    const J2KTileComp& component = *place.resolution->component;
+    J2KPacketRead read;
+    read.component = component.index;
+    read.resolution = place.resolution->number;
+    read.precinct = place.precinct;
+    read.layer = place.layer;
+
+    const std::size_t start = body.position;
+    if (tile.sop)
+        SkipSop(body, tile.packetsSequenced);
+    const std::size_t headerStart = headers.position;
+    J2KBitReader bits{headers};
+    // An empty packet costs one byte however many code-blocks the precinct has, so it visits none of them.
+    read.empty = !J2KBitReader_GetBit(bits);
+    if (!read.empty) {
+        ForEachBlock(*precinct, [&](const BlockPlace& block) {
+            block.band.state.blocks[block.index].selected = {};
+            ReadBlockHeader(block, place.layer, component.blockStyle, bits);
+        });
+    }
+    J2KBitReader_Align(bits);
+    Require(!headers.overrun && (!tile.eph || J2KByteSource_Accept(headers, kEPH)), kUnreadable);
+    read.header = headers.bytes.subspan(headerStart, headers.position - headerStart);
+
+    if (!read.empty)
+        read.body = ReadBodies(*precinct, body);
+    ++precinct->layersDone;
+    read.bytes = body.bytes.subspan(start, body.position - start);
+    return read;
+}
+
+// The packed headers of one tile-part, which may come in several segments.
+ByteSpan Join(J2KReading& reading, const std::vector<ByteSpan>& segments)
+{
+    if (segments.size() == 1)
+        return segments.front();
+    std::vector<std::uint8_t>& joined = reading.joinedHeaders.emplace_back();
+    for (const ByteSpan segment : segments)
+        joined.insert(joined.end(), segment.begin(), segment.end());
+    return joined;
+}
+
+// The main header's packed headers hold, for each tile-part in order, a length and that many bytes.
+std::vector<ByteSpan> SplitPackedHeaders(J2KReading& reading)
+{
+    std::vector<ByteSpan> parts;
+    if (reading.packedHeaders.empty())
+        return parts;
+    J2KByteSource source{Join(reading, reading.packedHeaders)};
+    while (!J2KByteSource_IsExhausted(source)) {
+        const std::size_t length = J2KUtil_ReadBigEndian(source, kPpmLengthSize);
+        parts.push_back(J2KByteSource_Read(source, length));
+        Require(!source.overrun, kBadStructure);
+    }
+    return parts;
+}
+
+J2KTile& TileOf(J2KCodestream& codestream, int index)
+{
+    J2KTileEntry& entry = codestream.tiles[index];
+    if (entry.tile)
+        return *entry.tile;
+    return J2KTile_Create(codestream, index);
+}
+
+// PLT lists the lengths of the tile-part's packets (ISO/IEC 15444-1 A.7.3): a packet that disagrees was misread.
+void CheckPacketLengths(const J2KTilePart& part)
+{
+    if (part.packetLengths.empty())
+        return;
+    std::size_t packet = 0;
+    std::int64_t length = 0;
+    for (const ByteSpan segment : part.packetLengths) {
+        for (const std::uint8_t byte : segment) {
+            length = length << kLengthGroupBits | (byte & (kLengthContinues - 1));
+            Require(length <= std::ssize(part.body), kUnreadable);
+            if ((byte & kLengthContinues) != 0)
+                continue;
+            Require(packet < part.packets.size() && length == std::ssize(part.packets[packet].bytes), kUnreadable);
+            ++packet;
+            length = 0;
+        }
+    }
+    Require(packet == part.packets.size(), kUnreadable);
+}
+
+void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<ByteSpan> packed)
+{
+    J2KTile& tile = TileOf(codestream, part.tile);
+    J2KByteSource body{part.body};
+    std::optional<J2KByteSource> packedSource;
+    if (packed)
+        packedSource.emplace(J2KByteSource{*packed});
+    J2KByteSource& headers = packedSource ? *packedSource : body;
+    while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
+        const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
+        Require(place.has_value(), kBadStructure);
+        part.packets.push_back(ReadPacket(tile, *place, headers, body));
+        J2KSequencer_Take(*place);
+    }
+    CheckPacketLengths(part);
+}
+
+} // namespace
+
+J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
+{
+    return ResultOf([&] {
+        J2KCodestream& codestream = *reading.codestream;
+        const std::vector<ByteSpan> mainPacked = SplitPackedHeaders(reading);
+        Require(mainPacked.empty() || mainPacked.size() >= reading.tileParts.size(), kBadStructure);
+        for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+            J2KTilePart& part = reading.tileParts[index];
+            Require(mainPacked.empty() || part.packedHeaders.empty(), kBadStructure);
+            std::optional<ByteSpan> packed;
+            if (!mainPacked.empty())
+                packed = mainPacked[index];
+            else if (!part.packedHeaders.empty())
+                packed = Join(reading, part.packedHeaders);
+            ReadTilePart(codestream, part, packed);
+        }
+    });
+}
+
+std::optional<int> J2KPass_LayerEnded(const J2KPass& pass)
+{
+    if (pass.slope == 0)
+        return {};
+    return kLayerSlopes - pass.slope;
+}
+
+void J2KBlockNode_LoadPasses(const J2KBlockNode& node, int layerLimit, J2KBlockJob& job)
+{
+    std::size_t passes = 0;
+    std::size_t bytes = 0;
+    std::size_t scannedBytes = 0;
+    for (std::size_t pass = 0; pass < node.passes.size(); ++pass) {
+        scannedBytes += node.passes[pass].length;
+        const std::optional<int> layer = J2KPass_LayerEnded(node.passes[pass]);
+        if (layer && *layer >= layerLimit)
+            break;
+        if (layer) {
+            passes = pass + 1;
+            bytes = scannedBytes;
+        }
+    }
+    job.missingPlanes = node.missingPlanes;
+    job.passes.assign(node.passes.begin(), node.passes.begin() + std::ptrdiff_t(passes));
+    job.bytes.resize(bytes);
+    J2KByteSink sink{job.bytes};
+    node.bytes.CopyTo(sink, 0, bytes);
+}
+
+} // namespace vorn::j2k

@@ -1,0 +1,28 @@
+// The packets of each tile read back (ISO/IEC 15444-1 B.9, B.10 and B.12): their headers decoded into the code-blocks
+// of the tile's precincts, with the bytes that each code-block has in each layer. Nothing is decoded further.
+#pragma once
+
+#include "codecs/jpeg2000/reader/codestream_reader.h"
+
+namespace vorn::j2k {
+
+struct J2KBlockNode;
+
+// Reads the packets of every tile-part of a reading into the tiles of its code stream, which stay there. A tile whose
+// tile-parts were not all read has the packets that they hold. Each packet is listed in the tile-part that holds it.
+//
+//   -539  a packet that cannot be read: a header or a body that runs past its bytes, a value beyond any stream's, an
+//         SOP or EPH marker that is damaged or missing, an SOP of another packet, or packets that PLT gives other
+//         lengths
+//   -533  bytes after the last packet of a tile, or packed headers that do not match the tile-parts
+//   -536  parameters that give the tile no geometry            -1  more than the bytes could describe
+J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept;
+
+// The passes that the block has in the layers below the limit, and their bytes, as the block coder would give them:
+// each codeword segment's length on its first pass, and a slope only on the last pass of each layer.
+void J2KBlockNode_LoadPasses(const J2KBlockNode& node, int layerLimit, J2KBlockJob& job);
+
+// The layer whose passes end at a pass of this slope, or nothing for a pass inside a layer.
+std::optional<int> J2KPass_LayerEnded(const J2KPass& pass);
+
+} // namespace vorn::j2k

@@ -1,0 +1,377 @@
+// The packets read back: on streams that OpenJPEG wrote with each of its options and on our own, the code-block
+// bytes must account for every byte of each tile-part, and our packet writer, given what was read, must write the
+// same bytes again.
+#include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/packets/packet.h"
+#include "codecs/jpeg2000/packets/packet_length.h"
+#include "codecs/jpeg2000/reader/bit_reader.h"
+#include "codecs/jpeg2000/reader/packet_reader.h"
+#include "tests/codecs/jpeg2000/decoders.h"
+#include "tests/codecs/jpeg2000/features.h"
+#include "tests/codecs/jpeg2000/frame.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+namespace vorn::j2k {
+namespace {
+
+using namespace test;
+
+J2KReading ReadAll(const Bytes& stream)
+{
+    J2KReading reading;
+    EXPECT_EQ(J2KCodestream_Read(stream, reading, true), kSuccess);
+    EXPECT_EQ(J2KReading_ReadPackets(reading), kSuccess);
+    return reading;
+}
+
+std::vector<std::int64_t> PacketLengths(const std::vector<ByteSpan>& segments)
+{
+    std::vector<std::int64_t> lengths;
+    std::int64_t length = 0;
+    for (const ByteSpan segment : segments) {
+        for (const std::uint8_t byte : segment) {
+            length = length << kLengthGroupBits | (byte & (kLengthContinues - 1));
+            if ((byte & kLengthContinues) == 0) {
+                lengths.push_back(length);
+                length = 0;
+            }
+        }
+    }
+    return lengths;
+}
+
+constexpr std::int64_t kSopSize = 6;
+
+// Each tile-part is its packets end to end; each packet is its SOP, its header and its code-block bytes; PLT agrees.
+void ExpectPacketsFillTheTileParts(const J2KReading& reading)
+{
+    for (const J2KTilePart& part : reading.tileParts) {
+        const J2KTile& tile = *reading.codestream->tiles[part.tile].tile;
+        const std::uint8_t* at = part.body.data();
+        std::vector<std::int64_t> sizes;
+        for (const J2KPacketRead& packet : part.packets) {
+            ASSERT_EQ(packet.bytes.data(), at);
+            at += packet.bytes.size();
+            sizes.push_back(std::ssize(packet.bytes));
+            EXPECT_EQ(std::ssize(packet.bytes), (tile.sop ? kSopSize : 0) + std::ssize(packet.header) + packet.body);
+        }
+        EXPECT_EQ(at, part.body.data() + part.body.size());
+        if (!part.packetLengths.empty()) {
+            EXPECT_EQ(PacketLengths(part.packetLengths), sizes);
+        }
+    }
+}
+
+// What every code-block holds is what the packets' bodies brought.
+void ExpectBlocksHoldTheBodies(const J2KReading& reading)
+{
+    std::int64_t bodies = 0;
+    for (const J2KTilePart& part : reading.tileParts) {
+        for (const J2KPacketRead& packet : part.packets)
+            bodies += packet.body;
+    }
+    std::int64_t held = 0;
+    std::int64_t lengths = 0;
+    for (const J2KTileEntry& entry : reading.codestream->tiles) {
+        for (const J2KTileComp& component : entry.tile->components) {
+            for (const J2KResolution& resolution : component.resolutions) {
+                for (const J2KPrecinctSlot& slot : resolution.slots) {
+                    for (const J2KPrecinctBand& band : slot.precinct->bands) {
+                        for (const J2KBlockNode& node : band.blocks) {
+                            held += std::int64_t(node.bytes.Size());
+                            for (const J2KPass& pass : node.passes)
+                                lengths += pass.length;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(held, bodies);
+    EXPECT_EQ(lengths, bodies);
+}
+
+// Our packet writer, fed with what was read, writes each tile's packets again in the order they were read.
+void ExpectPacketWriterRepeatsThem(const J2KReading& reading)
+{
+    J2KCodestream& codestream = *reading.codestream;
+    for (J2KTileEntry& entry : codestream.tiles) {
+        J2KTile& tile = *entry.tile;
+        Bytes original;
+        std::vector<const J2KPacketRead*> packets;
+        for (const J2KTilePart& part : reading.tileParts) {
+            if (part.tile != tile.index)
+                continue;
+            original.insert(original.end(), part.body.begin(), part.body.end());
+            for (const J2KPacketRead& packet : part.packets)
+                packets.push_back(&packet);
+        }
+        for (J2KTileComp& component : tile.components) {
+            for (J2KResolution& resolution : component.resolutions) {
+                for (J2KPrecinctSlot& slot : resolution.slots)
+                    slot.precinct->layersDone = 0;
+            }
+        }
+        Bytes written(original.size() + 1);
+        codestream.sink = J2KByteSink{written};
+        tile.packetsDone = 0;
+        for (const J2KPacketRead* packet : packets) {
+            J2KResolution& resolution = tile.components[packet->component].resolutions[packet->resolution];
+            const std::optional<int> threshold =
+                packet->empty ? std::nullopt : std::optional(0xFFFF - packet->layer - 1);
+            J2KPacket_Emit(*resolution.Slot(packet->precinct).precinct, threshold);
+        }
+        written.resize(std::size_t(codestream.sink->count));
+        EXPECT_EQ(written, original) << "tile " << tile.index;
+    }
+}
+
+struct Stream {
+    const char* name;
+    Bytes bytes;
+};
+
+std::vector<Stream> Streams()
+{
+    const Image grey = Noise(90, 70, 1, 12);
+    std::vector<Stream> streams;
+    const auto openJpeg = [&](const char* name, const Image& image, const std::string& options) {
+        streams.push_back({name, EncodeWithOpenJpeg(image, options)});
+    };
+    openJpeg("Default", OddSizedPicture(), "");
+    openJpeg("LayersLrcp", OddSizedPicture(), "-r 40,20,10 -p LRCP");
+    openJpeg("LayersRlcpPrecincts", OddSizedPicture(), "-r 30,10,1 -p RLCP -c [32,32],[16,16]");
+    openJpeg("RpclPrecinctsSmallBlocks", OddSizedPicture(), "-p RPCL -c [64,64],[32,32],[16,16] -b 16,32 -n 3");
+    openJpeg("PcrlTilesTileParts", OddSizedPicture(), "-p PCRL -t 48,40 -TP R -PLT -r 20,5");
+    openJpeg("CprlSopEph", OddSizedPicture(), "-p CPRL -SOP -EPH -r 20,8,2 -c [32,32]");
+    openJpeg("AllModesIrreversible", OddSizedPicture(), "-M 63 -I -r 10,3");
+    openJpeg("Bypass", grey, "-M 1 -r 4,2,1");
+    openJpeg("ProgressionChange", OddSizedPicture(), "-POC T1=0,0,1,3,3,LRCP/T1=3,0,1,6,3,CPRL -r 20,4");
+    openJpeg("OffsetTilesComponentParts", grey, "-d 11,7 -T 3,2 -t 32,32 -n 3 -TP R -PLT");
+    for (const double ratio : {kLossless, 10.0})
+        streams.push_back(
+            {ratio == kLossless ? "OursLossless" : "OursRatio10", Frame(OddSizedPicture(), ratio).Compress()});
+    return streams;
+}
+
+TEST(Jpeg2000PacketReader, ReadsEveryPacketAndItsWriterRepeatsIt)
+{
+    for (const Stream& stream : Streams()) {
+        SCOPED_TRACE(stream.name);
+        const J2KReading reading = ReadAll(stream.bytes);
+        ASSERT_FALSE(reading.tileParts.empty());
+        ExpectPacketsFillTheTileParts(reading);
+        ExpectBlocksHoldTheBodies(reading);
+        ExpectPacketWriterRepeatsThem(reading);
+    }
+}
+
+class Jpeg2000PacketReaderOnOurFeatures : public testing::TestWithParam<Feature> {};
+
+INSTANTIATE_TEST_SUITE_P(Streams, Jpeg2000PacketReaderOnOurFeatures, testing::ValuesIn(Features()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_P(Jpeg2000PacketReaderOnOurFeatures, ReadsEveryPacketAndTheWriterRepeatsIt)
+{
+    for (const double ratio : {kLossless, 8.0}) {
+        const Bytes stream = EncodeAdjusted(Frame(OddSizedPicture(), ratio), GetParam().adjustments);
+        const J2KReading reading = ReadAll(stream);
+        ExpectPacketsFillTheTileParts(reading);
+        ExpectBlocksHoldTheBodies(reading);
+        ExpectPacketWriterRepeatsThem(reading);
+    }
+}
+
+// The stream's only tile-part has no segment but SOT before its SOD.
+constexpr std::ptrdiff_t kTilePartHeaderSize = 14;
+constexpr std::size_t kPsotAt = 6;
+
+int Word(const Bytes& bytes, std::size_t at)
+{
+    return bytes.at(at) << 8 | bytes.at(at + 1);
+}
+
+std::size_t Psot(const Bytes& stream, std::size_t sot)
+{
+    return std::size_t(Word(stream, sot + kPsotAt)) << 16 | std::size_t(Word(stream, sot + kPsotAt + 2));
+}
+
+void SetPsot(Bytes& stream, std::size_t sot, std::size_t length)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        stream.at(sot + kPsotAt + i) = std::uint8_t(length >> (24 - 8 * i));
+}
+
+// The headers of all packets moved into a PPM segment of the main header, or a PPT segment of the tile-part header.
+Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarker marker)
+{
+    Bytes headers;
+    Bytes bodies;
+    const J2KTilePart& part = reading.tileParts.at(0);
+    for (const J2KPacketRead& packet : part.packets) {
+        headers.insert(headers.end(), packet.header.begin(), packet.header.end());
+        bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
+    }
+    const auto put16 = [](Bytes& bytes, std::size_t value) {
+        bytes.insert(bytes.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
+    };
+    const auto put32 = [&](Bytes& bytes, std::size_t value) {
+        put16(bytes, value >> 16);
+        put16(bytes, value & 0xFFFF);
+    };
+    Bytes segment;
+    put16(segment, marker);
+    put16(segment, 3 + (marker == kPPM ? 4 : 0) + headers.size());
+    segment.push_back(0); // Zppm, Zppt
+    if (marker == kPPM)
+        put32(segment, headers.size());
+    segment.insert(segment.end(), headers.begin(), headers.end());
+
+    const auto sot = stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
+    Bytes packed(stream.begin(), sot);
+    if (marker == kPPM)
+        packed.insert(packed.end(), segment.begin(), segment.end());
+    const std::size_t sotAt = packed.size();
+    packed.insert(packed.end(), sot, sot + 12);
+    if (marker == kPPT)
+        packed.insert(packed.end(), segment.begin(), segment.end());
+    put16(packed, kSOD);
+    packed.insert(packed.end(), bodies.begin(), bodies.end());
+    SetPsot(packed, sotAt, packed.size() - sotAt);
+    put16(packed, kEOC);
+    return packed;
+}
+
+TEST(Jpeg2000PacketReader, ReadsHeadersPackedIntoTheMainOrTheTilePartHeader)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-r 30,10 -c [32,32]");
+    const J2KReading inline_ = ReadAll(stream);
+    ASSERT_THAT(inline_.tileParts, testing::SizeIs(1));
+    for (const J2KMarker marker : {kPPM, kPPT}) {
+        const Bytes packedStream = WithPackedHeaders(stream, inline_, marker); // the reading points into it
+        const J2KReading packed = ReadAll(packedStream);
+        const std::vector<J2KPacketRead>& expected = inline_.tileParts[0].packets;
+        const std::vector<J2KPacketRead>& packets = packed.tileParts.at(0).packets;
+        ASSERT_EQ(packets.size(), expected.size()) << marker;
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
+            EXPECT_EQ(packets[index].body, expected[index].body) << index;
+            EXPECT_EQ(std::ssize(packets[index].bytes), packets[index].body) << index;
+        }
+    }
+}
+
+// A layer limit keeps the passes and bytes of the layers below it.
+TEST(Jpeg2000PacketReader, LoadsTheLayersBelowALimit)
+{
+    const J2KReading reading = ReadAll(EncodeWithOpenJpeg(OddSizedPicture(), "-r 40,20,10 -c [32,32]"));
+    constexpr int kLayers = 3;
+    std::array<std::int64_t, kLayers + 1> bodies{};
+    for (const J2KPacketRead& packet : reading.tileParts.at(0).packets)
+        bodies[std::size_t(packet.layer) + 1] += packet.body;
+    std::partial_sum(bodies.begin(), bodies.end(), bodies.begin());
+
+    std::array<std::int64_t, kLayers + 1> loaded{};
+    J2KBlockJob job;
+    for (J2KTileComp& component : reading.codestream->tiles[0].tile->components) {
+        for (J2KResolution& resolution : component.resolutions) {
+            for (J2KPrecinctSlot& slot : resolution.slots) {
+                for (J2KPrecinctBand& band : slot.precinct->bands) {
+                    for (J2KBlockNode& node : band.blocks) {
+                        J2KBlockNode_LoadPasses(node, kLayers, job);
+                        const std::vector<std::uint8_t> all = job.bytes;
+                        for (int limit = 0; limit <= kLayers; ++limit) {
+                            J2KBlockNode_LoadPasses(node, limit, job);
+                            loaded[std::size_t(limit)] += std::ssize(job.bytes);
+                            ASSERT_TRUE(std::ranges::equal(job.bytes, std::span(all).first(job.bytes.size())));
+                            const auto ends = std::ranges::count_if(job.passes, [&](const J2KPass& pass) {
+                                return J2KPass_LayerEnded(pass).value_or(limit) < limit;
+                            });
+                            EXPECT_LE(ends, limit);
+                            if (!job.passes.empty()) {
+                                EXPECT_LT(J2KPass_LayerEnded(job.passes.back()).value_or(kLayers), limit);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(loaded, bodies);
+}
+
+// ISO/IEC 15444-1 B.10.1: after 0xFF a byte carries seven bits, and a header that ends on 0xFF has one byte more.
+TEST(Jpeg2000PacketReader, BitReaderSkipsTheStuffedBits)
+{
+    const Bytes bytes = {0xFF, 0x7F, 0xFF, 0x00, 0x80};
+    J2KByteSource source{bytes};
+    J2KBitReader bits{source};
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 8), 0xFFu);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 7), 0x7Fu);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 8), 0xFFu);
+    J2KBitReader_Align(bits);
+    EXPECT_EQ(source.position, 4u);
+    EXPECT_EQ(J2KBitReader_GetBit(bits), true);
+    EXPECT_EQ(J2KBitReader_GetBits(bits, 7), 0u);
+    EXPECT_EQ(ResultOf([&] { J2KBitReader_GetBit(bits); }), kUnreadable);
+}
+
+// Damage inside the packets is refused with its code, or read as other valid packets; never past the bytes.
+TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -EPH -r 20,5");
+    const J2KReading reading = ReadAll(stream);
+    const J2KPacketRead& first = reading.tileParts.at(0).packets.at(0);
+    const auto at = [&](const std::uint8_t* byte) { return std::size_t(byte - stream.data()); };
+    const auto changed = [&](std::size_t place, std::uint8_t value) {
+        Bytes copy = stream;
+        copy.at(place) = value;
+        return copy;
+    };
+    Bytes longer = stream; // one byte more in the last tile-part, after its last packet
+    longer.insert(longer.end() - kMarkerSize, 0);
+    const std::size_t sot = at(reading.tileParts[0].body.data()) - kTilePartHeaderSize;
+    ASSERT_EQ(Word(stream, sot), kSOT);
+    SetPsot(longer, sot, Psot(stream, sot) + 1);
+
+    const Bytes withPlt = EncodeWithOpenJpeg(OddSizedPicture(), "-PLT -r 20,5");
+    const Bytes pltMarker = {0xFF, 0x58};
+    const auto pltAt = std::search(withPlt.begin(), withPlt.end(), pltMarker.begin(), pltMarker.end());
+    ASSERT_NE(pltAt, withPlt.end());
+    Bytes plt = withPlt;
+    ++plt.at(std::size_t(pltAt - withPlt.begin()) + 5); // the first length, of one byte
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        J2KResult result;
+    } cases[] = {
+        {"SopLength", changed(at(first.bytes.data()) + 3, 5), kUnreadable},
+        {"SopOfAnotherPacket", changed(at(first.bytes.data()) + 5, 1), kUnreadable},
+        {"NoEph", changed(at(first.header.data() + first.header.size()) - 1, 0x93), kUnreadable},
+        {"BytesAfterTheLastPacket", longer, kBadStructure},
+        {"PacketLengthOfAnother", plt, kUnreadable},
+    };
+    for (const auto& [name, bytes, result] : cases) {
+        J2KReading damaged;
+        ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess) << name;
+        EXPECT_EQ(J2KReading_ReadPackets(damaged), result) << name;
+    }
+
+    const std::size_t body = at(reading.tileParts[0].body.data());
+    for (std::size_t place = body; place < stream.size() - kMarkerSize; place += 3) {
+        for (const std::uint8_t value : {0x00, 0xFF}) {
+            const Bytes bytes = changed(place, value);
+            J2KReading damaged;
+            ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess);
+            const J2KResult result = J2KReading_ReadPackets(damaged);
+            EXPECT_TRUE(result == kSuccess || result == kUnreadable || result == kBadStructure) << place;
+        }
+    }
+}
+
+} // namespace
+} // namespace vorn::j2k
