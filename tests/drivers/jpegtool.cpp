@@ -1,6 +1,7 @@
 // jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]
 // jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]
 #include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/decoder/decoder.h"
 #include "tests/codecs/jpeg/bitmap.h"
 #include "tests/support/driver.h"
 
@@ -38,11 +39,34 @@ void Encode(Driver& driver, const Arguments& arguments)
     WriteBytes(arguments[2], stream);
 }
 
+// The destination takes the frame's size and depth from its headers, which the decoder reads first.
+JpegBitmap Destination(const Bytes& stream)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    Expect(JpegDecodeBegin(*state), kOk);
+    const int bitsPerPixel = state->bitsPerPixel == kPacked12 ? 16 : state->bitsPerPixel;
+    return JpegBitmap(state->width, -state->height, state->bitsPerPixel == 12 ? 16 : bitsPerPixel);
+}
+
+void Decode(Driver& driver, const Arguments& arguments)
+{
+    const Bytes stream = ReadBytes(arguments[1]);
+    const std::uint32_t options = Options(arguments, 3);
+    JpegBitmap bitmap = Destination(stream);
+    driver.Time([&] { Expect(bitmap.Decode(stream, options), kSuccess); });
+    WritePnm(arguments[2], bitmap.ToImage());
+}
+
 void Run(Driver& driver)
 {
     const Arguments& arguments = driver.Arguments();
     if (arguments.size() >= 5 && arguments[0] == "encode")
         Encode(driver, arguments);
+    else if (arguments.size() >= 3 && arguments[0] == "decode")
+        Decode(driver, arguments);
     else
         throw std::runtime_error("usage: jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]\n"
                                  "       jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]");

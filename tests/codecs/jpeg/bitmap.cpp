@@ -93,4 +93,12 @@ Bytes JpegBitmap::Encode(int format, int quality, std::uint32_t options) const
     return {stream.begin(), stream.begin() + size};
 }
 
+int JpegBitmap::Decode(std::span<const std::uint8_t> stream, std::uint32_t options, int format,
+                       const jpeg::JpegRawFormat* rawFormat)
+{
+    // The decoder counts a negative height as bottom-up.
+    return jpeg::JpegDecodeMemory(stream.data(), stream.size(), pixels.data(), format, header.biWidth, -header.biHeight,
+                                  header.biBitCount, rawFormat, options);
+}
+
 } // namespace vorn::test

@@ -1,0 +1,32 @@
+// The inverse transform and colour conversion of whole MCUs into the caller's rows. An MCU that the image's right or
+// bottom edge cuts is converted aside and only its visible part is copied.
+#pragma once
+
+#include "codecs/jpeg/core/row_table.h"
+#include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/kernels/kernels.h"
+
+namespace vorn::jpeg {
+
+class PixelSink {
+public:
+    PixelSink(const JpegState& state, DestinationRows rows);
+
+    // `coefficients` are the MCU's blocks in MCU order.
+    void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
+
+    // Paints an MCU whose data was lost with a checker pattern of 4 by 4 pixels, so that the damage shows.
+    void PutLost(int mcuX, int mcuY);
+
+private:
+    static constexpr std::size_t kEdgeRowBytes = kMaxMcuSide * 4;
+
+    const JpegState& m_state;
+    DestinationRows m_rows;
+    InverseDct m_idct;
+    BlocksToRows m_convert;
+    alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];
+    std::uint8_t m_edge[kMaxMcuSide][kEdgeRowBytes];
+};
+
+} // namespace vorn::jpeg
