@@ -1,0 +1,233 @@
+#include "codecs/jpeg/core/markers.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+
+// Decodes into a top-down bitmap of the picture's own shape.
+Image Decoded(const Bytes& stream, const Image& shape, std::uint32_t options = 0, int bitsPerPixel = 0)
+{
+    JpegBitmap bitmap(shape.width, -shape.height,
+                      bitsPerPixel != 0 ? bitsPerPixel : shape.channels * (shape.bits > 8 ? 16 : 8));
+    EXPECT_EQ(bitmap.Decode(stream, options), kSuccess);
+    return bitmap.ToImage(shape.bits);
+}
+
+TEST(JpegDecode, StreamsOfAnotherEncoderMatchItsDecoder)
+{
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    const Image tiny = Photograph(5, 3, 3);
+    const char* const kSamplings[] = {"1x1", "2x1", "2x2", "1x2", "4x1", "3x2"};
+    const char* const kForms[] = {"-baseline", "-restart 3", "-progressive", "-progressive -restart 1B"};
+    for (const char* form : kForms) {
+        for (const Image* image : {&colour, &grey, &tiny}) {
+            for (const char* sampling : kSamplings) {
+                const std::string options = std::string(form) + " -quality 90 -sample " + sampling;
+                SCOPED_TRACE(options + " " + std::to_string(image->channels) + "x" + std::to_string(image->width));
+                const Bytes stream = EncodeWithCjpeg(*image, options + (image->channels == 1 ? " -grayscale" : ""));
+                EXPECT_GE(Psnr(DecodeWithDjpeg(stream), Decoded(stream, *image)), 44);
+                if (image->channels == 1)
+                    break;
+            }
+        }
+    }
+}
+
+TEST(JpegDecode, BaselineRestartAndProgressiveFormsDecodeAlike)
+{
+    const Image image = Photograph(97, 61, 3);
+    const Bytes baseline = EncodeWithCjpeg(image, "-sample 2x1 -quality 80");
+    const Image expected = Decoded(baseline, image);
+    for (const char* options : {"-restart 1", "-restart 1B", "-progressive"})
+        EXPECT_EQ(Decoded(Transcode(baseline, options), image), expected) << options;
+    EXPECT_EQ(Decoded(Transcode(EncodeWithCjpeg(image, "-sample 2x1 -quality 80 -progressive"), "-restart 2"), image),
+              expected);
+}
+
+TEST(JpegDecode, LosslessStreamsOfEveryPredictorAreExact)
+{
+    const Image images[] = {Noise(37, 23, 1), Noise(37, 23, 1, 12), Noise(37, 23, 1, 16), Photograph(41, 19, 3)};
+    for (const Image& image : images) {
+        for (int predictor = 1; predictor <= 7; ++predictor) {
+            for (const int pointTransform : {0, 2}) {
+                SCOPED_TRACE(testing::Message() << image.channels << "x" << image.bits << " predictor " << predictor
+                                                << " point transform " << pointTransform);
+                const Bytes stream = EncodeWithDcmtk(image, "+el +sv " + std::to_string(predictor) + " +pt " +
+                                                                std::to_string(pointTransform));
+                EXPECT_EQ(Psnr(DecodeWithDcmtk(stream, image), Decoded(stream, image)), kExact);
+            }
+        }
+    }
+}
+
+TEST(JpegDecode, TwelveBitStreamsMatchAnotherDecoder)
+{
+    const Image image = Photograph(101, 67, 1, 12);
+    for (const char* options : {"+ee", "+ep"}) {
+        const Bytes stream = EncodeWithDcmtk(image, options);
+        EXPECT_EQ(FindSegment(stream, (options[2] == 'e' ? kSof1 : kSof2)).body.at(0), 12);
+        const Image expected = DecodeWithDcmtk(stream, image);
+        EXPECT_GE(Psnr(expected, Decoded(stream, image)), 55) << options;
+        EXPECT_GE(Psnr(expected, Decoded(stream, image, 0, 12)), 55) << options << " packed";
+    }
+}
+
+TEST(JpegDecode, FullRangeTwelveBitEdgesDoNotOverflow)
+{
+    Image edges(32, 16, 1, 12);
+    for (int y = 0; y < edges.height; ++y) {
+        for (int x = 0; x < edges.width; ++x)
+            edges.At(x, y) = (x / 4 + y / 4) % 2 ? 4095 : 0;
+    }
+    const Bytes stream = JpegBitmap(edges).Encode(23, 2);
+    EXPECT_GE(Psnr(DecodeWithDcmtk(stream, edges), Decoded(stream, edges)), 50);
+}
+
+TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
+{
+    const Image image = Photograph(64, 64, 3);
+    const Bytes whole = JpegBitmap(image).Encode(10, 20);
+    JpegBitmap bitmap(64, -64, 24);
+    const Bytes withoutEoi(whole.begin(), whole.end() - 2);
+    EXPECT_EQ(bitmap.Decode(withoutEoi), kSuccess);
+    EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
+
+    const Bytes half(whole.begin(), whole.begin() + whole.size() / 2);
+    EXPECT_EQ(bitmap.Decode(half), kLostSync);
+    EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess);
+    const Image top = Lines(bitmap.ToImage(), 0, 1);
+    EXPECT_GE(Psnr(Lines(image, 0, 1), top), 0);
+}
+
+TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
+{
+    const Image image = Photograph(64, 64, 1);
+    Bytes stream = EncodeWithCjpeg(image, "-grayscale -restart 1 -quality 90");
+    const Image clean = Decoded(stream, image);
+    // Corrupts the data of the second MCU row, between its restart markers.
+    const std::size_t second = FindSegment(stream, kRst0).position;
+    for (std::size_t at = second + 4; at < second + 12; ++at)
+        stream[at] = 0xA5;
+    JpegBitmap bitmap(64, -64, 8);
+    EXPECT_EQ(bitmap.Decode(stream), kSuccess);
+    const Image damaged = bitmap.ToImage();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64 && y / 8 != 1; ++x)
+            ASSERT_EQ(damaged.At(x, y), clean.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST(JpegDecode, OneFieldFillsEverySecondLineAndAveragesTheRest)
+{
+    const Image field = Photograph(40, 240, 1);
+    const Bytes stream = JpegBitmap(field).Encode(10, 2);
+    JpegBitmap frame(40, -480, 8);
+    ASSERT_EQ(frame.Decode(stream), kSuccess);
+    const Image picture = frame.ToImage();
+    EXPECT_GE(Psnr(field, Lines(picture, 0, 2)), 40);
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(picture.At(x, 1), (picture.At(x, 0) + picture.At(x, 2)) / 2);
+        EXPECT_EQ(picture.At(x, 479), picture.At(x, 478));
+    }
+
+    // A picture of nearly the frame's height is no field; nor is anything in a frame of 16 lines.
+    JpegBitmap tall(40, -480, 8, 0x11);
+    ASSERT_EQ(tall.Decode(JpegBitmap(Photograph(40, 479, 1)).Encode(10, 2)), kSuccess);
+    EXPECT_EQ(tall.Rows()[479][0], 0x11);
+    JpegBitmap small(40, -16, 8, 0x11);
+    ASSERT_EQ(small.Decode(JpegBitmap(Photograph(40, 8, 1)).Encode(10, 2)), kSuccess);
+    EXPECT_EQ(small.Rows()[8][0], 0x11);
+}
+
+TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes stream = JpegBitmap(image).Encode(10, 2, kEncodeTwoFields);
+    EXPECT_EQ(std::ranges::count(Markers(stream), kSoi), 2);
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+}
+
+TEST(JpegDecode, MotionJpegWithoutHuffmanTablesTakesTheStandardOnes)
+{
+    const Image image = Photograph(64, 32, 3);
+    const Bytes stream = JpegBitmap(image).Encode(23, 6, kEncodeVideoStream | kEncodeNoHuffmanTables);
+    EXPECT_THAT(Markers(stream), testing::Not(testing::Contains(kDht)));
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 35);
+
+    Bytes plain = JpegBitmap(image).Encode(23, 6, kEncodeNoHuffmanTables);
+    JpegBitmap bitmap(64, -32, 24);
+    EXPECT_EQ(bitmap.Decode(plain), kBadDcTable);
+    EXPECT_EQ(bitmap.Decode(plain, 0, kFormatJpegField), kSuccess);
+}
+
+TEST(JpegDecode, GarbageBeforeTheImageIsSkipped)
+{
+    const Image image = Photograph(16, 16, 1);
+    Bytes stream(3000, 0x17);
+    const Bytes jpeg = JpegBitmap(image).Encode(10, 2);
+    stream.insert(stream.end(), jpeg.begin(), jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+}
+
+TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
+{
+    const Image image = Photograph(33, 17, 3);
+    const Bytes stream = JpegBitmap(image).Encode(23, 6);
+    const auto patched = [&](int marker, std::size_t offset, std::uint8_t value) {
+        Bytes copy = stream;
+        copy.at(FindSegment(stream, marker).position + 4 + offset) = value;
+        return copy;
+    };
+    const auto decode = [](const Bytes& bytes, int width, int height, int bitsPerPixel) {
+        Bytes pixels(4 * std::size_t(width + 3) * height);
+        return JpegDecodeMemory(bytes.data(), bytes.size(), pixels.data(), kFormatDetect, width, height, bitsPerPixel);
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int width, height, bitsPerPixel, result;
+    } kCases[] = {
+        {"narrow", stream, 32, 17, 24, kBadImageSize},
+        {"short", stream, 33, 16, 24, kBadImageSize},
+        {"grey pixels", stream, 33, 17, 8, kBadBitsPerPixel},
+        {"a TIFF file", TextBytes("II*\0"), 33, 17, 24, kBadFormat},
+        {"no image", TextBytes("nothing here"), 33, 17, 24, kBadFormat},
+        {"quantisation table 4", patched(kSof0, 8, 4), 33, 17, 24, kBadFormat},
+        {"sampling 0", patched(kSof0, 7, 0x01), 33, 17, 24, kBadSamplingFactors},
+        {"precision 9", patched(kSof0, 0, 9), 33, 17, 24, kBadFormat},
+        {"Huffman table 5", patched(kSos, 2, 0x05), 33, 17, 24, kBadFormat},
+        {"undefined Huffman table", patched(kSos, 2, 0x22), 33, 17, 24, kBadDcTable},
+        {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
+        {"arithmetic coding", patched(kSof0, -3, kSof0 + 9), 33, 17, 24, kBadFormat},
+        {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
+         kTruncatedSegment},
+    };
+    for (const auto& row : kCases)
+        EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
+    JpegBitmap bitmap(33, -17, 24);
+    EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
+}
+
+TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)
+{
+    // Sixteen 1-bits begin no code of the example tables (T.81, C.2).
+    const Image image = Photograph(16, 8, 1);
+    const Bytes stream = EncodeWithCjpeg(image, "-grayscale -quality 90");
+    const Segment scan = FindSegment(stream, kSos);
+    const std::size_t data = scan.position + 2 + 2 + scan.body.size();
+    const auto decode = [&](std::initializer_list<std::uint8_t> bits) {
+        Bytes damaged = stream;
+        std::ranges::copy(bits, damaged.begin() + data);
+        JpegBitmap bitmap(16, -8, 8);
+        return bitmap.Decode(damaged);
+    };
+    EXPECT_EQ(decode({0xFF, 0x00, 0xFF, 0x00}), kBadCode);
+}
+
+} // namespace
+} // namespace vorn::jpeg
