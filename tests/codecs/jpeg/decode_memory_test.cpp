@@ -51,8 +51,7 @@ TEST(JpegDecode, BaselineRestartAndProgressiveFormsDecodeAlike)
 
 TEST(JpegDecode, LosslessStreamsOfEveryPredictorAreExact)
 {
-    const Image images[] = {Noise(37, 23, 1), Noise(37, 23, 1, 12), Noise(37, 23, 1, 16), Photograph(41, 19, 3)};
-    for (const Image& image : images) {
+    for (const Image& image : {Noise(37, 23, 1), Noise(37, 23, 1, 12), Noise(37, 23, 1, 16), Noise(41, 19, 3)}) {
         for (int predictor = 1; predictor <= 7; ++predictor) {
             for (const int pointTransform : {0, 2}) {
                 SCOPED_TRACE(testing::Message() << image.channels << "x" << image.bits << " predictor " << predictor
