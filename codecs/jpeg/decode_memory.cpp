@@ -32,13 +32,26 @@ int StreamFormat(ByteSpan source, int format)
 
 void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPerPixel)
 {
-    // The QZR containers and raw QZR streams have a reader of their own, which this entry does not reach.
-    const bool qzr = format == kFormatQzr || format == kFormatQzrAlias || format == kFormatQzrBare ||
-                     format == kFormatRawQzr || format == kFormatRawQzrAlias;
-    Require(!qzr, kBadFormat);
-    state.dialect = kDialectJpeg;
-    if (format == kFormatJpegField)
+    switch (format) {
+    case kFormatRawQzr:
+    case kFormatRawQzrAlias:
+        Require(state.decoder.rawFormat != nullptr, kBadFormat);
         state.flags |= kVideoStream;
+        state.dialect = kDialectQzr;
+        break;
+    case kFormatQzrBare:
+        state.flags |= kExampleTables;
+        [[fallthrough]];
+    case kFormatQzr:
+    case kFormatQzrAlias:
+        state.dialect = kDialectQzr;
+        break;
+    case kFormatJpegField:
+        state.flags |= kVideoStream;
+        [[fallthrough]];
+    default:
+        state.dialect = kDialectJpeg;
+    }
     if (bitsPerPixel == 16)
         state.flags |= kWordSamples;
     if (options & kDecodeThreaded)
@@ -53,9 +66,11 @@ void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPe
         state.flags |= kResetEachRow;
 }
 
-void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t options, int bitsPerPixel)
+void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t options, int bitsPerPixel,
+             const JpegRawFormat* rawFormat)
 {
     JpegStateResetDefault(state);
+    state.decoder.rawFormat = rawFormat;
     state.progressiveDisplay = 1;
     state.densityUnits = kDensityUnknown;
     ApplyFormat(state, format, options, bitsPerPixel);
@@ -162,19 +177,20 @@ int DecodeFields(JpegState& state, ByteSpan source, const Destination& destinati
         return kOk;
     }
     Prepare(state, source.subspan(*second), format, options & ~(kDecodeFirstField | kDecodeSecondField),
-            destination.bitsPerPixel);
+            destination.bitsPerPixel, nullptr);
     Check(JpegDecodeBegin(state));
     CheckDestination(state, destination, frameHeight - firstLines);
     result = Decode(state, FieldLines(destination.frame, 1 - field, state.height));
     return result;
 }
 
-int DecodeMemory(ByteSpan source, const Destination& destination, int format, std::uint32_t options)
+int DecodeMemory(ByteSpan source, const Destination& destination, int format, std::uint32_t options,
+                 const JpegRawFormat* rawFormat)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     Require(state != nullptr, kOutOfMemory);
     format = StreamFormat(source, format);
-    Prepare(*state, source, format, options, destination.bitsPerPixel);
+    Prepare(*state, source, format, options, destination.bitsPerPixel, rawFormat);
     Check(JpegDecodeBegin(*state));
     const int frameHeight = static_cast<int>(destination.frame.size());
     if (IsField(state->height, frameHeight) || state->Fields() == kFirstField || state->Fields() == kSecondField)
@@ -188,7 +204,6 @@ int DecodeMemory(ByteSpan source, const Destination& destination, int format, st
 int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int format, int width, int height,
                      int bitsPerPixel, const JpegRawFormat* rawFormat, std::uint32_t options)
 {
-    (void)rawFormat;
     int result = kOk;
     const int guarded = Guarded([&] {
         Require(source != nullptr && pixels != nullptr, kBadArgument);
@@ -199,7 +214,8 @@ int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int f
         const Destination destination{JpegBuildRowPointers(static_cast<std::uint8_t*>(pixels), std::abs(height),
                                                            BitmapStride(width, bitsPerPixel), height < 0),
                                       width, bitsPerPixel};
-        result = DecodeMemory(ByteSpan(static_cast<const std::uint8_t*>(source), length), destination, format, options);
+        result = DecodeMemory(ByteSpan(static_cast<const std::uint8_t*>(source), length), destination, format, options,
+                              rawFormat);
     });
     if (guarded != kOk)
         return guarded;

@@ -3,6 +3,7 @@
 
 #include "codecs/jpeg/core/layouts.h"
 #include "codecs/jpeg/io/bit_reader.h"
+#include "codecs/jpeg/jpeg.h"
 #include "codecs/jpeg/tables/huffman_table.h"
 #include "codecs/jpeg/tables/quant_table.h"
 
@@ -50,6 +51,7 @@ struct DecoderWork {
 };
 
 struct DecoderState {
+    const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     DecoderWork work;
     std::unique_ptr<int> threads;

@@ -5,6 +5,7 @@
 #include "codecs/jpeg/decoder/entropy_decoder.h"
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/decoder/pixel_sink.h"
+#include "codecs/jpeg/decoder/qzr_frame.h"
 
 #include <utility>
 
@@ -346,10 +347,16 @@ int JpegDecodeBegin(JpegState& state)
     return Guarded([&] {
         Require(state.phase == Phase::Idle, kAlreadyCoding);
         Require(state.input.readCallback != nullptr, kNoCallback);
-        Require(state.dialect == kDialectJpeg, kBadFormat); // QZR containers are read by their own reader
         JpegInputRewind(state.input);
         state.decoder.work = {};
-        JpegReadHeaderMarkers(state);
+        if (state.dialect == kDialectJpeg)
+            JpegReadHeaderMarkers(state);
+        else if (state.dialect == kDialectQzr && (state.Has(kVideoStream) || state.Has(kExampleTables)))
+            JpegReadRawHeader(state);
+        else if (state.dialect == kDialectQzr)
+            JpegReadQzrHeader(state);
+        else
+            Fail(kBadFormat);
         JpegSetupCodingMode(state, Direction::Decode);
         state.phase = Phase::Decoding;
     });

@@ -281,6 +281,11 @@ void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
 void JpegReadHeaderMarkers(JpegState& state)
 {
     FindStartOfImage(state.input);
+    JpegReadFrameMarkers(state);
+}
+
+void JpegReadFrameMarkers(JpegState& state)
+{
     Require(ReadSegments(state, false), kBadFormat);
     DecoderWork& work = state.decoder.work;
     if (!work.huffmanSeen) {

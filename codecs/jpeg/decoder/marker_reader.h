@@ -9,6 +9,9 @@ namespace vorn::jpeg {
 // Leaves the input at the first byte of the first scan's coded data.
 void JpegReadHeaderMarkers(JpegState& state);
 
+// The same after an SOI that the container leaves out.
+void JpegReadFrameMarkers(JpegState& state);
+
 // After a scan: reads the markers that follow. True when another scan of the frame begins, false at its end.
 bool JpegReadNextScan(JpegState& state);
 

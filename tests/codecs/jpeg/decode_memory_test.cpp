@@ -228,5 +228,40 @@ TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)
     EXPECT_EQ(decode({0xFF, 0x00, 0xFF, 0x00}), kBadCode);
 }
 
+TEST(JpegDecode, QzrFilesRawAndBareStreamsDecodeWithTheTablesTheyWereCodedWith)
+{
+    const Image colour = Photograph(67, 45, 3);
+    const Image grey = Photograph(67, 45, 1);
+    const struct {
+        int format, quality;
+        std::uint32_t options;
+        bool needsRecord;
+    } kCases[] = {
+        {kFormatQzr, 40, 0, false},
+        {kFormatQzrAlias, 6, 0, false},
+        {kFormatQzrAlias, 6, kEncodeVideoStream, true},
+        {kFormatQzrBare, 20, 0, true},
+        {kFormatQzr444, 20, kEncodeVideoStream, true},
+    };
+    for (const Image* image : {&colour, &grey}) {
+        for (const auto& row : kCases) {
+            SCOPED_TRACE(testing::Message() << row.format << " " << row.options << " " << image->channels);
+            const int bitsPerPixel = 8 * image->channels;
+            const Bytes stream = JpegBitmap(*image).Encode(row.format, row.quality, row.options);
+            JpegRawFormat record{};
+            ASSERT_EQ(
+                JpegFillRawFormatRecord(record, image->width, image->height, bitsPerPixel, row.quality, row.format, 0),
+                kOk);
+            const int format = row.needsRecord ? (row.options ? kFormatRawQzr : row.format) : kFormatDetect;
+            JpegBitmap bitmap(image->width, -image->height, bitsPerPixel);
+            ASSERT_EQ(bitmap.Decode(stream, 0, format, row.needsRecord ? &record : nullptr), kSuccess);
+            EXPECT_GE(Psnr(*image, bitmap.ToImage()), 30);
+            if (row.needsRecord) {
+                EXPECT_EQ(bitmap.Decode(stream, 0, format, nullptr), kBadFormat);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn::jpeg
