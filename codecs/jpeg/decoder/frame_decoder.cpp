@@ -6,6 +6,7 @@
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/decoder/pixel_sink.h"
 #include "codecs/jpeg/decoder/qzr_frame.h"
+#include "codecs/jpeg/platform/processor.h"
 
 #include <utility>
 
@@ -154,6 +155,17 @@ struct McuGrid {
     int rows;
 };
 
+void DecodeMcu(JpegState& state, std::int16_t* mcu, bool& decoded)
+{
+    for (int block = 0; block < state.blocksPerMcu && decoded; ++block) {
+        const int c = state.blockComponent[block];
+        decoded = DecodeBits(state, [&](BitUnpacker& bits) {
+            JpegDecodeSequentialBlock(bits, mcu + block * kBlockSize, state.dcPredictor[c],
+                                      state.installed.dc.Decoder(c), state.installed.ac.Decoder(c));
+        });
+    }
+}
+
 void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
 {
     const McuGrid grid(state);
@@ -162,20 +174,88 @@ void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
     mcu.assign(JpegCoefficientsPerMcu(state), 0);
     const auto decode = [&](int unit) {
         std::ranges::fill(mcu, 0);
-        for (int block = 0; block < state.blocksPerMcu; ++block) {
-            const int c = state.blockComponent[block];
-            const bool decoded = DecodeBits(state, [&](BitUnpacker& bits) {
-                JpegDecodeSequentialBlock(bits, &mcu[block * kBlockSize], state.dcPredictor[c],
-                                          state.installed.dc.Decoder(c), state.installed.ac.Decoder(c));
-            });
-            if (!decoded)
-                return false;
-        }
-        sink.Put(mcu.data(), unit % grid.columns, unit / grid.columns);
-        return true;
+        bool decoded = true;
+        DecodeMcu(state, mcu.data(), decoded);
+        if (decoded)
+            sink.Put(mcu.data(), unit % grid.columns, unit / grid.columns);
+        return decoded;
     };
     DecodeUnits(state, grid.columns * grid.rows, decode,
                 [&](int unit) { sink.PutLost(unit % grid.columns, unit / grid.columns); });
+}
+
+// What a worker does with one MCU row: the inverse transform and the conversion of the coefficients that the
+// caller's thread decoded.
+void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::int16_t> coefficients)
+{
+    const int lines = std::min(state.mcuHeight, state.height - band.rect.top);
+    PixelSink sink(state, DestinationRows(band.rows.data(), lines), band.rect.top);
+    for (int x = band.firstMcu; x < band.endMcu; ++x)
+        sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.rowOffset);
+}
+
+bool WantsWorkers(const JpegState& state)
+{
+    constexpr int kFewestProcessors = 2;
+    return state.Has(kUseThreads) && !state.Has(kProgressive) && !state.Has(kLossless) &&
+           JpegGetProcessorCount() >= kFewestProcessors;
+}
+
+// The same with the transforms and conversions on worker threads: this thread decodes each MCU row into a task, and
+// paints what was lost once every task has run, so the pixels are those of the single-threaded path.
+void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
+{
+    constexpr int kProcessorsForOneWorker = 2;
+    constexpr int kMostWorkers = 2;
+    auto& pool = state.decoder.threads;
+    pool = std::make_unique<JpegWorkerPool>(state);
+    Check(pool->Start(JpegGetProcessorCount() == kProcessorsForOneWorker ? 1 : kMostWorkers));
+
+    const McuGrid grid(state);
+    const std::size_t rowCoefficients = std::size_t(grid.columns) * JpegCoefficientsPerMcu(state);
+    std::unique_ptr<CIDCTAndConvertTask> task;
+    int taskRow = -1;
+    const auto queue = [&] {
+        if (task)
+            pool->AddTask(std::move(task));
+    };
+    // Makes sure that the task in hand is the one of the unit's MCU row.
+    const auto reach = [&](int unit) {
+        const int row = unit / grid.columns;
+        if (row == taskRow)
+            return;
+        queue();
+        JpegBand band{.rowOffset = row,
+                      .rect = {0, row * state.mcuHeight, state.width, (row + 1) * state.mcuHeight},
+                      .firstMcu = 0,
+                      .endMcu = grid.columns};
+        for (int y = 0; y < kBandRowPointers && band.rect.top + y < state.height; ++y)
+            band.rows[y] = rows[band.rect.top + y];
+        task = pool->FreeList().Get(ConvertBand, band, rowCoefficients);
+        Require(task != nullptr, kOutOfMemory);
+        taskRow = row;
+    };
+    std::vector<int> lost;
+    const auto decode = [&](int unit) {
+        reach(unit);
+        std::int16_t* mcu =
+            task->Coefficients().data() + std::size_t(unit % grid.columns) * JpegCoefficientsPerMcu(state);
+        bool decoded = true;
+        DecodeMcu(state, mcu, decoded);
+        return decoded;
+    };
+    const auto lose = [&](int unit) {
+        reach(unit);
+        lost.push_back(unit);
+    };
+    const int result = Guarded([&] { DecodeUnits(state, grid.columns * grid.rows, decode, lose); });
+    queue();
+    pool->WaitAll();
+    Check(result);
+    Check(pool->FirstTaskError());
+    PixelSink sink(state, rows);
+    for (const int unit : lost)
+        sink.PutLost(unit % grid.columns, unit / grid.columns);
 }
 
 // One scan into the coefficient store. A scan of one component codes only the blocks that hold its samples
@@ -319,7 +399,12 @@ void SkipToEnd(JpegState& state)
 void DecodeFrame(JpegState& state, DestinationRows rows)
 {
     if (!state.Has(kProgressive)) {
-        state.Has(kLossless) ? DecodeLosslessScan(state, rows) : DecodeInterleavedScan(state, rows);
+        if (state.Has(kLossless))
+            DecodeLosslessScan(state, rows);
+        else if (WantsWorkers(state))
+            DecodeInterleavedScanThreaded(state, rows);
+        else
+            DecodeInterleavedScan(state, rows);
         SkipToEnd(state);
         return;
     }

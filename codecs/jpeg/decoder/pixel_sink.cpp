@@ -10,9 +10,10 @@ constexpr int kCheckerSide = 4;
 
 } // namespace
 
-PixelSink::PixelSink(const JpegState& state, DestinationRows rows)
+PixelSink::PixelSink(const JpegState& state, DestinationRows rows, int firstLine)
     : m_state(state),
       m_rows(rows),
+      m_firstLine(firstLine),
       m_idct(JpegSelectInverseDct(state.simdLevel, state.precision)),
       m_convert(JpegSelectDecodeConverter(state))
 {}
@@ -31,8 +32,9 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
     const int width = std::min(state.mcuWidth, state.width - left);
     const int height = std::min(state.mcuHeight, state.height - top);
     const std::size_t offset = RowBytes(left, state.bitsPerPixel);
+    std::uint8_t* const* rows = m_rows.data() + (top - m_firstLine);
     if (width == state.mcuWidth && height == state.mcuHeight) {
-        m_convert(state, m_samples, m_rows.data() + top, offset);
+        m_convert(state, m_samples, rows, offset);
         return;
     }
     std::uint8_t* edge[kMaxMcuSide];
@@ -40,7 +42,7 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
         edge[y] = m_edge[y];
     m_convert(state, m_samples, edge, 0);
     for (int y = 0; y < height; ++y)
-        std::memcpy(m_rows[top + y] + offset, edge[y], RowBytes(width, state.bitsPerPixel));
+        std::memcpy(rows[y] + offset, edge[y], RowBytes(width, state.bitsPerPixel));
 }
 
 void PixelSink::PutLost(int mcuX, int mcuY)
@@ -51,7 +53,7 @@ void PixelSink::PutLost(int mcuX, int mcuY)
     const int width = std::min(state.mcuWidth, state.width - left);
     const int height = std::min(state.mcuHeight, state.height - top);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = m_rows[top + y];
+        std::uint8_t* row = m_rows[top - m_firstLine + y];
         for (int x = 0; x < width; ++x) {
             const std::uint8_t value = (x / kCheckerSide + y / kCheckerSide) % 2 ? 0x00 : 0xFF;
             const std::size_t first = RowBytes(left + x, state.bitsPerPixel);

@@ -10,7 +10,8 @@ namespace vorn::jpeg {
 
 class PixelSink {
 public:
-    PixelSink(const JpegState& state, DestinationRows rows);
+    // rows[0] is line `firstLine` of the image.
+    PixelSink(const JpegState& state, DestinationRows rows, int firstLine = 0);
 
     // `coefficients` are the MCU's blocks in MCU order.
     void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
@@ -23,6 +24,7 @@ private:
 
     const JpegState& m_state;
     DestinationRows m_rows;
+    int m_firstLine;
     InverseDct m_idct;
     BlocksToRows m_convert;
     alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];

@@ -121,6 +121,26 @@ TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
     }
 }
 
+TEST(JpegDecode, WorkerThreadsGiveTheSameBytes)
+{
+    const Image colour = Photograph(203, 151, 3);
+    Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 1");
+    damaged.at(FindSegment(damaged, kRst0 + 2).position + 6) ^= 0x5A;
+    const Bytes streams[] = {EncodeWithCjpeg(colour, "-sample 2x1"), EncodeWithCjpeg(colour, "-sample 3x2"),
+                             EncodeWithCjpeg(Photograph(61, 300, 1), "-grayscale"), damaged};
+    for (const Bytes& stream : streams) {
+        const Segment frame = FindSegment(stream, kSof0);
+        const int height = frame.body.at(1) << 8 | frame.body.at(2);
+        const int width = frame.body.at(3) << 8 | frame.body.at(4);
+        const int bitsPerPixel = 8 * frame.body.at(5);
+        JpegBitmap single(width, -height, bitsPerPixel);
+        JpegBitmap threaded(width, -height, bitsPerPixel);
+        ASSERT_EQ(single.Decode(stream), kSuccess);
+        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded), kSuccess);
+        EXPECT_EQ(threaded.pixels, single.pixels) << width << "x" << height;
+    }
+}
+
 TEST(JpegDecode, OneFieldFillsEverySecondLineAndAveragesTheRest)
 {
     const Image field = Photograph(40, 240, 1);
