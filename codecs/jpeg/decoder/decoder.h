@@ -14,6 +14,9 @@ int JpegDecodeBegin(JpegState& state);
 // kLostSync when the data ended before the last MCU; the rows decoded by then are in place.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
+// Four components are CMYK or YCCK, by the Adobe segment.
+void JpegSetFourComponentKind(JpegState& state);
+
 // Where the image's data ended: the first byte that the decode did not read.
 std::uint64_t JpegDecodedLength(const JpegState& state);
 

@@ -427,6 +427,18 @@ void DecodeFrame(JpegState& state, DestinationRows rows)
 
 } // namespace
 
+void JpegSetFourComponentKind(JpegState& state)
+{
+    state.flags2 &= ~(kCmyk | kYcck);
+    if (state.componentCount != 4)
+        return;
+    // Adobe's segment tells whether the inks went through the colour transform; without it they are plain.
+    if (state.Has(kAdobeSegment))
+        state.flags2 |= state.decoder.work.adobeTransform != 0 ? kYcck : kCmyk;
+    else
+        state.flags2 |= kCmyk;
+}
+
 int JpegDecodeBegin(JpegState& state)
 {
     return Guarded([&] {
@@ -442,6 +454,7 @@ int JpegDecodeBegin(JpegState& state)
             JpegReadQzrHeader(state);
         else
             Fail(kBadFormat);
+        JpegSetFourComponentKind(state);
         JpegSetupCodingMode(state, Direction::Decode);
         state.phase = Phase::Decoding;
     });

@@ -66,8 +66,7 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
         Require(precision >= 2 && precision <= 16, kBadFormat);
     else
         Require(precision == 8 || precision == 12, kBadFormat);
-    // Frames that give their height in a DNL segment are not supported.
-    Require(state.width > 0 && state.height > 0, kBadImageSize);
+    Require(state.width > 0, kBadImageSize); // a height of 0 comes in a DNL segment after the first scan
     state.codingPrecision = precision;
     state.precision = precision <= 8 ? 8 : precision <= 12 ? 12 : 16;
 
@@ -191,6 +190,37 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
     }
 }
 
+// T.81, B.2.5: the height that the frame header left out follows the first scan. The input comes back to the
+// scan's data.
+void FindDnlHeight(JpegState& state)
+{
+    JpegInput& input = state.input;
+    const std::uint64_t scanData = input.position;
+    for (int byte = JpegInputByte(input);; byte = JpegInputByte(input)) {
+        Require(byte != kNoByte, kNoData);
+        if (byte != kMarkerPrefix)
+            continue;
+        const int marker = JpegInputPeek(input);
+        if (marker == kStuffedZero || marker == kMarkerPrefix || IsRestart(marker) || marker == kSoi ||
+            marker == kEoi || marker == kNoByte)
+            continue;
+        JpegInputSeek(input, 1);
+        const ByteSpan body = JpegInputReadBytes(input, 2, kNoData);
+        const int length = body[0] << 8 | body[1];
+        Require(length >= 2, kBadData);
+        if (marker != kDnl) {
+            JpegInputSeek(input, length - 2);
+            continue;
+        }
+        Require(length == 4, kBadData);
+        const ByteSpan lines = JpegInputReadBytes(input, 2, kNoData);
+        state.height = lines[0] << 8 | lines[1];
+        break;
+    }
+    input.position = scanData;
+    Require(state.height > 0, kBadImageSize);
+}
+
 void ParseRestartInterval(JpegState& state, ByteSpan body)
 {
     Require(body.size() == 2, kBadFormat);
@@ -294,6 +324,8 @@ void JpegReadFrameMarkers(JpegState& state)
         JpegParseHuffmanTables(work, JpegStandardHuffmanSegment().subspan(4));
     }
     Require(work.quantSeen || state.Has(kLossless), kBadFormat);
+    if (state.height == 0)
+        FindDnlHeight(state);
 }
 
 bool JpegReadNextScan(JpegState& state)

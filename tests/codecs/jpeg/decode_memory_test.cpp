@@ -87,6 +87,33 @@ TEST(JpegDecode, FullRangeTwelveBitEdgesDoNotOverflow)
     EXPECT_GE(Psnr(DecodeWithDcmtk(stream, edges), Decoded(stream, edges)), 50);
 }
 
+TEST(JpegDecode, YcckStreamsMatchAnotherDecoder)
+{
+    const Image image = Photograph(64, 48, 3);
+    const Bytes stream = JpegBitmap(image).Encode(kFormatYcck444, 6);
+    EXPECT_EQ(FindSegment(stream, kSof0).body.at(5), 4);
+    EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, image), Decoded(stream, image)), 40);
+    // That decoder has no subsampled inks; these come back close to the picture.
+    for (const int format : {kFormatYcck422, kFormatYcck411})
+        EXPECT_GE(Psnr(image, Decoded(JpegBitmap(image).Encode(format, 6), image)), 36) << format;
+}
+
+TEST(JpegDecode, AHeightLeftToTheDnlSegmentIsFoundAfterTheScan)
+{
+    const Image image = Photograph(40, 27, 3);
+    const Bytes stream = EncodeWithCjpeg(image, "-sample 2x2");
+    const std::size_t frame = FindSegment(stream, kSof0).position;
+    Bytes withDnl = stream;
+    withDnl.at(frame + 5) = withDnl.at(frame + 6) = 0;
+    const Bytes dnl = {0xFF, kDnl, 0, 4, 0, 27};
+    withDnl.insert(withDnl.end() - 2, dnl.begin(), dnl.end());
+    EXPECT_EQ(Decoded(withDnl, image), Decoded(stream, image));
+
+    const Bytes withoutDnl(withDnl.begin(), withDnl.end() - 2 - dnl.size());
+    JpegBitmap bitmap(40, -27, 24);
+    EXPECT_EQ(bitmap.Decode(withoutDnl), kNoData);
+}
+
 TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
 {
     const Image image = Photograph(64, 64, 3);
@@ -161,6 +188,25 @@ TEST(JpegDecode, OneFieldFillsEverySecondLineAndAveragesTheRest)
     JpegBitmap small(40, -16, 8, 0x11);
     ASSERT_EQ(small.Decode(JpegBitmap(Photograph(40, 8, 1)).Encode(10, 2)), kSuccess);
     EXPECT_EQ(small.Rows()[8][0], 0x11);
+}
+
+TEST(JpegDecode, DeepFieldLinesAreAveragedAsSamples)
+{
+    // Samples of 0x0FF and 0x100 average to 0x0FF or 0x100 only when they are averaged as words.
+    Image field(16, 24, 1, 12);
+    for (int y = 0; y < field.height; ++y) {
+        for (int x = 0; x < field.width; ++x)
+            field.At(x, y) = y % 2 ? 0x100 : 0x0FF;
+    }
+    const Bytes stream = JpegBitmap(field).Encode(10, kLosslessQuality);
+    for (const int bitsPerPixel : {16, 12}) {
+        JpegBitmap frame(16, -48, bitsPerPixel);
+        ASSERT_EQ(frame.Decode(stream), kSuccess);
+        const Image picture = frame.ToImage(12);
+        EXPECT_EQ(Lines(picture, 0, 2), field);
+        for (int y = 1; y + 1 < 48; y += 2)
+            EXPECT_EQ(picture.At(3, y), (picture.At(3, y - 1) + picture.At(3, y + 1)) / 2) << y;
+    }
 }
 
 TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
