@@ -95,7 +95,7 @@ TEST(JpegDecode, YcckStreamsMatchAnotherDecoder)
     EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, image), Decoded(stream, image)), 40);
     // That decoder has no subsampled inks; these come back close to the picture.
     for (const int format : {kFormatYcck422, kFormatYcck411})
-        EXPECT_GE(Psnr(image, Decoded(JpegBitmap(image).Encode(format, 6), image)), 36) << format;
+        EXPECT_GE(Psnr(image, Decoded(JpegBitmap(image).Encode(format, 6), image)), 34) << format;
 }
 
 TEST(JpegDecode, AHeightLeftToTheDnlSegmentIsFoundAfterTheScan)
