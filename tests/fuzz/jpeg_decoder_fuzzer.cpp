@@ -1,5 +1,6 @@
-// Decodes any bytes as a JPEG stream into a destination of the size and depth that its frame header states, with the
-// options that the first byte chooses. Nothing may be read or written outside the source and the destination.
+// Decodes any bytes as a JPEG or QZR stream into a destination of the size and depth that its headers state, with the
+// format and options that the first byte chooses. Nothing may be read or written outside the source and the
+// destination.
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/decoder/decoder.h"
 
@@ -11,8 +12,42 @@ using namespace vorn::jpeg;
 namespace {
 
 constexpr std::int64_t kMaxPixels = 1 << 20; // keeps a run fast; larger frames fail the same checks
-constexpr std::uint32_t kOptionChoices[] = {
-    0, kDecodeAcceptEarlyEnd, kDecodeFirstImageOnly, kDecodeSwapFields, kDecodeResetEachRow, kDecodeSecondField};
+constexpr std::uint32_t kOptionChoices[] = {0,
+                                            kDecodeAcceptEarlyEnd,
+                                            kDecodeFirstImageOnly,
+                                            kDecodeSwapFields,
+                                            kDecodeResetEachRow,
+                                            kDecodeSecondField,
+                                            kDecodeThreaded,
+                                            kDecodeThreaded | kDecodeAcceptEarlyEnd};
+constexpr int kFormatChoices[] = {kFormatDetect, kFormatJpegField, kFormatRawQzr, kFormatQzrBare};
+constexpr int kMaxRecordSide = 300;
+
+struct Choice {
+    std::uint32_t options;
+    int format;
+    bool asField; // a frame twice the image's height makes the image a field of it
+};
+
+Choice Choose(std::uint8_t byte)
+{
+    return {kOptionChoices[byte % std::size(kOptionChoices)], kFormatChoices[byte / 8 % std::size(kFormatChoices)],
+            (byte & 0x80) != 0};
+}
+
+// The caller's record for raw and bare QZR streams, made of the next bytes.
+JpegRawFormat Record(const std::uint8_t* bytes)
+{
+    return {sizeof(JpegRawFormat),
+            1u + bytes[0] % kMaxRecordSide,
+            1u + bytes[1] % kMaxRecordSide,
+            0,
+            std::uint16_t(bytes[2]),
+            bytes[3],
+            bytes[4],
+            bytes[5],
+            0};
+}
 
 struct Frame {
     int width;
@@ -20,15 +55,20 @@ struct Frame {
     int bitsPerPixel;
 };
 
-bool ReadFrame(const std::uint8_t* data, std::size_t size, Frame& frame)
+bool ReadFrame(ByteSpan source, const Choice& choice, const JpegRawFormat* record, Frame& frame)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateResetDefault(*state);
-    state->dialect = kDialectJpeg;
-    JpegAttachMemorySource(*state, ByteSpan(data, size));
+    state->dialect = choice.format == kFormatDetect || choice.format == kFormatJpegField ? kDialectJpeg : kDialectQzr;
+    if (choice.format == kFormatJpegField || choice.format == kFormatRawQzr)
+        state->flags |= kVideoStream;
+    if (choice.format == kFormatQzrBare)
+        state->flags |= kExampleTables;
+    state->decoder.rawFormat = record;
+    JpegAttachMemorySource(*state, source);
     if (JpegDecodeBegin(*state) != kOk)
         return false;
-    frame = {state->width, state->height, state->bitsPerPixel};
+    frame = {state->width, std::max(state->height, state->frameHeight), state->bitsPerPixel};
     return true;
 }
 
@@ -36,20 +76,22 @@ bool ReadFrame(const std::uint8_t* data, std::size_t size, Frame& frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    constexpr std::size_t kRecordBytes = 6;
+    if (size < 1 + kRecordBytes)
         return 0;
-    const std::uint32_t options = kOptionChoices[data[0] % std::size(kOptionChoices)];
-    const bool asField = data[0] & 0x80;
-    ++data;
-    --size;
+    const Choice choice = Choose(data[0]);
+    const JpegRawFormat record = Record(data + 1);
+    const bool withRecord = choice.format == kFormatRawQzr || choice.format == kFormatQzrBare;
+    const ByteSpan source =
+        withRecord ? ByteSpan(data + 1 + kRecordBytes, size - 1 - kRecordBytes) : ByteSpan(data + 1, size - 1);
     Frame frame;
-    if (!ReadFrame(data, size, frame) || std::int64_t{frame.width} * frame.height > kMaxPixels)
+    if (!ReadFrame(source, choice, withRecord ? &record : nullptr, frame) ||
+        std::int64_t{frame.width} * frame.height > kMaxPixels)
         return 0;
-    // A frame twice the image's height makes the image a field of it.
-    const int height = asField ? 2 * frame.height : frame.height;
+    const int height = choice.asField ? 2 * frame.height : frame.height;
     std::vector<std::uint8_t> pixels(BitmapStride(frame.width, frame.bitsPerPixel) * height);
-    const int result = JpegDecodeMemory(data, size, pixels.data(), kFormatDetect, frame.width, height,
-                                        frame.bitsPerPixel, nullptr, options);
+    const int result = JpegDecodeMemory(source.data(), source.size(), pixels.data(), choice.format, frame.width, height,
+                                        frame.bitsPerPixel, withRecord ? &record : nullptr, choice.options);
     if (result != kSuccess && result >= kOk)
         std::abort();
     return 0;
