@@ -188,8 +188,7 @@ void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
 // caller's thread decoded.
 void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::int16_t> coefficients)
 {
-    const int lines = std::min(state.mcuHeight, state.height - band.rect.top);
-    PixelSink sink(state, DestinationRows(band.rows.data(), lines), band.rect.top);
+    PixelSink sink(state, DestinationRows(band.rows.data(), kBandRowPointers), band.rect.top);
     for (int x = band.firstMcu; x < band.endMcu; ++x)
         sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.rowOffset);
 }
@@ -229,8 +228,11 @@ void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
                       .rect = {0, row * state.mcuHeight, state.width, (row + 1) * state.mcuHeight},
                       .firstMcu = 0,
                       .endMcu = grid.columns};
-        for (int y = 0; y < kBandRowPointers && band.rect.top + y < state.height; ++y)
-            band.rows[y] = rows[band.rect.top + y];
+        const Rect region = Intersection(state.region, state.Image());
+        for (int y = 0; y < kBandRowPointers && band.rect.top + y < state.height; ++y) {
+            if (region.Contains(region.left, band.rect.top + y))
+                band.rows[y] = rows[band.rect.top + y - region.top];
+        }
         task = pool->FreeList().Get(ConvertBand, band, rowCoefficients);
         Require(task != nullptr, kOutOfMemory);
         taskRow = row;
@@ -328,6 +330,21 @@ int Predict(int predictor, int a, int b, int c)
     }
 }
 
+// Packs a whole row, and hands the caller the part of it that the region holds. A scan of some of the components
+// leaves the others' bytes as they are, so the row is read back first.
+void PutLosslessRow(const JpegState& state, DestinationRows rows, int y, const std::vector<std::uint16_t>& samples,
+                    std::vector<std::uint8_t>& packed)
+{
+    const Rect region = Intersection(state.region, state.Image());
+    if (y < region.top || y >= region.bottom)
+        return;
+    const int bits = state.bitsPerPixel;
+    std::uint8_t* row = rows[y - region.top];
+    JpegCopyPixels(packed.data(), region.left, row, 0, region.Width(), bits);
+    JpegLosslessPackRow(state, packed.data(), samples.data(), state.width);
+    JpegCopyPixels(row, 0, packed.data(), region.left, region.Width(), bits);
+}
+
 // A lossless scan, row by row straight into the caller's rows. Each sample is an MCU. After a restart the row is coded
 // as the first row of an image is (T.81, H.1.2.1).
 void DecodeLosslessScan(JpegState& state, DestinationRows rows)
@@ -338,6 +355,7 @@ void DecodeLosslessScan(JpegState& state, DestinationRows rows)
     std::vector<std::uint16_t> above(std::size_t(width) * count);
     std::vector<std::uint16_t> current(above.size());
     const int reset = JpegPredictorReset(state);
+    std::vector<std::uint8_t> packed(RowBytes(width, state.bitsPerPixel) + 1);
     int firstUnit = 0; // of the interval in progress
 
     const auto decodeSample = [&](BitUnpacker& bits, int unit) {
@@ -361,7 +379,7 @@ void DecodeLosslessScan(JpegState& state, DestinationRows rows)
             current[at] = static_cast<std::uint16_t>(prediction + difference);
         }
         if (x == width - 1) {
-            JpegLosslessPackRow(state, rows[y], current.data(), width);
+            PutLosslessRow(state, rows, y, current, packed);
             std::swap(above, current);
         }
     };
@@ -371,7 +389,7 @@ void DecodeLosslessScan(JpegState& state, DestinationRows rows)
     const auto lose = [&](int unit) {
         if (unit % width == width - 1) {
             std::ranges::fill(current, 0);
-            JpegLosslessPackRow(state, rows[unit / width], current.data(), width);
+            PutLosslessRow(state, rows, unit / width, current, packed);
             std::swap(above, current);
         }
     };
@@ -466,14 +484,19 @@ int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& pro
     if (state.phase != Phase::Decoding)
         return kOk;
     const int result = Guarded([&] {
-        Require(rows.size() >= std::size_t(state.height), kBadImageSize);
+        Rect& region = state.region;
+        Require(region.left < state.width && region.top < state.height && region.left >= 0 && region.top >= 0,
+                kBadRegion);
+        Require(std::int64_t{region.left} * state.bitsPerPixel % 8 == 0, kBadRegion);
+        region = Intersection(region, state.Image());
+        Require(!region.Empty() && rows.size() >= std::size_t(region.Height()), kBadRegion);
         StartScan(state);
         DecodeFrame(state, rows);
     });
     state.phase = Phase::Idle;
     if (result != kOk)
         return result;
-    progress = state.Image();
+    progress = state.region;
     return state.decoder.work.truncated ? kLostSync : kOk;
 }
 

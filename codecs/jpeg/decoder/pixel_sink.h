@@ -10,8 +10,10 @@ namespace vorn::jpeg {
 
 class PixelSink {
 public:
-    // rows[0] is line `firstLine` of the image.
-    PixelSink(const JpegState& state, DestinationRows rows, int firstLine = 0);
+    // The rows hold the state's region: rows[0] is line `firstLine` of the image (by default the region's top), and
+    // each row starts at the region's left edge.
+    PixelSink(const JpegState& state, DestinationRows rows);
+    PixelSink(const JpegState& state, DestinationRows rows, int firstLine);
 
     // `coefficients` are the MCU's blocks in MCU order.
     void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
@@ -22,13 +24,20 @@ public:
 private:
     static constexpr std::size_t kEdgeRowBytes = kMaxMcuSide * 4;
 
+    Rect McuRect(int mcuX, int mcuY) const;
+    std::uint8_t* Row(int line) const { return m_rows[line - m_firstLine]; }
+
     const JpegState& m_state;
     DestinationRows m_rows;
+    Rect m_region; // cut to the image
     int m_firstLine;
     InverseDct m_idct;
     BlocksToRows m_convert;
     alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];
     std::uint8_t m_edge[kMaxMcuSide][kEdgeRowBytes];
 };
+
+// Copies `count` pixels of a row to another row; also pixels of 12 bits, which share bytes.
+void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel);
 
 } // namespace vorn::jpeg
