@@ -10,9 +10,10 @@
 
 namespace vorn::jpeg {
 
-// The symbol and its extra bits, or kBadCode for bits that begin no code.
+// The entry of the code that the next bits begin, without taking them: kBadCode for bits that begin no code. The
+// buffer holds enough bits afterwards for the code and its extra bits together.
 template <HuffmanClass kKind>
-inline LookupEntry JpegDecodeSymbol(BitUnpacker& bits, const DecoderLookup& lookup)
+inline LookupEntry JpegPeekSymbol(BitUnpacker& bits, const DecoderLookup& lookup)
 {
     constexpr int kLookahead = LookaheadBits(kKind);
     constexpr int kRestBits = kMaxCodeLength - kLookahead;
@@ -24,6 +25,13 @@ inline LookupEntry JpegDecodeSymbol(BitUnpacker& bits, const DecoderLookup& look
         entry = lookup[index];
     }
     Require(entry.totalLength != 0, kBadCode);
+    return entry;
+}
+
+template <HuffmanClass kKind>
+inline LookupEntry JpegDecodeSymbol(BitUnpacker& bits, const DecoderLookup& lookup)
+{
+    const LookupEntry entry = JpegPeekSymbol<kKind>(bits, lookup);
     bits.Drop(entry.totalLength - entry.extraBits);
     return entry;
 }
@@ -32,15 +40,24 @@ inline LookupEntry JpegDecodeSymbol(BitUnpacker& bits, const DecoderLookup& look
 inline int JpegExtend(std::uint32_t bits, int size)
 {
     const int value = static_cast<int>(bits);
-    return size == 0 ? 0 : value < (1 << (size - 1)) ? value - (1 << size) + 1 : value;
+    const int half = 1 << size >> 1;
+    return value < half ? value - (1 << size) + 1 : value;
+}
+
+// Takes a code with its extra bits, in one step, and gives the value that they stand for.
+inline int JpegTakeCoded(BitUnpacker& bits, const LookupEntry& entry)
+{
+    const std::uint32_t word = bits.Peek(entry.totalLength);
+    bits.Drop(entry.totalLength);
+    return JpegExtend(word & ((1u << entry.extraBits) - 1), entry.extraBits);
 }
 
 inline int JpegDecodeDifference(BitUnpacker& bits, const DecoderLookup& lookup)
 {
-    const LookupEntry entry = JpegDecodeSymbol<HuffmanClass::Dc>(bits, lookup);
-    if (entry.symbol == kMaxCategory)
-        return 1 << 15; // the one difference of its category, which has no extra bits (T.81, H.1.2.2)
-    return JpegExtend(bits.Get(entry.extraBits), entry.extraBits);
+    const LookupEntry entry = JpegPeekSymbol<HuffmanClass::Dc>(bits, lookup);
+    const int difference = JpegTakeCoded(bits, entry);
+    // Category 16 has one difference and no extra bits (T.81, H.1.2.2).
+    return entry.symbol == kMaxCategory ? 1 << 15 : difference;
 }
 
 // A block of a sequential scan into zeroed coefficients.
@@ -50,14 +67,14 @@ inline void JpegDecodeSequentialBlock(BitUnpacker& bits, std::int16_t* block, in
     predictor += JpegDecodeDifference(bits, dc);
     block[0] = static_cast<std::int16_t>(predictor);
     for (int k = 1; k <= kLastCoefficient; ++k) {
-        const LookupEntry entry = JpegDecodeSymbol<HuffmanClass::Ac>(bits, ac);
+        const LookupEntry entry = JpegPeekSymbol<HuffmanClass::Ac>(bits, ac);
         const int run = entry.symbol >> 4;
-        const int size = entry.symbol & 0x0F;
-        if (size == 0 && run != kMaxZeroRun)
+        const int value = JpegTakeCoded(bits, entry);
+        if (entry.extraBits == 0 && run != kMaxZeroRun)
             return;
         k += run;
         Require(k <= kLastCoefficient, kBadCode);
-        block[k] = static_cast<std::int16_t>(JpegExtend(bits.Get(size), size));
+        block[k] = static_cast<std::int16_t>(value);
     }
 }
 
