@@ -196,7 +196,8 @@ int DecodeMemory(ByteSpan source, const Destination& destination, int format, st
     if (IsField(state->height, frameHeight) || state->Fields() == kFirstField || state->Fields() == kSecondField)
         return DecodeFields(*state, source, destination, format, options);
     CheckDestination(*state, destination, frameHeight);
-    return Decode(*state, destination.frame);
+    // Both fields in one image: the first field's lines, then the second's.
+    return Decode(*state, JpegFieldRows(destination.frame, state->Fields() == kBothFields ? state->Fields() : 0u));
 }
 
 } // namespace

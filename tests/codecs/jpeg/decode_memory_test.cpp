@@ -217,6 +217,17 @@ TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
     EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
 }
 
+TEST(JpegDecode, ARawStreamOfBothFieldsFillsTheirLines)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes stream = JpegBitmap(image).Encode(kFormatQzr, 6, kEncodeTwoFields | kEncodeVideoStream);
+    JpegRawFormat record{};
+    ASSERT_EQ(JpegFillRawFormatRecord(record, 48, 64, 24, 6, kFormatQzr, 0), kOk);
+    JpegBitmap bitmap(48, -64, 24);
+    ASSERT_EQ(bitmap.Decode(stream, 0, kFormatRawQzr, &record), kSuccess);
+    EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
+}
+
 TEST(JpegDecode, MotionJpegWithoutHuffmanTablesTakesTheStandardOnes)
 {
     const Image image = Photograph(64, 32, 3);
