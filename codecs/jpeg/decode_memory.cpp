@@ -83,10 +83,11 @@ bool IsField(int imageHeight, int frameHeight)
     return frameHeight > kLargestFrameWithoutFields && imageHeight <= RoundUp(half, kBlockSide);
 }
 
-// Which field an image is, by its "AVI1" segment or the caller's options: 0 for the first, 1 for the second.
+// Which field an image is, by its "AVI1" segment, an "AVID" comment or the caller's options: 0 for the first, 1 for
+// the second.
 int FieldIndex(const JpegState& state, std::uint32_t options)
 {
-    int index = state.Fields() == kSecondField ? 1 : 0;
+    int index = state.Fields() == kSecondField || (state.Fields() == 0 && state.Has(kSecondFieldFirst)) ? 1 : 0;
     if ((options & kDecodeSwapFields) && (state.Fields() == kFirstField || state.Fields() == kSecondField))
         index ^= 1;
     return index;

@@ -270,6 +270,10 @@ bool ReadSegments(JpegState& state, bool inFrame)
             ParseScanHeader(state, body);
             return true;
         case kCom:
+            // Some capture cards say so when the image is the second field of the frame.
+            if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
+                state.flags2 |= kSecondFieldFirst;
+            break;
         case kDnl:
             break;
         default:

@@ -209,6 +209,21 @@ TEST(JpegDecode, DeepFieldLinesAreAveragedAsSamples)
     }
 }
 
+TEST(JpegDecode, AnAvidCommentMakesTheFieldTheSecond)
+{
+    const Image field = Photograph(40, 240, 1);
+    const Bytes stream = JpegBitmap(field).Encode(10, 2);
+    Bytes marked(stream.begin(), stream.begin() + 2);
+    const Bytes comment = {0xFF, kCom, 0, 8, 'A', 'V', 'I', 'D', 0, 0};
+    marked.insert(marked.end(), comment.begin(), comment.end());
+    marked.insert(marked.end(), stream.begin() + 2, stream.end());
+    for (const auto& [bytes, firstLine] : {std::pair(stream, 0), std::pair(marked, 1)}) {
+        JpegBitmap frame(40, -480, 8);
+        ASSERT_EQ(frame.Decode(bytes), kSuccess);
+        EXPECT_GE(Psnr(field, Lines(frame.ToImage(), firstLine, 2)), 40) << firstLine;
+    }
+}
+
 TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
 {
     const Image image = Photograph(48, 64, 3);
@@ -259,6 +274,16 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         copy.at(FindSegment(stream, marker).position + 4 + offset) = value;
         return copy;
     };
+    // A progressive image reads the markers between its scans, where a second frame header does not belong.
+    const Bytes progressive = EncodeWithCjpeg(image, "-progressive");
+    const auto WithSecondFrame = [](const Bytes& bytes) {
+        const Segment frame = FindSegment(bytes, kSof2);
+        Bytes copy = bytes;
+        const std::size_t lastScan = FindSegment(bytes, kSos, 1).position;
+        copy.insert(copy.begin() + lastScan, bytes.begin() + frame.position,
+                    bytes.begin() + frame.position + 4 + frame.body.size());
+        return copy;
+    };
     const auto decode = [](const Bytes& bytes, int width, int height, int bitsPerPixel) {
         Bytes pixels(4 * std::size_t(width + 3) * height);
         return JpegDecodeMemory(bytes.data(), bytes.size(), pixels.data(), kFormatDetect, width, height, bitsPerPixel);
@@ -280,6 +305,7 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"undefined Huffman table", patched(kSos, 2, 0x22), 33, 17, 24, kBadDcTable},
         {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
         {"arithmetic coding", patched(kSof0, -3, kSof0 + 9), 33, 17, 24, kBadFormat},
+        {"a frame inside the data", WithSecondFrame(progressive), 33, 17, 24, kFrameMismatch},
         {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
          kTruncatedSegment},
     };
