@@ -4,10 +4,13 @@
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/io/record_reader.h"
 
+#include <utility>
+
 namespace vorn::jpeg {
 namespace {
 
 constexpr std::size_t kSoiSearchLimit = 4000; // garbage that a capture card may put before the image
+constexpr std::size_t kResyncLimit = 150000;  // an application segment that gives a wrong length
 constexpr std::size_t kMaxFrameBody = 6 + 3 * kMaxComponents;
 constexpr std::size_t kMaxScanBody = 4 + 2 * kMaxComponents;
 constexpr std::size_t kMaxQuantBody = 4 * (1 + 2 * kBlockSize);
@@ -228,13 +231,40 @@ void ParseRestartInterval(JpegState& state, ByteSpan body)
     state.decoder.work.activeRestartInterval = state.restartInterval;
 }
 
+// Steps to the next 0xFF that a frame or segment marker code follows.
+int SeekNextMarker(JpegInput& input)
+{
+    for (std::size_t skipped = 0; skipped < kResyncLimit; ++skipped) {
+        const int byte = JpegInputByte(input);
+        if (byte == kNoByte)
+            return kNoByte;
+        const int code = JpegInputPeek(input);
+        if (byte == kMarkerPrefix && code >= kSof0 && code < kMarkerPrefix) {
+            JpegInputSeek(input, 1);
+            return code;
+        }
+    }
+    return kNoByte;
+}
+
+// The next marker of the headers. After segments whose length writers are known to get wrong, the bytes up to the
+// next marker are skipped; elsewhere only zero bytes are.
+int NextHeaderMarker(JpegInput& input, bool resync)
+{
+    if (resync)
+        return SeekNextMarker(input);
+    while (JpegInputPeek(input) == 0)
+        JpegInputSeek(input, 1);
+    return JpegReadMarkerCode(input);
+}
+
 // Returns true at SOS, false at EOI.
 bool ReadSegments(JpegState& state, bool inFrame)
 {
     JpegInput& input = state.input;
     DecoderWork& work = state.decoder.work;
-    for (;;) {
-        const int marker = JpegReadMarkerCode(input);
+    for (bool resync = false;;) {
+        const int marker = NextHeaderMarker(input, std::exchange(resync, false));
         if (marker == kNoByte || marker == kEoi || (inFrame && marker == kSoi)) {
             Require(inFrame, marker == kNoByte ? kPrematureEnd : kBadFormat);
             if (marker == kSoi)
@@ -259,6 +289,7 @@ bool ReadSegments(JpegState& state, bool inFrame)
             break;
         case kDht:
             JpegParseHuffmanTables(work, body);
+            resync = true;
             break;
         case kDqt:
             ParseQuantTables(work, body);
@@ -279,6 +310,7 @@ bool ReadSegments(JpegState& state, bool inFrame)
         default:
             Require(IsApplication(marker), inFrame && IsFrame(marker) ? kFrameMismatch : kBadFormat);
             ParseApplicationSegment(state, marker, body);
+            resync = true;
         }
     }
 }

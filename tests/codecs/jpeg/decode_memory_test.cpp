@@ -256,13 +256,20 @@ TEST(JpegDecode, MotionJpegWithoutHuffmanTablesTakesTheStandardOnes)
     EXPECT_EQ(bitmap.Decode(plain, 0, kFormatJpegField), kSuccess);
 }
 
-TEST(JpegDecode, GarbageBeforeTheImageIsSkipped)
+TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
 {
     const Image image = Photograph(16, 16, 1);
     Bytes stream(3000, 0x17);
     const Bytes jpeg = JpegBitmap(image).Encode(10, 2);
     stream.insert(stream.end(), jpeg.begin(), jpeg.end());
     EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+
+    // An application segment that says it is shorter than it is leaves bytes that are no marker.
+    Bytes longApp(jpeg.begin(), jpeg.begin() + 2);
+    const Bytes app = {0xFF, kApp1, 0, 4, 'E', 'x', 'i', 'f', 0, 0, 0x4D, 0x4D};
+    longApp.insert(longApp.end(), app.begin(), app.end());
+    longApp.insert(longApp.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(longApp, image)), 40);
 }
 
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
