@@ -46,9 +46,10 @@ JpegBitmap Destination(const Bytes& stream)
     JpegStateResetDefault(*state);
     state->dialect = kDialectJpeg;
     JpegAttachMemorySource(*state, stream);
-    Expect(JpegDecodeBegin(*state), kOk);
-    const int bitsPerPixel = state->bitsPerPixel == kPacked12 ? 16 : state->bitsPerPixel;
-    return JpegBitmap(state->width, -state->height, state->bitsPerPixel == 12 ? 16 : bitsPerPixel);
+    Expect(JpegReadHeaderOnly(*state), kOk);
+    // Samples of more than 8 bits go to words, which a PNM file holds.
+    const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;
+    return JpegBitmap(state->width, -state->height, bitsPerPixel);
 }
 
 void Decode(Driver& driver, const Arguments& arguments)

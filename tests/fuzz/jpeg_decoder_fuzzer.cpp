@@ -66,9 +66,10 @@ bool ReadFrame(ByteSpan source, const Choice& choice, const JpegRawFormat* recor
         state->flags |= kExampleTables;
     state->decoder.rawFormat = record;
     JpegAttachMemorySource(*state, source);
-    if (JpegDecodeBegin(*state) != kOk)
+    if (JpegReadHeaderOnly(*state) != kOk)
         return false;
-    frame = {state->width, std::max(state->height, state->frameHeight), state->bitsPerPixel};
+    const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;
+    frame = {state->width, std::max(state->height, state->frameHeight), bitsPerPixel};
     return true;
 }
 

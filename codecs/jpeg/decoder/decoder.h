@@ -10,6 +10,10 @@ namespace vorn::jpeg {
 // that the caller can check the frame against its destination first.
 int JpegDecodeBegin(JpegState& state);
 
+// Reads the headers, as JpegDecodeBegin does, and prepares nothing: the frame's size and coding are in the state.
+// kJpegLs for a JPEG-LS stream.
+int JpegReadHeaderOnly(JpegState& state);
+
 // Decodes the whole image into `rows`, one for each of its lines. `progress` receives the rectangle delivered.
 // kLostSync when the data ended before the last MCU; the rows decoded by then are in place.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);

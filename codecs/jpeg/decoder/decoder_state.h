@@ -44,7 +44,7 @@ struct DecoderWork {
     int expectedRestart = 0;
     bool endOfData = false; // EOI, or no further byte
     bool truncated = false; // the data ended before every MCU of the scan was decoded
-    bool nextScanRead = false;
+    bool jpegLsSeen = false;
 
     // The decoded frame.
     std::vector<std::int16_t> mcuBlocks;

@@ -457,22 +457,38 @@ void JpegSetFourComponentKind(JpegState& state)
         state.flags2 |= kCmyk;
 }
 
+namespace {
+
+void ReadHeaders(JpegState& state)
+{
+    Require(state.phase == Phase::Idle, kAlreadyCoding);
+    Require(state.input.readCallback != nullptr, kNoCallback);
+    JpegInputRewind(state.input);
+    state.decoder.work = {};
+    if (state.dialect == kDialectJpeg)
+        JpegReadHeaderMarkers(state);
+    else if (state.dialect == kDialectQzr && (state.Has(kVideoStream) || state.Has(kExampleTables)))
+        JpegReadRawHeader(state);
+    else if (state.dialect == kDialectQzr)
+        JpegReadQzrHeader(state);
+    else
+        Fail(kBadFormat);
+    JpegSetFourComponentKind(state);
+}
+
+} // namespace
+
+int JpegReadHeaderOnly(JpegState& state)
+{
+    const int result = Guarded([&] { ReadHeaders(state); });
+    // The query tells a JPEG-LS stream apart from other streams that the decoder does not read.
+    return result == kBadFormat && state.decoder.work.jpegLsSeen ? kJpegLs : result;
+}
+
 int JpegDecodeBegin(JpegState& state)
 {
     return Guarded([&] {
-        Require(state.phase == Phase::Idle, kAlreadyCoding);
-        Require(state.input.readCallback != nullptr, kNoCallback);
-        JpegInputRewind(state.input);
-        state.decoder.work = {};
-        if (state.dialect == kDialectJpeg)
-            JpegReadHeaderMarkers(state);
-        else if (state.dialect == kDialectQzr && (state.Has(kVideoStream) || state.Has(kExampleTables)))
-            JpegReadRawHeader(state);
-        else if (state.dialect == kDialectQzr)
-            JpegReadQzrHeader(state);
-        else
-            Fail(kBadFormat);
-        JpegSetFourComponentKind(state);
+        ReadHeaders(state);
         JpegSetupCodingMode(state, Direction::Decode);
         state.phase = Phase::Decoding;
     });

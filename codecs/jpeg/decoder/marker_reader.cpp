@@ -266,15 +266,18 @@ bool ReadSegments(JpegState& state, bool inFrame)
     for (bool resync = false;;) {
         const int marker = NextHeaderMarker(input, std::exchange(resync, false));
         if (marker == kNoByte || marker == kEoi || (inFrame && marker == kSoi)) {
-            Require(inFrame, marker == kNoByte ? kPrematureEnd : kBadFormat);
+            const bool ended = marker == kNoByte && JpegInputPeek(input) == kNoByte;
+            Require(inFrame, ended ? kPrematureEnd : kBadFormat);
             if (marker == kSoi)
                 JpegInputSeek(input, -2); // the next field's, which its own decode reads
             return false;
         }
+        if (marker == kJpegLsFrame || marker == kJpegLsParameters) {
+            work.jpegLsSeen = true;
+            Fail(kBadFormat);
+        }
         if (IsRestart(marker) || marker == kSoi || (marker >= kJpg0 && marker <= kJpg13))
             continue;
-        if (marker == kJpegLsFrame || marker == kJpegLsParameters)
-            Fail(kBadFormat);
         const ByteSpan body = ReadSegment(input);
         switch (marker) {
         case kSof0:

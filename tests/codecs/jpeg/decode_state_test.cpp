@@ -1,3 +1,4 @@
+#include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
 #include "tests/codecs/jpeg/peers.h"
 
@@ -39,7 +40,7 @@ Image Crop(const Image& image, const Rect& part)
     return cropped;
 }
 
-TEST(JpegDecodeRegion, GivesThePixelsOfTheWholeDecodeInsideIt)
+TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
 {
     const Image colour = Photograph(75, 41, 3);
     const Image deep = Noise(75, 41, 1, 12);
@@ -70,7 +71,7 @@ TEST(JpegDecodeRegion, GivesThePixelsOfTheWholeDecodeInsideIt)
     }
 }
 
-TEST(JpegDecodeRegion, RefusesARegionOutsideTheImageOrOffAByte)
+TEST(JpegDecodeState, ARegionOutsideTheImageOrOffAByteIsRefused)
 {
     const Image deep = Noise(40, 20, 1, 12);
     const Bytes stream = JpegBitmap(deep).Encode(10, kLosslessQuality);
@@ -79,6 +80,26 @@ TEST(JpegDecodeRegion, RefusesARegionOutsideTheImageOrOffAByte)
     EXPECT_EQ(DecodeRegion(stream, {2, 0, 20, 20}, bitmap), kOk);
     EXPECT_EQ(DecodeRegion(stream, {40, 0, 50, 20}, bitmap), kBadRegion);
     EXPECT_EQ(DecodeRegion(stream, {0, 20, 40, 30}, bitmap), kBadRegion);
+}
+
+TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
+{
+    const Bytes stream = EncodeWithCjpeg(Photograph(75, 41, 3), "-sample 2x1 -progressive");
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    ASSERT_EQ(JpegReadHeaderOnly(*state), kOk);
+    EXPECT_EQ(std::tie(state->width, state->height, state->componentCount), std::make_tuple(75, 41, 3));
+    EXPECT_TRUE(state->Has(kProgressive));
+    EXPECT_EQ(state->phase, Phase::Idle);
+
+    // A JPEG-LS frame header (ISO 14495-1, marker 0xF7) where a frame header is due.
+    const Bytes jpegLs = {0xFF, kSoi, 0xFF, kJpegLsFrame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0};
+    JpegAttachMemorySource(*state, jpegLs);
+    EXPECT_EQ(JpegReadHeaderOnly(*state), kJpegLs);
+    JpegBitmap bitmap(1, -1, 8);
+    EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
 }
 
 } // namespace
