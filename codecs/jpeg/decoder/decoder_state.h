@@ -8,6 +8,7 @@
 #include "codecs/jpeg/tables/huffman_table.h"
 #include "codecs/jpeg/tables/quant_table.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,11 @@ struct DecoderWork {
     PerComponent<std::array<std::uint8_t, kBlockSize>> coefProgress{}; // per coefficient: whether a scan coded it
 };
 
+// Sees each marker segment that the decoder reads, after the decoder. A result other than 0 ends the decode.
+using SegmentProcedure = std::function<int(int marker, ByteSpan body)>;
+
 struct DecoderState {
+    SegmentProcedure segmentProc;
     const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     DecoderWork work;

@@ -258,6 +258,45 @@ int NextHeaderMarker(JpegInput& input, bool resync)
     return JpegReadMarkerCode(input);
 }
 
+void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
+{
+    DecoderWork& work = state.decoder.work;
+    switch (marker) {
+    case kSof0:
+    case kSof1:
+    case kSof2:
+    case kSof3:
+        if (marker == kSof2)
+            state.flags |= kProgressive;
+        if (marker == kSof3)
+            state.flags |= kLossless;
+        ParseFrameHeader(state, body);
+        break;
+    case kDht:
+        JpegParseHuffmanTables(work, body);
+        break;
+    case kDqt:
+        ParseQuantTables(work, body);
+        break;
+    case kDri:
+        ParseRestartInterval(state, body);
+        break;
+    case kSos:
+        ParseScanHeader(state, body);
+        break;
+    case kCom:
+        // Some capture cards say so when the image is the second field of the frame.
+        if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
+            state.flags2 |= kSecondFieldFirst;
+        break;
+    case kDnl:
+        break;
+    default:
+        Require(IsApplication(marker), inFrame && IsFrame(marker) ? kFrameMismatch : kBadFormat);
+        ParseApplicationSegment(state, marker, body);
+    }
+}
+
 // Returns true at SOS, false at EOI.
 bool ReadSegments(JpegState& state, bool inFrame)
 {
@@ -279,42 +318,12 @@ bool ReadSegments(JpegState& state, bool inFrame)
         if (IsRestart(marker) || marker == kSoi || (marker >= kJpg0 && marker <= kJpg13))
             continue;
         const ByteSpan body = ReadSegment(input);
-        switch (marker) {
-        case kSof0:
-        case kSof1:
-        case kSof2:
-        case kSof3:
-            if (marker == kSof2)
-                state.flags |= kProgressive;
-            if (marker == kSof3)
-                state.flags |= kLossless;
-            ParseFrameHeader(state, body);
-            break;
-        case kDht:
-            JpegParseHuffmanTables(work, body);
-            resync = true;
-            break;
-        case kDqt:
-            ParseQuantTables(work, body);
-            break;
-        case kDri:
-            ParseRestartInterval(state, body);
-            break;
-        case kSos:
-            ParseScanHeader(state, body);
+        ParseSegment(state, marker, body, inFrame);
+        if (state.decoder.segmentProc)
+            Check(state.decoder.segmentProc(marker, body));
+        if (marker == kSos)
             return true;
-        case kCom:
-            // Some capture cards say so when the image is the second field of the frame.
-            if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
-                state.flags2 |= kSecondFieldFirst;
-            break;
-        case kDnl:
-            break;
-        default:
-            Require(IsApplication(marker), inFrame && IsFrame(marker) ? kFrameMismatch : kBadFormat);
-            ParseApplicationSegment(state, marker, body);
-            resync = true;
-        }
+        resync = marker == kDht || IsApplication(marker);
     }
 }
 

@@ -94,6 +94,23 @@ TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
     EXPECT_TRUE(state->Has(kProgressive));
     EXPECT_EQ(state->phase, Phase::Idle);
 
+    // The segment procedure sees each segment up to the first scan, and its result ends the read.
+    std::vector<int> seen;
+    state->decoder.segmentProc = [&](int marker, ByteSpan) {
+        seen.push_back(marker);
+        return marker == kSos ? kBadData : kOk;
+    };
+    EXPECT_EQ(JpegReadHeaderOnly(*state), kBadData);
+    std::vector<int> expected;
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker != kSoi)
+            expected.push_back(segment.marker);
+        if (segment.marker == kSos)
+            break;
+    }
+    EXPECT_EQ(seen, expected);
+    state->decoder.segmentProc = nullptr;
+
     // A JPEG-LS frame header (ISO 14495-1, marker 0xF7) where a frame header is due.
     const Bytes jpegLs = {0xFF, kSoi, 0xFF, kJpegLsFrame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0};
     JpegAttachMemorySource(*state, jpegLs);
