@@ -39,8 +39,13 @@ void Encode(Driver& driver, const Arguments& arguments)
     WriteBytes(arguments[2], stream);
 }
 
+struct Frame {
+    JpegBitmap bitmap;
+    int sampleBits; // what the PNM file's largest value says
+};
+
 // The destination takes the frame's size and depth from its headers, which the decoder reads first.
-JpegBitmap Destination(const Bytes& stream)
+Frame Destination(const Bytes& stream)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateResetDefault(*state);
@@ -49,16 +54,17 @@ JpegBitmap Destination(const Bytes& stream)
     Expect(JpegReadHeaderOnly(*state), kOk);
     // Samples of more than 8 bits go to words, which a PNM file holds.
     const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;
-    return JpegBitmap(state->width, -state->height, bitsPerPixel);
+    const int sampleBits = state->Has(kLossless) ? state->codingPrecision : state->precision;
+    return {JpegBitmap(state->width, -state->height, bitsPerPixel), sampleBits};
 }
 
 void Decode(Driver& driver, const Arguments& arguments)
 {
     const Bytes stream = ReadBytes(arguments[1]);
     const std::uint32_t options = Options(arguments, 3);
-    JpegBitmap bitmap = Destination(stream);
-    driver.Time([&] { Expect(bitmap.Decode(stream, options), kSuccess); });
-    WritePnm(arguments[2], bitmap.ToImage());
+    Frame frame = Destination(stream);
+    driver.Time([&] { Expect(frame.bitmap.Decode(stream, options), kSuccess); });
+    WritePnm(arguments[2], frame.bitmap.ToImage(frame.sampleBits));
 }
 
 void Run(Driver& driver)
