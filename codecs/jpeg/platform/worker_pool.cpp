@@ -47,7 +47,7 @@ bool cThread::Start()
 {
     if (IsRunning())
         return false;
-    m_stop = std::stop_source{};
+    m_stop = false;
     return Launch();
 }
 
@@ -59,9 +59,9 @@ bool cThread::StartSuspended()
 bool cThread::Launch()
 {
     try {
-        m_thread = std::thread([this, stop = m_stop.get_token()] {
-            while (!stop.stop_requested())
-                Run(stop);
+        m_thread = std::thread([this] {
+            while (!StopRequested())
+                Run();
         });
         return true;
     } catch (const std::system_error&) {
@@ -78,7 +78,8 @@ void cThread::Stop()
 
 void cThread::RequestStop()
 {
-    m_stop.request_stop();
+    m_stop = true;
+    Wake();
 }
 
 CIDCTAndConvertTask::CIDCTAndConvertTask(JpegBandKernel kernel, const JpegBand& band, std::size_t coefficientCount)
@@ -149,14 +150,16 @@ public:
 private:
     // Runs tasks until the queue is empty and a stop is asked for. A failure is the pool's to keep; the worker goes
     // on with the next task, so that every band that was queued is finished.
-    int Run(std::stop_token stop) override
+    int Run() override
     {
-        while (std::unique_ptr<CTask> task = m_pool.Take(false, &stop)) {
+        while (std::unique_ptr<CTask> task = m_pool.Take(false, this)) {
             if (const int result = m_pool.RunTask(std::move(task)); result != kOk)
                 return result;
         }
         return kOk;
     }
+
+    void Wake() override { m_pool.WakeWorkers(); }
 
     JpegWorkerPool& m_pool;
 };
@@ -207,14 +210,11 @@ std::unique_ptr<CTask> JpegWorkerPool::TakeTask(bool noWait)
 }
 
 // A worker waits for a task or for its stop; the caller's thread for a task or for the end of the queue.
-std::unique_ptr<CTask> JpegWorkerPool::Take(bool noWait, std::stop_token* stop)
+std::unique_ptr<CTask> JpegWorkerPool::Take(bool noWait, const cThread* worker)
 {
     std::unique_lock lock(m_queueLock);
     if (!noWait) {
-        if (stop)
-            m_work.wait(lock, *stop, [this] { return !m_queue.empty(); });
-        else
-            m_work.wait(lock, [this] { return !m_queue.empty() || m_finish; });
+        m_work.wait(lock, [&] { return !m_queue.empty() || (worker ? worker->StopRequested() : m_finish); });
     }
     if (m_queue.empty())
         return nullptr;
@@ -246,6 +246,13 @@ int JpegWorkerPool::RunTask(std::unique_ptr<CTask> task)
     }
     TaskDone();
     return result;
+}
+
+// The stop flag is set before the lock is taken here, and read under it by a waiting worker, so no wake-up is lost.
+void JpegWorkerPool::WakeWorkers()
+{
+    const std::lock_guard lock(m_queueLock);
+    m_work.notify_all();
 }
 
 void JpegWorkerPool::TaskDone()

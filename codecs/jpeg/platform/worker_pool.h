@@ -6,6 +6,7 @@
 #include "codecs/jpeg/core/rect.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -56,16 +56,19 @@ public:
     // Asks the thread to stop and waits until it has ended. A thread that never started is not waited for.
     virtual void Stop();
     void RequestStop();
+    bool StopRequested() const { return m_stop.load(); }
     bool IsRunning() const { return m_thread.joinable(); }
 
 protected:
-    // The token is set when a stop is asked for; a Run that waits should wake up then.
-    virtual int Run(std::stop_token stop) = 0;
+    virtual int Run() = 0;
+
+    // Called once a stop is asked for, so that a Run that waits can wake up and see it.
+    virtual void Wake() {}
 
 private:
     bool Launch();
 
-    std::stop_source m_stop;
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
@@ -170,7 +173,8 @@ public:
 private:
     class CJPEGThread;
 
-    std::unique_ptr<CTask> Take(bool noWait, std::stop_token* stop);
+    std::unique_ptr<CTask> Take(bool noWait, const cThread* worker);
+    void WakeWorkers();
     void TaskDone();
     void DeleteWorkers();
 
@@ -178,7 +182,7 @@ private:
     JpegTaskFreeList m_freeList;
 
     mutable std::mutex m_queueLock;
-    std::condition_variable_any m_work;
+    std::condition_variable m_work;
     std::deque<std::unique_ptr<CTask>> m_queue;
     bool m_finish = false;
     int m_pending = 0; // queued and not yet finished

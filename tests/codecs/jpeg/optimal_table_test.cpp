@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <numeric>
-#include <random>
 
 namespace vorn::jpeg {
 namespace {
@@ -72,9 +71,11 @@ TEST(JpegOptimalTable, KeepsEveryCodeWithin16BitsWhateverTheCounts)
     for (int k = 0; k < 40; ++k)
         skewed[k] = std::uint64_t{1} << k;
     SymbolCounts random{};
-    std::mt19937 generator(3);
-    for (int symbol = 0; symbol < 254; ++symbol)
-        random[symbol] = 1 + generator() % 100000;
+    std::uint32_t state = 3;
+    for (int symbol = 0; symbol < 254; ++symbol) {
+        state = state * 1664525 + 1013904223; // a linear congruential sequence
+        random[symbol] = 1 + (state >> 8) % 100000;
+    }
     SymbolCounts flat{};
     for (int symbol = 0; symbol < 254; ++symbol)
         flat[symbol] = 1;

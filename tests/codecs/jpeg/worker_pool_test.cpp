@@ -118,7 +118,7 @@ public:
     std::atomic<int> runs{0};
 
 private:
-    int Run(std::stop_token) override
+    int Run() override
     {
         ++runs;
         std::this_thread::yield();
