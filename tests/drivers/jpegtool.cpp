@@ -74,7 +74,7 @@ void Decode(Driver& driver, const Arguments& arguments)
     const std::uint32_t options = Options(arguments, 3);
     Frame frame = Destination(stream);
     driver.Time([&] { Expect(frame.bitmap.Decode(stream, options), kSuccess); });
-    WritePnm(arguments[2], frame.bitmap.ToImage(frame.sampleBits));
+    WritePnmBitmap(arguments[2], frame.bitmap, frame.sampleBits);
 }
 
 void Run(Driver& driver)

@@ -2,6 +2,7 @@
 
 #include "codecs/jpeg/core/row_table.h"
 
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -84,6 +85,30 @@ JpegBitmap ReadPnmBitmap(const Path& path)
             std::swap(row[x], row[x + 2]);
     }
     return bitmap;
+}
+
+void WritePnmBitmap(const Path& path, const JpegBitmap& bitmap, int bits)
+{
+    const int depth = bitmap.header.biBitCount;
+    if (depth != 8 && depth != 24) {
+        WritePnm(path, bitmap.ToImage(bits));
+        return;
+    }
+    const int channels = depth / 8;
+    const std::size_t rowBytes = std::size_t(bitmap.header.biWidth) * channels;
+    std::string file = (channels == 3 ? "P6\n" : "P5\n") + std::to_string(bitmap.header.biWidth) + " " +
+                       std::to_string(std::abs(bitmap.header.biHeight)) + "\n255\n";
+    const std::size_t headerBytes = file.size();
+    file.resize(headerBytes + rowBytes * std::abs(bitmap.header.biHeight));
+    char* out = file.data() + headerBytes;
+    for (const std::uint8_t* row : bitmap.Rows()) {
+        std::memcpy(out, row, rowBytes);
+        // The bitmap holds B, G, R; PPM R, G, B.
+        for (std::size_t x = 0; channels == 3 && x < rowBytes; x += 3)
+            std::swap(out[x], out[x + 2]);
+        out += rowBytes;
+    }
+    std::ofstream(path, std::ios::binary).write(file.data(), std::ssize(file));
 }
 
 Image JpegBitmap::ToImage(int bits) const
