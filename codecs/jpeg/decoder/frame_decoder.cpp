@@ -489,6 +489,9 @@ int JpegDecodeBegin(JpegState& state)
 {
     return Guarded([&] {
         ReadHeaders(state);
+        // The matrix mode is one of YCbCr: R, G, B and the plain converters' streams are none.
+        if (state.componentCount != 3 || state.Has(kPlainConverters) || state.Has(kStoredAsRgb))
+            state.flags &= ~kMatrixColour;
         JpegSetupCodingMode(state, Direction::Decode);
         state.phase = Phase::Decoding;
     });

@@ -4,6 +4,7 @@
 #include "codecs/jpeg/core/samples.h"
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/kernels/converters.h"
+#include "codecs/jpeg/kernels/matrix_colour.h"
 #include "codecs/jpeg/kernels/word_colour.h"
 #include "codecs/jpeg/platform/processor.h"
 
@@ -141,6 +142,8 @@ BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
 {
     if (state.componentCount == 1)
         return GreyToRows;
+    if (state.Has(kMatrixColour))
+        return JpegMatrixYccToRows;
     const bool jpegLayout = state.componentCount == 3 && !state.Has(kStoredAsRgb) && state.bytesPerPixel == 3;
     const BySampling<BlocksToRows>& kernels =
         (state.simdLevel == kLevelScalar ? kPlainKernels : FastestKernels()).yccToRowsMmx;

@@ -1,5 +1,6 @@
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/encoder/encoder.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -117,6 +118,39 @@ TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
     EXPECT_EQ(JpegReadHeaderOnly(*state), kJpegLs);
     JpegBitmap bitmap(1, -1, 8);
     EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
+}
+
+TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
+{
+    const Image image = Photograph(48, 32, 3);
+    const JpegBitmap source(image);
+    const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
+    JpegStateReset(*encoder, kSetYcc422);
+    encoder->dialect = kDialectJpeg;
+    encoder->width = image.width;
+    encoder->height = encoder->frameHeight = image.height;
+    encoder->quality = 6;
+    encoder->flags |= kMatrixColour;
+    Bytes stream(1 << 16);
+    JpegAttachMemoryTarget(*encoder, stream);
+    ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
+    stream.resize(encoder->memory.outputHighWater);
+
+    const auto decode = [&](bool matrix) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        if (matrix)
+            state->flags |= kMatrixColour;
+        JpegAttachMemorySource(*state, stream);
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        JpegScanProgress progress;
+        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        return bitmap.ToImage();
+    };
+    EXPECT_GE(Psnr(image, decode(true)), 35);
+    EXPECT_LT(Psnr(image, decode(false)), 30);
 }
 
 } // namespace
