@@ -276,11 +276,18 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
 {
     const Image image = Photograph(33, 17, 3);
     const Bytes stream = JpegBitmap(image).Encode(23, 6);
-    const auto patched = [&](int marker, std::size_t offset, std::uint8_t value) {
-        Bytes copy = stream;
-        copy.at(FindSegment(stream, marker).position + 4 + offset) = value;
+    const auto patchedIn = [](const Bytes& bytes, int marker, std::size_t offset, std::uint8_t value) {
+        Bytes copy = bytes;
+        copy.at(FindSegment(bytes, marker).position + 4 + offset) = value;
         return copy;
     };
+    const auto patched = [&](int marker, std::size_t offset, std::uint8_t value) {
+        return patchedIn(stream, marker, offset, value);
+    };
+    // Lossless samples go to the caller as they are: colour of more than 8 bits and grey deeper than the pixels are
+    // refused, not narrowed.
+    const Bytes losslessColour = JpegBitmap(image).Encode(10, kLosslessQuality);
+    const Bytes lossless16 = JpegBitmap(Noise(33, 17, 1, 16)).Encode(10, kLosslessQuality);
     // A progressive image reads the markers between its scans, where a second frame header does not belong.
     const Bytes progressive = EncodeWithCjpeg(image, "-progressive");
     const auto WithSecondFrame = [](const Bytes& bytes) {
@@ -313,6 +320,9 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
         {"arithmetic coding", patched(kSof0, -3, kSof0 + 9), 33, 17, 24, kBadFormat},
         {"a frame inside the data", WithSecondFrame(progressive), 33, 17, 24, kFrameMismatch},
+        {"lossless colour of 12 bits", patchedIn(losslessColour, kSof3, 0, 12), 33, 17, 24, kBadFormat},
+        {"lossless 16 bits into bytes", lossless16, 33, 17, 8, kBadBitsPerPixel},
+        {"lossless 16 bits into 12", lossless16, 33, 17, 12, kBadBitsPerPixel},
         {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
          kTruncatedSegment},
     };
