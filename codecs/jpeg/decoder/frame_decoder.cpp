@@ -416,10 +416,19 @@ void SkipToEnd(JpegState& state)
 
 void DecodeFrame(JpegState& state, DestinationRows rows)
 {
-    if (!state.Has(kProgressive)) {
-        if (state.Has(kLossless))
+    if (state.Has(kLossless)) {
+        // Scans of some of the components each write their own samples of the rows (T.81, H.1.1).
+        for (bool more = true; more && !state.decoder.work.truncated;) {
             DecodeLosslessScan(state, rows);
-        else if (WantsWorkers(state))
+            more = state.scan.scanCount < state.componentCount && JpegReadNextScan(state);
+            if (more)
+                StartScan(state);
+        }
+        SkipToEnd(state);
+        return;
+    }
+    if (!state.Has(kProgressive)) {
+        if (WantsWorkers(state))
             DecodeInterleavedScanThreaded(state, rows);
         else
             DecodeInterleavedScan(state, rows);
