@@ -19,6 +19,9 @@ if(WIN32)
     add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0601)
     # GCC does not align the Windows stack for AVX spills.
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move>")
+    # Interprocedural register allocation trusts the clobbers of the caller's own copy of an inline function, but the
+    # PE linker may keep another object's copy, made at another optimisation level, which clobbers more.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-fno-ipa-ra>")
     add_link_options(-static -Wl,--dynamicbase,--high-entropy-va,--nxcompat)
 else()
     add_link_options(-pthread)

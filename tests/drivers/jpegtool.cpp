@@ -1,6 +1,7 @@
 // jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]
 // jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]
 #include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/decoder/decoder.h"
 #include "tests/codecs/jpeg/bitmap.h"
 #include "tests/support/driver.h"
 
@@ -48,11 +49,41 @@ void Encode(Driver& driver, const Arguments& arguments)
     WriteBytes(arguments[2], std::span(stream.get(), size));
 }
 
+struct Frame {
+    JpegBitmap bitmap;
+    int sampleBits; // what the PNM file's largest value says
+};
+
+// The destination takes the frame's size and depth from its headers, which the decoder reads first.
+Frame Destination(const Bytes& stream)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    Expect(JpegReadHeaderOnly(*state), kOk);
+    // Samples of more than 8 bits go to words, which a PNM file holds.
+    const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;
+    const int sampleBits = state->Has(kLossless) ? state->codingPrecision : state->precision;
+    return {JpegBitmap(state->width, -state->height, bitsPerPixel), sampleBits};
+}
+
+void Decode(Driver& driver, const Arguments& arguments)
+{
+    const Bytes stream = ReadBytes(arguments[1]);
+    const std::uint32_t options = Options(arguments, 3);
+    Frame frame = Destination(stream);
+    driver.Time([&] { Expect(frame.bitmap.Decode(stream, options), kSuccess); });
+    WritePnmBitmap(arguments[2], frame.bitmap, frame.sampleBits);
+}
+
 void Run(Driver& driver)
 {
     const Arguments& arguments = driver.Arguments();
     if (arguments.size() >= 5 && arguments[0] == "encode")
         Encode(driver, arguments);
+    else if (arguments.size() >= 3 && arguments[0] == "decode")
+        Decode(driver, arguments);
     else
         throw std::runtime_error("usage: jpegtool [--repeat N] encode IN.pnm OUT.jpg FORMAT QUALITY [OPTIONS]\n"
                                  "       jpegtool [--repeat N] decode IN.jpg OUT.pnm [OPTIONS]");

@@ -81,9 +81,10 @@ struct JpegState {
 
     // The caller's pixels.
     int requestedSamplingSet = kSetGrey;
-    int requestedPixelFormat = kPixelGrey8; // encoder
-    ChannelBits channelBits{8};             // encoder
-    int outputFormat = 0;                   // decoder: a pixel size, or 0 for the one that suits the frame
+    int requestedPixelFormat = kPixelGrey8;    // encoder
+    ChannelBits channelBits{8};                // encoder
+    int outputFormat = 0;                      // decoder: a pixel size, or 0 for the one that suits the frame
+    Rect region{0, 0, kUnlimited, kUnlimited}; // decoder: the part of the image that the caller's rows hold
     bool cmykOutput = false;
     bool keepFourBytes = false;
 

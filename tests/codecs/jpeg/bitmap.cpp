@@ -2,6 +2,7 @@
 
 #include "codecs/jpeg/core/row_table.h"
 
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -86,6 +87,30 @@ JpegBitmap ReadPnmBitmap(const Path& path)
     return bitmap;
 }
 
+void WritePnmBitmap(const Path& path, const JpegBitmap& bitmap, int bits)
+{
+    const int depth = bitmap.header.biBitCount;
+    if (depth != 8 && depth != 24) {
+        WritePnm(path, bitmap.ToImage(bits));
+        return;
+    }
+    const int channels = depth / 8;
+    const std::size_t rowBytes = std::size_t(bitmap.header.biWidth) * channels;
+    std::string file = (channels == 3 ? "P6\n" : "P5\n") + std::to_string(bitmap.header.biWidth) + " " +
+                       std::to_string(std::abs(bitmap.header.biHeight)) + "\n255\n";
+    const std::size_t headerBytes = file.size();
+    file.resize(headerBytes + rowBytes * std::abs(bitmap.header.biHeight));
+    char* out = file.data() + headerBytes;
+    for (const std::uint8_t* row : bitmap.Rows()) {
+        std::memcpy(out, row, rowBytes);
+        // The bitmap holds B, G, R; PPM R, G, B.
+        for (std::size_t x = 0; channels == 3 && x < rowBytes; x += 3)
+            std::swap(out[x], out[x + 2]);
+        out += rowBytes;
+    }
+    std::ofstream(path, std::ios::binary).write(file.data(), std::ssize(file));
+}
+
 Image JpegBitmap::ToImage(int bits) const
 {
     const int depth = header.biBitCount;
@@ -120,6 +145,14 @@ Bytes JpegBitmap::Encode(int format, int quality, std::uint32_t options) const
     if (result != jpeg::kSuccess)
         throw std::runtime_error("the JPEG encoder gave " + std::to_string(result));
     return {stream.begin(), stream.begin() + size};
+}
+
+int JpegBitmap::Decode(std::span<const std::uint8_t> stream, std::uint32_t options, int format,
+                       const jpeg::JpegRawFormat* rawFormat)
+{
+    // The decoder counts a negative height as bottom-up.
+    return jpeg::JpegDecodeMemory(stream.data(), stream.size(), pixels.data(), format, header.biWidth, -header.biHeight,
+                                  header.biBitCount, rawFormat, options);
 }
 
 } // namespace vorn::test

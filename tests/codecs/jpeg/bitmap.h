@@ -33,4 +33,7 @@ struct JpegBitmap {
 // whole run wants.
 JpegBitmap ReadPnmBitmap(const Path& path);
 
+// The same the other way: 8-bit bitmaps are written straight from the rows, deeper ones with `bits` to a sample.
+void WritePnmBitmap(const Path& path, const JpegBitmap& bitmap, int bits = 0);
+
 } // namespace vorn::test

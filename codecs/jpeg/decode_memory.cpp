@@ -1,0 +1,227 @@
+// JpegDecodeMemory: decodes a stream in memory into the caller's bitmap, as one picture or as the fields of a video
+// frame.
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/core/samples.h"
+#include "codecs/jpeg/decoder/decoder.h"
+
+namespace vorn::jpeg {
+namespace {
+
+using Lines = std::vector<std::uint8_t*>;
+
+constexpr int kLargestFrameWithoutFields = 16;
+
+struct Destination {
+    Lines frame; // every line, from the top of the picture
+    int width;
+    int bitsPerPixel;
+};
+
+bool StartsWith(ByteSpan source, std::string_view magic)
+{
+    return source.size() >= magic.size() && std::equal(magic.begin(), magic.end(), source.begin());
+}
+
+int StreamFormat(ByteSpan source, int format)
+{
+    if (format != kFormatDetect)
+        return format;
+    Require(!StartsWith(source, "MM") && !StartsWith(source, "II"), kBadFormat); // a TIFF file
+    return StartsWith(source, "VO") || StartsWith(source, "Vo") ? kFormatQzr : kFormatDetect;
+}
+
+void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPerPixel)
+{
+    switch (format) {
+    case kFormatRawQzr:
+    case kFormatRawQzrAlias:
+        Require(state.decoder.rawFormat != nullptr, kBadFormat);
+        state.flags |= kVideoStream;
+        state.dialect = kDialectQzr;
+        break;
+    case kFormatQzrBare:
+        state.flags |= kExampleTables;
+        [[fallthrough]];
+    case kFormatQzr:
+    case kFormatQzrAlias:
+        state.dialect = kDialectQzr;
+        break;
+    case kFormatJpegField:
+        state.flags |= kVideoStream;
+        [[fallthrough]];
+    default:
+        state.dialect = kDialectJpeg;
+    }
+    if (bitsPerPixel == 16)
+        state.flags |= kWordSamples;
+    if (options & kDecodeThreaded)
+        state.flags2 |= kUseThreads;
+    if (options & kDecodeAcceptEarlyEnd)
+        state.flags2 |= kAcceptEarlyEnd;
+    if (options & kDecodeSecondField)
+        state.flags |= kSecondField;
+    if (options & kDecodeFirstField)
+        state.flags |= kFirstField;
+    if (options & kDecodeResetEachRow)
+        state.flags |= kResetEachRow;
+}
+
+void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t options, int bitsPerPixel,
+             const JpegRawFormat* rawFormat)
+{
+    JpegStateResetDefault(state);
+    state.decoder.rawFormat = rawFormat;
+    state.progressiveDisplay = 1;
+    state.densityUnits = kDensityUnknown;
+    ApplyFormat(state, format, options, bitsPerPixel);
+    JpegAttachMemorySource(state, source);
+}
+
+bool IsField(int imageHeight, int frameHeight)
+{
+    const int half = (frameHeight + 1) / 2;
+    return frameHeight > kLargestFrameWithoutFields && imageHeight <= RoundUp(half, kBlockSide);
+}
+
+// Which field an image is, by its "AVI1" segment, an "AVID" comment or the caller's options: 0 for the first, 1 for
+// the second.
+int FieldIndex(const JpegState& state, std::uint32_t options)
+{
+    int index = state.Fields() == kSecondField || (state.Fields() == 0 && state.Has(kSecondFieldFirst)) ? 1 : 0;
+    if ((options & kDecodeSwapFields) && (state.Fields() == kFirstField || state.Fields() == kSecondField))
+        index ^= 1;
+    return index;
+}
+
+// Checks the image against the destination before anything is allocated for it.
+void CheckDestination(const JpegState& state, const Destination& destination, int lines)
+{
+    Require(state.width <= destination.width && state.height <= lines, kBadImageSize);
+    Require(state.bitsPerPixel == destination.bitsPerPixel, kBadBitsPerPixel);
+}
+
+int Decode(JpegState& state, const Lines& rows)
+{
+    JpegScanProgress progress;
+    const int result = JpegDecodeRows(state, rows, progress);
+    return result == kLostSync && state.Has(kAcceptEarlyEnd) ? kOk : result;
+}
+
+// The lines of one field of the frame, in picture order.
+Lines FieldLines(const Lines& frame, int field, int count)
+{
+    Lines lines;
+    for (std::size_t line = field; line < frame.size() && std::ssize(lines) < count; line += 2)
+        lines.push_back(frame[line]);
+    return lines;
+}
+
+// Samples of more than eight bits are averaged as samples; the others byte by byte.
+void AverageRows(std::uint8_t* to, const std::uint8_t* a, const std::uint8_t* b, int width, int bitsPerPixel)
+{
+    if (bitsPerPixel == 16) {
+        for (int x = 0; x < width; ++x)
+            SetWord(to, x, (GetWord(a, x) + GetWord(b, x)) >> 1);
+    } else if (bitsPerPixel == 12) {
+        for (int x = 0; x < width; ++x)
+            SetPacked12(to, x, (GetPacked12(a, x) + GetPacked12(b, x)) >> 1);
+    } else {
+        for (std::size_t i = 0; i < RowBytes(width, bitsPerPixel); ++i)
+            to[i] = static_cast<std::uint8_t>((a[i] + b[i]) >> 1);
+    }
+}
+
+// Fills the lines of the other field: each between two decoded lines with their average, one at the edge with a
+// copy of its neighbour.
+void DoubleFieldLines(const Destination& destination, int field, int decoded, int width)
+{
+    const Lines& frame = destination.frame;
+    const std::size_t bytes = RowBytes(width, destination.bitsPerPixel);
+    const int last = std::min<int>(field + 2 * decoded, std::ssize(frame));
+    for (int line = 1 - field; line < last; line += 2) {
+        const bool hasAbove = line - 1 >= field;
+        const bool hasBelow = line + 1 < last;
+        if (hasAbove && hasBelow)
+            AverageRows(frame[line], frame[line - 1], frame[line + 1], width, destination.bitsPerPixel);
+        else
+            std::memcpy(frame[line], frame[hasAbove ? line - 1 : line + 1], bytes);
+    }
+}
+
+// Where the second field's image starts: after the first, past the bytes that pad it.
+std::optional<std::size_t> SecondImage(ByteSpan source, std::size_t end)
+{
+    while (end + 1 < source.size() && source[end] == kMarkerPrefix && source[end + 1] == kMarkerPrefix)
+        ++end;
+    if (end + 1 < source.size() && source[end] == kMarkerPrefix && source[end + 1] == kSoi)
+        return end;
+    return std::nullopt;
+}
+
+int DecodeFields(JpegState& state, ByteSpan source, const Destination& destination, int format, std::uint32_t options)
+{
+    const int frameHeight = static_cast<int>(destination.frame.size());
+    const int field = FieldIndex(state, options);
+    const int firstLines = (frameHeight + 1 - field) / 2;
+    state.height = std::min(state.height, (frameHeight + 1) / 2);
+    CheckDestination(state, destination, firstLines);
+    const int firstHeight = state.height;
+    const int firstWidth = state.width;
+    int result = Decode(state, FieldLines(destination.frame, field, state.height));
+    if (result != kOk || (options & kDecodeFirstImageOnly))
+        return result;
+
+    const std::size_t end = state.decoder.work.fieldSize != 0 ? state.decoder.work.fieldSize : JpegDecodedLength(state);
+    const std::optional<std::size_t> second = SecondImage(source, end);
+    if (!second) {
+        DoubleFieldLines(destination, field, firstHeight, firstWidth);
+        return kOk;
+    }
+    Prepare(state, source.subspan(*second), format, options & ~(kDecodeFirstField | kDecodeSecondField),
+            destination.bitsPerPixel, nullptr);
+    Check(JpegDecodeBegin(state));
+    CheckDestination(state, destination, frameHeight - firstLines);
+    result = Decode(state, FieldLines(destination.frame, 1 - field, state.height));
+    return result;
+}
+
+int DecodeMemory(ByteSpan source, const Destination& destination, int format, std::uint32_t options,
+                 const JpegRawFormat* rawFormat)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    Require(state != nullptr, kOutOfMemory);
+    format = StreamFormat(source, format);
+    Prepare(*state, source, format, options, destination.bitsPerPixel, rawFormat);
+    Check(JpegDecodeBegin(*state));
+    const int frameHeight = static_cast<int>(destination.frame.size());
+    if (IsField(state->height, frameHeight) || state->Fields() == kFirstField || state->Fields() == kSecondField)
+        return DecodeFields(*state, source, destination, format, options);
+    CheckDestination(*state, destination, frameHeight);
+    // Both fields in one image: the first field's lines, then the second's.
+    return Decode(*state, JpegFieldRows(destination.frame, state->Fields() == kBothFields ? state->Fields() : 0u));
+}
+
+} // namespace
+
+int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int format, int width, int height,
+                     int bitsPerPixel, const JpegRawFormat* rawFormat, std::uint32_t options)
+{
+    int result = kOk;
+    const int guarded = Guarded([&] {
+        Require(source != nullptr && pixels != nullptr, kBadArgument);
+        Require(width > 0 && height != 0 && width <= kMaxDimension && std::abs(height) <= kMaxDimension, kBadImageSize);
+        Require(bitsPerPixel == 8 || bitsPerPixel == 12 || bitsPerPixel == 16 || bitsPerPixel == 24 ||
+                    bitsPerPixel == 32,
+                kBadBitsPerPixel);
+        const Destination destination{JpegBuildRowPointers(static_cast<std::uint8_t*>(pixels), std::abs(height),
+                                                           BitmapStride(width, bitsPerPixel), height < 0),
+                                      width, bitsPerPixel};
+        result = DecodeMemory(ByteSpan(static_cast<const std::uint8_t*>(source), length), destination, format, options,
+                              rawFormat);
+    });
+    if (guarded != kOk)
+        return guarded;
+    return result >= kOk ? kSuccess : result;
+}
+
+} // namespace vorn::jpeg

@@ -1,0 +1,27 @@
+// The decoder's frame driver: one JpegDecodeBegin, then JpegDecodeRows.
+#pragma once
+
+#include "codecs/jpeg/core/row_table.h"
+#include "codecs/jpeg/core/state.h"
+
+namespace vorn::jpeg {
+
+// Reads the headers up to the first scan and matches the frame to the caller's pixels; allocates nothing large, so
+// that the caller can check the frame against its destination first.
+int JpegDecodeBegin(JpegState& state);
+
+// Reads the headers, as JpegDecodeBegin does, and prepares nothing: the frame's size and coding are in the state.
+// kJpegLs for a JPEG-LS stream.
+int JpegReadHeaderOnly(JpegState& state);
+
+// Decodes the whole image into `rows`, one for each of its lines. `progress` receives the rectangle delivered.
+// kLostSync when the data ended before the last MCU; the rows decoded by then are in place.
+int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
+
+// Four components are CMYK or YCCK, by the Adobe segment.
+void JpegSetFourComponentKind(JpegState& state);
+
+// Where the image's data ended: the first byte that the decode did not read.
+std::uint64_t JpegDecodedLength(const JpegState& state);
+
+} // namespace vorn::jpeg

@@ -1,0 +1,415 @@
+#include "codecs/jpeg/decoder/marker_reader.h"
+
+#include "codecs/jpeg/core/coding_mode.h"
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/io/record_reader.h"
+
+#include <utility>
+
+namespace vorn::jpeg {
+namespace {
+
+constexpr std::size_t kSoiSearchLimit = 4000; // garbage that a capture card may put before the image
+constexpr std::size_t kResyncLimit = 150000;  // an application segment that gives a wrong length
+constexpr std::size_t kMaxFrameBody = 6 + 3 * kMaxComponents;
+constexpr std::size_t kMaxScanBody = 4 + 2 * kMaxComponents;
+constexpr std::size_t kMaxQuantBody = 4 * (1 + 2 * kBlockSize);
+constexpr int kMaxPointTransform = 13;
+constexpr int kLosslessPredictors = 7;
+
+enum FieldPolarity : int {
+    kNotInterlaced = 0,
+    kOddField = 1,
+    kEvenField = 2,
+};
+
+void FindStartOfImage(JpegInput& input)
+{
+    for (std::size_t skipped = 0; skipped < kSoiSearchLimit; ++skipped) {
+        const int byte = JpegInputByte(input);
+        Require(byte != kNoByte, kBadFormat);
+        if (byte == kMarkerPrefix && JpegInputPeek(input) == kSoi) {
+            JpegInputSeek(input, 1);
+            return;
+        }
+    }
+    Fail(kBadFormat);
+}
+
+ByteSpan ReadSegment(JpegInput& input)
+{
+    const ByteSpan length = JpegInputReadBytes(input, 2, kTruncatedSegment);
+    const int size = length[0] << 8 | length[1];
+    Require(size >= 2, kBadFormat);
+    return JpegInputReadBytes(input, size - 2, kTruncatedSegment);
+}
+
+int ComponentIndex(const JpegState& state, int id)
+{
+    for (int c = 0; c < state.componentCount; ++c) {
+        if (state.componentId[c] == id)
+            return c;
+    }
+    Fail(kBadFormat);
+}
+
+void ParseFrameHeader(JpegState& state, ByteSpan body)
+{
+    DecoderWork& work = state.decoder.work;
+    Require(!work.frameSeen, kFrameMismatch);
+    Require(body.size() <= kMaxFrameBody, kBadFormat);
+    RecordReader frame(body);
+    const int precision = frame.Byte();
+    state.height = frame.Big16();
+    state.width = frame.Big16();
+    state.componentCount = frame.Byte();
+    Require(frame.Left() == 3 * std::size_t(state.componentCount), kBadFormat);
+    Require(state.componentCount == 1 || state.componentCount == 3 || state.componentCount == 4, kBadFormat);
+    if (state.Has(kLossless))
+        Require(precision >= 2 && precision <= 16, kBadFormat);
+    else
+        Require(precision == 8 || precision == 12, kBadFormat);
+    Require(state.width > 0, kBadImageSize); // a height of 0 comes in a DNL segment after the first scan
+    state.codingPrecision = precision;
+    state.precision = precision <= 8 ? 8 : precision <= 12 ? 12 : 16;
+
+    for (int c = 0; c < state.componentCount; ++c) {
+        state.componentId[c] = frame.Byte();
+        const auto [h, v] = frame.Nibbles();
+        state.hSamp[c] = h;
+        state.vSamp[c] = v;
+        work.tables.quantTableOf[c] = frame.Byte();
+        Require(work.tables.quantTableOf[c] <= kMaxTableId, kBadFormat);
+    }
+    for (int c = state.componentCount; c < kMaxComponents; ++c)
+        state.hSamp[c] = state.vSamp[c] = 0;
+    if (state.componentCount == 1)
+        state.hSamp[0] = state.vSamp[0] = 1;
+    JpegMcuSize(state); // refuses factors that make no MCU
+
+    const bool rgbIds = state.componentCount == 3 && state.componentId[0] == 'R' && state.componentId[1] == 'G' &&
+                        state.componentId[2] == 'B';
+    if (rgbIds || (state.componentCount == 3 && work.adobeTransform == 0))
+        state.flags |= kStoredAsRgb;
+    if (state.componentCount != 4)
+        state.flags &= ~kAdobeSegment;
+    work.frameSeen = true;
+}
+
+void ParseScanHeader(JpegState& state, ByteSpan body)
+{
+    DecoderWork& work = state.decoder.work;
+    Require(work.frameSeen, kBadFormat);
+    Require(body.size() <= kMaxScanBody, kBadFormat);
+    RecordReader header(body);
+    Scan scan;
+    scan.scanCount = header.Byte();
+    Require(scan.scanCount >= 1 && scan.scanCount <= state.componentCount, kBadFormat);
+    Require(header.Left() == 2 * std::size_t(scan.scanCount) + 3, kBadFormat);
+    for (int i = 0; i < scan.scanCount; ++i) {
+        const int c = ComponentIndex(state, header.Byte());
+        Require(i == 0 || c > scan.scanComp[i - 1], kBadFormat); // frame order, each once
+        scan.scanComp[i] = c;
+        const auto [dc, ac] = header.Nibbles();
+        Require(dc <= kMaxTableId && ac <= kMaxTableId, kBadFormat);
+        work.tables.dcTableOf[c] = dc;
+        work.tables.acTableOf[c] = ac;
+    }
+    scan.ss = header.Byte();
+    scan.se = header.Byte();
+    const auto [ah, al] = header.Nibbles();
+    scan.ah = ah;
+    scan.al = al;
+
+    if (state.Has(kLossless)) {
+        Require(scan.ss >= 1 && scan.ss <= kLosslessPredictors && al < state.codingPrecision, kBadFormat);
+        scan.se = scan.ah = 0;
+    } else if (state.Has(kProgressive) && !state.Has(kSequentialScans)) {
+        const bool dcScan = scan.ss == 0;
+        Require(scan.se <= kLastCoefficient && scan.ss <= scan.se, kBadFormat);
+        Require(dcScan ? scan.se == 0 : scan.scanCount == 1, kBadFormat);
+        Require(ah <= kMaxPointTransform && al <= kMaxPointTransform, kBadFormat);
+        Require(ah == 0 || ah == al + 1, kBadFormat);
+    } else {
+        scan.ss = scan.ah = scan.al = 0;
+        scan.se = kLastCoefficient;
+        // Scans of fewer components than the frame are decoded through the coefficient store.
+        if (scan.scanCount < state.componentCount) {
+            Require(state.phase != Phase::Decoding || state.Has(kProgressive), kBadComponentCount);
+            state.flags |= kProgressive | kSequentialScans;
+        }
+    }
+    state.scan = scan;
+}
+
+void ParseQuantTables(DecoderWork& work, ByteSpan body)
+{
+    Require(body.size() <= kMaxQuantBody, kBadQuantTable);
+    RecordReader tables(body, kBadQuantTable);
+    while (tables.Left() > 0) {
+        const auto [wide, id] = tables.Nibbles();
+        Require(id <= kMaxTableId, kBadQuantTable);
+        QuantTable& table = work.tables.quant[id];
+        for (std::uint32_t& step : table)
+            step = wide ? tables.Big16() : tables.Byte();
+        // A step of zero would leave its coefficient out; one keeps what the encoder sent.
+        std::ranges::replace(table, 0u, 1u);
+        work.tables.quantDefined[id] = true;
+    }
+    work.quantSeen = true;
+}
+
+void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
+{
+    DecoderWork& work = state.decoder.work;
+    RecordReader segment(body);
+    if (marker == kApp0 && segment.Accept(std::string_view("AVI1", 4))) {
+        const int polarity = segment.Left() > 0 ? segment.Byte() : kNotInterlaced;
+        state.flags |= kVideoStream;
+        if (polarity == kOddField || polarity == '1')
+            state.flags |= kFirstField;
+        else if (polarity == kEvenField || polarity == '2')
+            state.flags |= kSecondField;
+        if (segment.Left() >= 9) {
+            segment.Take(1);
+            work.fieldSize = segment.Big32();
+            work.fieldSizeLimit = segment.Big32();
+        }
+    } else if (marker == kApp0 && segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
+        state.flags2 |= kJfifSegment;
+        segment.Take(2);
+        const int units = segment.Byte();
+        const int x = segment.Big16();
+        const int y = segment.Big16();
+        if (state.xDensity == 0 && state.yDensity == 0) {
+            state.densityUnits = units;
+            state.xDensity = x;
+            state.yDensity = y;
+        }
+    } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 &&
+               std::equal(body.begin(), body.begin() + 5, "Adobe")) {
+        state.flags |= kAdobeSegment;
+        work.adobeTransform = body[11];
+    }
+}
+
+// T.81, B.2.5: the height that the frame header left out follows the first scan. The input comes back to the
+// scan's data.
+void FindDnlHeight(JpegState& state)
+{
+    JpegInput& input = state.input;
+    const std::uint64_t scanData = input.position;
+    for (int byte = JpegInputByte(input);; byte = JpegInputByte(input)) {
+        Require(byte != kNoByte, kNoData);
+        if (byte != kMarkerPrefix)
+            continue;
+        const int marker = JpegInputPeek(input);
+        if (marker == kStuffedZero || marker == kMarkerPrefix || IsRestart(marker) || marker == kSoi ||
+            marker == kEoi || marker == kNoByte)
+            continue;
+        JpegInputSeek(input, 1);
+        const ByteSpan body = JpegInputReadBytes(input, 2, kNoData);
+        const int length = body[0] << 8 | body[1];
+        Require(length >= 2, kBadData);
+        if (marker != kDnl) {
+            JpegInputSeek(input, length - 2);
+            continue;
+        }
+        Require(length == 4, kBadData);
+        const ByteSpan lines = JpegInputReadBytes(input, 2, kNoData);
+        state.height = lines[0] << 8 | lines[1];
+        break;
+    }
+    input.position = scanData;
+    Require(state.height > 0, kBadImageSize);
+}
+
+void ParseRestartInterval(JpegState& state, ByteSpan body)
+{
+    Require(body.size() == 2, kBadFormat);
+    state.restartInterval = body[0] << 8 | body[1];
+    state.decoder.work.activeRestartInterval = state.restartInterval;
+}
+
+// Steps to the next 0xFF that a frame or segment marker code follows.
+int SeekNextMarker(JpegInput& input)
+{
+    for (std::size_t skipped = 0; skipped < kResyncLimit; ++skipped) {
+        const int byte = JpegInputByte(input);
+        if (byte == kNoByte)
+            return kNoByte;
+        const int code = JpegInputPeek(input);
+        if (byte == kMarkerPrefix && code >= kSof0 && code < kMarkerPrefix) {
+            JpegInputSeek(input, 1);
+            return code;
+        }
+    }
+    return kNoByte;
+}
+
+// The next marker of the headers. After segments whose length writers are known to get wrong, the bytes up to the
+// next marker are skipped; elsewhere only zero bytes are.
+int NextHeaderMarker(JpegInput& input, bool resync)
+{
+    if (resync)
+        return SeekNextMarker(input);
+    while (JpegInputPeek(input) == 0)
+        JpegInputSeek(input, 1);
+    return JpegReadMarkerCode(input);
+}
+
+void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
+{
+    DecoderWork& work = state.decoder.work;
+    switch (marker) {
+    case kSof0:
+    case kSof1:
+    case kSof2:
+    case kSof3:
+        if (marker == kSof2)
+            state.flags |= kProgressive;
+        if (marker == kSof3)
+            state.flags |= kLossless;
+        ParseFrameHeader(state, body);
+        break;
+    case kDht:
+        JpegParseHuffmanTables(work, body);
+        break;
+    case kDqt:
+        ParseQuantTables(work, body);
+        break;
+    case kDri:
+        ParseRestartInterval(state, body);
+        break;
+    case kSos:
+        ParseScanHeader(state, body);
+        break;
+    case kCom:
+        // Some capture cards say so when the image is the second field of the frame.
+        if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
+            state.flags2 |= kSecondFieldFirst;
+        break;
+    case kDnl:
+        break;
+    default:
+        Require(IsApplication(marker), inFrame && IsFrame(marker) ? kFrameMismatch : kBadFormat);
+        ParseApplicationSegment(state, marker, body);
+    }
+}
+
+// Returns true at SOS, false at EOI.
+bool ReadSegments(JpegState& state, bool inFrame)
+{
+    JpegInput& input = state.input;
+    DecoderWork& work = state.decoder.work;
+    for (bool resync = false;;) {
+        const int marker = NextHeaderMarker(input, std::exchange(resync, false));
+        if (marker == kNoByte || marker == kEoi || (inFrame && marker == kSoi)) {
+            const bool ended = marker == kNoByte && JpegInputPeek(input) == kNoByte;
+            Require(inFrame, ended ? kPrematureEnd : kBadFormat);
+            if (marker == kSoi)
+                JpegInputSeek(input, -2); // the next field's, which its own decode reads
+            return false;
+        }
+        if (marker == kJpegLsFrame || marker == kJpegLsParameters) {
+            work.jpegLsSeen = true;
+            Fail(kBadFormat);
+        }
+        if (IsRestart(marker) || marker == kSoi || (marker >= kJpg0 && marker <= kJpg13))
+            continue;
+        const ByteSpan body = ReadSegment(input);
+        ParseSegment(state, marker, body, inFrame);
+        if (state.decoder.segmentProc)
+            Check(state.decoder.segmentProc(marker, body));
+        if (marker == kSos)
+            return true;
+        resync = marker == kDht || IsApplication(marker);
+    }
+}
+
+} // namespace
+
+int JpegReadMarkerCode(JpegInput& input)
+{
+    if (JpegInputByte(input) != kMarkerPrefix)
+        return kNoByte;
+    int code = JpegInputByte(input);
+    while (code == kMarkerPrefix)
+        code = JpegInputByte(input);
+    return code == kStuffedZero ? kNoByte : code;
+}
+
+void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
+{
+    RecordReader tables(body);
+    while (tables.Left() > 0) {
+        const auto [kind, id] = tables.Nibbles();
+        Require(kind <= 1 && id <= kMaxTableId, kBadFormat);
+        HuffmanTable table;
+        std::ranges::copy(tables.Take(kMaxCodeLength), table.counts.begin());
+        const int count = JpegHuffmanCodeCount(table);
+        Require(count <= (kind == 0 ? kMaxCategory + 1 : kSymbolValues), kind == 0 ? kBadDcTable : kBadAcTable);
+        std::ranges::copy(tables.Take(count), table.symbols.begin());
+        (kind == 0 ? work.tables.dc : work.tables.ac)[id] = table;
+        (kind == 0 ? work.tables.dcDefined : work.tables.acDefined)[id] = true;
+    }
+    work.huffmanSeen = true;
+}
+
+void JpegReadHeaderMarkers(JpegState& state)
+{
+    FindStartOfImage(state.input);
+    JpegReadFrameMarkers(state);
+}
+
+void JpegReadFrameMarkers(JpegState& state)
+{
+    Require(ReadSegments(state, false), kBadFormat);
+    DecoderWork& work = state.decoder.work;
+    if (!work.huffmanSeen) {
+        // Motion JPEG leaves out the tables that it implies.
+        Require(state.Has(kVideoStream) && !state.Has(kLossless), kBadDcTable);
+        JpegParseHuffmanTables(work, JpegStandardHuffmanSegment().subspan(4));
+    }
+    Require(work.quantSeen || state.Has(kLossless), kBadFormat);
+    if (state.height == 0)
+        FindDnlHeight(state);
+}
+
+bool JpegReadNextScan(JpegState& state)
+{
+    return ReadSegments(state, true);
+}
+
+void JpegInstallScanTables(JpegState& state)
+{
+    const StreamTables& tables = state.decoder.work.tables;
+    const Scan& scan = state.scan;
+    PerComponent<std::optional<QuantTable>> quant;
+    PerComponent<std::optional<HuffmanTable>> dc;
+    PerComponent<std::optional<HuffmanTable>> ac;
+    const bool needsDc = state.Has(kLossless) || scan.ss == 0;
+    const bool needsAc = !state.Has(kLossless) && scan.se > 0;
+    for (const int c : scan.Components()) {
+        const bool refinesDc = state.Has(kProgressive) && !state.Has(kSequentialScans) && scan.ah != 0 && needsDc;
+        if (needsDc && !refinesDc) {
+            Require(tables.dcDefined[tables.dcTableOf[c]], kBadDcTable);
+            dc[c] = tables.dc[tables.dcTableOf[c]];
+        }
+        if (needsAc) {
+            Require(tables.acDefined[tables.acTableOf[c]], kBadAcTable);
+            ac[c] = tables.ac[tables.acTableOf[c]];
+        }
+    }
+    for (int c = 0; c < state.componentCount && !state.Has(kLossless); ++c) {
+        if (tables.quantDefined[tables.quantTableOf[c]])
+            quant[c] = tables.quant[tables.quantTableOf[c]];
+        else
+            Require(std::ranges::find(scan.Components(), c) == scan.Components().end(), kBadQuantTable);
+    }
+    JpegInstallTables(state.installed.dc, dc, Direction::Decode);
+    JpegInstallTables(state.installed.ac, ac, Direction::Decode);
+    JpegInstallTables(state.installed.quant, quant, Direction::Decode);
+}
+
+} // namespace vorn::jpeg

@@ -1,0 +1,88 @@
+#include "codecs/jpeg/decoder/pixel_sink.h"
+
+#include "codecs/jpeg/core/samples.h"
+#include "codecs/jpeg/kernels/converters.h"
+#include "codecs/jpeg/kernels/dct.h"
+
+namespace vorn::jpeg {
+namespace {
+
+constexpr int kCheckerSide = 4;
+
+} // namespace
+
+PixelSink::PixelSink(const JpegState& state, DestinationRows rows)
+    : PixelSink(state, rows, Intersection(state.region, state.Image()).top)
+{}
+
+PixelSink::PixelSink(const JpegState& state, DestinationRows rows, int firstLine)
+    : m_state(state),
+      m_rows(rows),
+      m_region(Intersection(state.region, state.Image())),
+      m_firstLine(firstLine),
+      m_idct(JpegSelectInverseDct(state.simdLevel, state.precision)),
+      m_convert(JpegSelectDecodeConverter(state))
+{}
+
+Rect PixelSink::McuRect(int mcuX, int mcuY) const
+{
+    const int left = mcuX * m_state.mcuWidth;
+    const int top = mcuY * m_state.mcuHeight;
+    return {left, top, left + m_state.mcuWidth, top + m_state.mcuHeight};
+}
+
+void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
+{
+    const JpegState& state = m_state;
+    const Rect mcu = McuRect(mcuX, mcuY);
+    const Rect visible = Intersection(mcu, m_region);
+    if (visible.Empty())
+        return; // its data was decoded to keep in step, and nothing more is needed of it
+    for (int c = 0; c < state.componentCount; ++c) {
+        const std::ptrdiff_t first = state.firstBlock[c] * kBlockSize;
+        m_idct({coefficients + first, m_samples + first, kBlockSize, state.hSamp[c] * state.vSamp[c]},
+               state.installed.quant.Decoder(c));
+    }
+
+    const int bits = state.bitsPerPixel;
+    if (visible == mcu) {
+        m_convert(state, m_samples, m_rows.data() + (mcu.top - m_firstLine), RowBytes(mcu.left - m_region.left, bits));
+        return;
+    }
+    std::uint8_t* edge[kMaxMcuSide];
+    for (int y = 0; y < kMaxMcuSide; ++y)
+        edge[y] = m_edge[y];
+    m_convert(state, m_samples, edge, 0);
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        JpegCopyPixels(Row(y), visible.left - m_region.left, edge[y - mcu.top], visible.left - mcu.left,
+                       visible.Width(), bits);
+    }
+}
+
+void PixelSink::PutLost(int mcuX, int mcuY)
+{
+    const Rect mcu = McuRect(mcuX, mcuY);
+    const Rect visible = Intersection(mcu, m_region);
+    const int bits = m_state.bitsPerPixel;
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        std::uint8_t* row = Row(y);
+        for (int x = visible.left; x < visible.right; ++x) {
+            const std::uint8_t value = ((x - mcu.left) / kCheckerSide + (y - mcu.top) / kCheckerSide) % 2 ? 0x00 : 0xFF;
+            std::fill(row + RowBytes(x - m_region.left, bits), row + RowBytes(x + 1 - m_region.left, bits), value);
+        }
+    }
+}
+
+void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel)
+{
+    if (bitsPerPixel != 12) {
+        std::memcpy(to + RowBytes(toX, bitsPerPixel), from + RowBytes(fromX, bitsPerPixel),
+                    RowBytes(count, bitsPerPixel));
+        return;
+    }
+    // A pixel of a packed pair may have its neighbour outside the part copied.
+    for (int x = 0; x < count; ++x)
+        SetPacked12(to, toX + x, GetPacked12(from, fromX + x));
+}
+
+} // namespace vorn::jpeg

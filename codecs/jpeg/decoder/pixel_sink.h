@@ -1,0 +1,43 @@
+// The inverse transform and colour conversion of whole MCUs into the caller's rows. An MCU that the image's right or
+// bottom edge cuts is converted aside and only its visible part is copied.
+#pragma once
+
+#include "codecs/jpeg/core/row_table.h"
+#include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/kernels/kernels.h"
+
+namespace vorn::jpeg {
+
+class PixelSink {
+public:
+    // The rows hold the state's region: rows[0] is line `firstLine` of the image (by default the region's top), and
+    // each row starts at the region's left edge.
+    PixelSink(const JpegState& state, DestinationRows rows);
+    PixelSink(const JpegState& state, DestinationRows rows, int firstLine);
+
+    // `coefficients` are the MCU's blocks in MCU order.
+    void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
+
+    // Paints an MCU whose data was lost with a checker pattern of 4 by 4 pixels, so that the damage shows.
+    void PutLost(int mcuX, int mcuY);
+
+private:
+    static constexpr std::size_t kEdgeRowBytes = kMaxMcuSide * 4;
+
+    Rect McuRect(int mcuX, int mcuY) const;
+    std::uint8_t* Row(int line) const { return m_rows[line - m_firstLine]; }
+
+    const JpegState& m_state;
+    DestinationRows m_rows;
+    Rect m_region; // cut to the image
+    int m_firstLine;
+    InverseDct m_idct;
+    BlocksToRows m_convert;
+    alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];
+    std::uint8_t m_edge[kMaxMcuSide][kEdgeRowBytes];
+};
+
+// Copies `count` pixels of a row to another row; also pixels of 12 bits, which share bytes.
+void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel);
+
+} // namespace vorn::jpeg

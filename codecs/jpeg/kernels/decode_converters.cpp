@@ -1,0 +1,162 @@
+// The converters from the inverse transform's samples to the caller's pixels. The YCbCr sets of the JPEG formats
+// have kernels of their own; every other layout takes the general one, which repeats each chroma sample over the
+// pixels that it covers and so works for any factors, also those that do not divide the largest.
+#include "codecs/jpeg/core/samples.h"
+#include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/kernels/converters.h"
+#include "codecs/jpeg/kernels/matrix_colour.h"
+#include "codecs/jpeg/kernels/word_colour.h"
+#include "codecs/jpeg/platform/processor.h"
+
+namespace vorn::jpeg {
+namespace {
+
+constexpr int kSampleBias = 1 << 15; // the transform gives (v - 128) * 256, or (v - 2048) * 16
+constexpr int kMaxEight = 255;
+constexpr int kMaxTwelve = 4095;
+
+struct Bgr8 {
+    std::uint8_t blue;
+    std::uint8_t green;
+    std::uint8_t red;
+};
+
+int Eight(int sample)
+{
+    return std::clamp((sample + kSampleBias + (1 << 7)) >> 8, 0, kMaxEight);
+}
+
+int Twelve(int sample)
+{
+    return std::clamp((sample + kSampleBias + (1 << 3)) >> 4, 0, kMaxTwelve);
+}
+
+std::uint8_t Narrow(int channel)
+{
+    return static_cast<std::uint8_t>(std::clamp(channel >> kChannelShift, 0, kMaxEight));
+}
+
+// The arithmetic of the YCbCr kernels, so that every path gives the same pixels.
+Bgr8 YccToBgr(int y, int cb, int cr)
+{
+    const int luma = ((y + kSampleBias) >> 2) + kChannelRounding;
+    return {Narrow(luma + (cb * kBlueFromCb >> 16)),
+            Narrow(luma - (cb * kGreenFromCb >> 16) - (cr * kGreenFromCr >> 16)),
+            Narrow(luma + (cr * kRedFromCr >> 16))};
+}
+
+struct McuSamples {
+    // The sample of component c that covers pixel (x, y) of the MCU.
+    int At(int c, int x, int y) const
+    {
+        const int cx = x * state.hSamp[c] / maxH;
+        const int cy = y * state.vSamp[c] / maxV;
+        const int block = state.firstBlock[c] + cy / kBlockSide * state.hSamp[c] + cx / kBlockSide;
+        return blocks[block * kBlockSize + cy % kBlockSide * kBlockSide + cx % kBlockSide];
+    }
+
+    const JpegState& state;
+    const std::int16_t* blocks;
+    int maxH = state.mcuWidth / kBlockSide;
+    int maxV = state.mcuHeight / kBlockSide;
+};
+
+// Inks come inverted from Adobe's encoders, and as they are from a container that says so; a pixel shows what is
+// left of white under them.
+Bgr8 InksToBgr(const JpegState& state, int c, int m, int y, int k)
+{
+    if (state.Has(kContained)) {
+        c = kMaxEight - c;
+        m = kMaxEight - m;
+        y = kMaxEight - y;
+        k = kMaxEight - k;
+    }
+    const auto show = [k](int ink) { return static_cast<std::uint8_t>((ink * k + kMaxEight / 2) / kMaxEight); };
+    return {show(y), show(m), show(c)};
+}
+
+Bgr8 PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
+{
+    const auto at = [&](int c) { return samples.At(c, x, y); };
+    if (state.componentCount == 3) {
+        if (state.Has(kStoredAsRgb))
+            return {static_cast<std::uint8_t>(Eight(at(2))), static_cast<std::uint8_t>(Eight(at(1))),
+                    static_cast<std::uint8_t>(Eight(at(0)))};
+        return YccToBgr(at(0), at(1), at(2));
+    }
+    const int k = Eight(at(3));
+    if (state.Has(kYcck)) {
+        // The colour transform gives the complements of the inks.
+        const Bgr8 rgb = YccToBgr(at(0), at(1), at(2));
+        return InksToBgr(state, kMaxEight - rgb.red, kMaxEight - rgb.green, kMaxEight - rgb.blue, k);
+    }
+    return InksToBgr(state, Eight(at(0)), Eight(at(1)), Eight(at(2)), k);
+}
+
+void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+{
+    for (int y = 0; y < kBlockSide; ++y) {
+        std::uint8_t* row = rows[y] + offset;
+        const std::int16_t* samples = blocks + y * kBlockSide;
+        switch (state.bytesPerPixel) {
+        case 1:
+            for (int x = 0; x < kBlockSide; ++x)
+                row[x] = static_cast<std::uint8_t>(Eight(samples[x]));
+            break;
+        case 2:
+            for (int x = 0; x < kBlockSide; ++x)
+                SetWord(row, x, state.precision == 8 ? Eight(samples[x]) : Twelve(samples[x]));
+            break;
+        default:
+            for (int x = 0; x < kBlockSide; ++x)
+                SetPacked12(row, x, Twelve(samples[x]));
+        }
+    }
+}
+
+void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+{
+    const McuSamples samples{state, blocks};
+    const bool fourBytes = state.bytesPerPixel == 4;
+    for (int y = 0; y < state.mcuHeight; ++y) {
+        std::uint8_t* pixel = rows[y] + offset;
+        for (int x = 0; x < state.mcuWidth; ++x) {
+            if (fourBytes && state.componentCount == 4 && state.cmykOutput) {
+                for (int c = 0; c < 4; ++c)
+                    *pixel++ = static_cast<std::uint8_t>(Eight(samples.At(c, x, y)));
+                continue;
+            }
+            const Bgr8 bgr = PixelAt(state, samples, x, y);
+            *pixel++ = bgr.blue;
+            *pixel++ = bgr.green;
+            *pixel++ = bgr.red;
+            if (fourBytes)
+                *pixel++ = kMaxEight;
+        }
+    }
+}
+
+} // namespace
+
+BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
+{
+    if (state.componentCount == 1)
+        return GreyToRows;
+    if (state.Has(kMatrixColour))
+        return JpegMatrixYccToRows;
+    const bool jpegLayout = state.componentCount == 3 && !state.Has(kStoredAsRgb) && state.bytesPerPixel == 3;
+    const BySampling<BlocksToRows>& kernels =
+        (state.simdLevel == kLevelScalar ? kPlainKernels : FastestKernels()).yccToRowsMmx;
+    switch (jpegLayout ? state.samplingSet : -1) {
+    case kSetYcc444:
+        return kernels.ycc444;
+    case kSetYcc422:
+        return kernels.ycc422;
+    case kSetYcc420:
+        return kernels.ycc420;
+    default:
+        return GeneralToRows;
+    }
+}
+
+} // namespace vorn::jpeg

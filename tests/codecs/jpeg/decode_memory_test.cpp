@@ -1,0 +1,420 @@
+#include "codecs/jpeg/core/markers.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+
+// Decodes into a top-down bitmap of the picture's own shape.
+Image Decoded(const Bytes& stream, const Image& shape, std::uint32_t options = 0, int bitsPerPixel = 0)
+{
+    JpegBitmap bitmap(shape.width, -shape.height,
+                      bitsPerPixel != 0 ? bitsPerPixel : shape.channels * (shape.bits > 8 ? 16 : 8));
+    EXPECT_EQ(bitmap.Decode(stream, options), kSuccess);
+    return bitmap.ToImage(shape.bits);
+}
+
+TEST(JpegDecode, StreamsOfAnotherEncoderMatchItsDecoder)
+{
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    const Image tiny = Photograph(5, 3, 3);
+    const char* const kSamplings[] = {"1x1", "2x1", "2x2", "1x2", "4x1", "3x2"};
+    const char* const kForms[] = {"-baseline", "-restart 3", "-progressive", "-progressive -restart 1B"};
+    for (const char* form : kForms) {
+        for (const Image* image : {&colour, &grey, &tiny}) {
+            for (const char* sampling : kSamplings) {
+                const std::string options = std::string(form) + " -quality 90 -sample " + sampling;
+                SCOPED_TRACE(options + " " + std::to_string(image->channels) + "x" + std::to_string(image->width));
+                const Bytes stream = EncodeWithCjpeg(*image, options + (image->channels == 1 ? " -grayscale" : ""));
+                EXPECT_GE(Psnr(DecodeWithDjpeg(stream), Decoded(stream, *image)), 44);
+                if (image->channels == 1)
+                    break;
+            }
+        }
+    }
+}
+
+TEST(JpegDecode, BaselineRestartAndProgressiveFormsDecodeAlike)
+{
+    const Image image = Photograph(97, 61, 3);
+    const Bytes baseline = EncodeWithCjpeg(image, "-sample 2x1 -quality 80");
+    const Image expected = Decoded(baseline, image);
+    for (const char* options : {"-restart 1", "-restart 1B", "-progressive"})
+        EXPECT_EQ(Decoded(Transcode(baseline, options), image), expected) << options;
+    EXPECT_EQ(Decoded(Transcode(EncodeWithCjpeg(image, "-sample 2x1 -quality 80 -progressive"), "-restart 2"), image),
+              expected);
+}
+
+TEST(JpegDecode, LosslessStreamsOfEveryPredictorAreExact)
+{
+    for (const Image& image : {Noise(37, 23, 1), Noise(37, 23, 1, 12), Noise(37, 23, 1, 16), Noise(41, 19, 3)}) {
+        for (int predictor = 1; predictor <= 7; ++predictor) {
+            for (const int pointTransform : {0, 2}) {
+                SCOPED_TRACE(testing::Message() << image.channels << "x" << image.bits << " predictor " << predictor
+                                                << " point transform " << pointTransform);
+                const Bytes stream = EncodeWithDcmtk(image, "+el +sv " + std::to_string(predictor) + " +pt " +
+                                                                std::to_string(pointTransform));
+                EXPECT_EQ(Psnr(DecodeWithDcmtk(stream, image), Decoded(stream, image)), kExact);
+            }
+        }
+    }
+}
+
+TEST(JpegDecode, LosslessScansOfOneComponentEachFillTheirOwnSamples)
+{
+    // Three grey streams of the same tables become the scans of one colour frame, red first.
+    const Image colour = Noise(23, 9, 3);
+    Bytes stream = {0xFF, kSoi};
+    std::vector<Bytes> scans;
+    for (int c = 0; c < 3; ++c) {
+        Image grey(23, 9, 1);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 23; ++x)
+                grey.At(x, y) = colour.At(x, y, c);
+        }
+        const Bytes coded = JpegBitmap(grey).Encode(10, kLosslessQuality);
+        const Segment scan = FindSegment(coded, kSos);
+        const std::size_t data = scan.position + 4 + scan.body.size();
+        Bytes part = {0xFF, kSos, 0, 8, 1, static_cast<std::uint8_t>(c + 1), 0x00};
+        part.insert(part.end(), scan.body.end() - 3, scan.body.end());
+        part.insert(part.end(), coded.begin() + data, coded.end() - 2);
+        scans.push_back(part);
+        if (c == 0) {
+            const Segment tables = FindSegment(coded, kDht);
+            stream.insert(stream.end(), coded.begin() + tables.position,
+                          coded.begin() + tables.position + 4 + tables.body.size());
+        }
+    }
+    const Bytes frame = {0xFF, kSof3, 0, 17, 8, 0, 9, 0, 23, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    for (const Bytes& scan : scans)
+        stream.insert(stream.end(), scan.begin(), scan.end());
+    stream.insert(stream.end(), {0xFF, kEoi});
+    EXPECT_EQ(Decoded(stream, colour), colour);
+}
+
+TEST(JpegDecode, TwelveBitStreamsMatchAnotherDecoder)
+{
+    const Image image = Photograph(101, 67, 1, 12);
+    for (const char* options : {"+ee", "+ep"}) {
+        const Bytes stream = EncodeWithDcmtk(image, options);
+        EXPECT_EQ(FindSegment(stream, (options[2] == 'e' ? kSof1 : kSof2)).body.at(0), 12);
+        const Image expected = DecodeWithDcmtk(stream, image);
+        EXPECT_GE(Psnr(expected, Decoded(stream, image)), 55) << options;
+        EXPECT_GE(Psnr(expected, Decoded(stream, image, 0, 12)), 55) << options << " packed";
+    }
+}
+
+TEST(JpegDecode, FullRangeTwelveBitEdgesDoNotOverflow)
+{
+    Image edges(32, 16, 1, 12);
+    for (int y = 0; y < edges.height; ++y) {
+        for (int x = 0; x < edges.width; ++x)
+            edges.At(x, y) = (x / 4 + y / 4) % 2 ? 4095 : 0;
+    }
+    const Bytes stream = JpegBitmap(edges).Encode(23, 2);
+    EXPECT_GE(Psnr(DecodeWithDcmtk(stream, edges), Decoded(stream, edges)), 50);
+}
+
+TEST(JpegDecode, YcckStreamsMatchAnotherDecoder)
+{
+    const Image image = Photograph(64, 48, 3);
+    const Bytes stream = JpegBitmap(image).Encode(kFormatYcck444, 6);
+    EXPECT_EQ(FindSegment(stream, kSof0).body.at(5), 4);
+    EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, image), Decoded(stream, image)), 40);
+    // That decoder has no subsampled inks; these come back close to the picture.
+    for (const int format : {kFormatYcck422, kFormatYcck411})
+        EXPECT_GE(Psnr(image, Decoded(JpegBitmap(image).Encode(format, 6), image)), 34) << format;
+}
+
+TEST(JpegDecode, AHeightLeftToTheDnlSegmentIsFoundAfterTheScan)
+{
+    const Image image = Photograph(40, 27, 3);
+    const Bytes stream = EncodeWithCjpeg(image, "-sample 2x2");
+    const std::size_t frame = FindSegment(stream, kSof0).position;
+    Bytes withDnl = stream;
+    withDnl.at(frame + 5) = withDnl.at(frame + 6) = 0;
+    const Bytes dnl = {0xFF, kDnl, 0, 4, 0, 27};
+    withDnl.insert(withDnl.end() - 2, dnl.begin(), dnl.end());
+    EXPECT_EQ(Decoded(withDnl, image), Decoded(stream, image));
+
+    const Bytes withoutDnl(withDnl.begin(), withDnl.end() - 2 - dnl.size());
+    JpegBitmap bitmap(40, -27, 24);
+    EXPECT_EQ(bitmap.Decode(withoutDnl), kNoData);
+}
+
+TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
+{
+    const Image image = Photograph(64, 64, 3);
+    const Bytes whole = JpegBitmap(image).Encode(10, 20);
+    JpegBitmap bitmap(64, -64, 24);
+    const Bytes withoutEoi(whole.begin(), whole.end() - 2);
+    EXPECT_EQ(bitmap.Decode(withoutEoi), kSuccess);
+    EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
+
+    const Bytes half(whole.begin(), whole.begin() + whole.size() / 2);
+    EXPECT_EQ(bitmap.Decode(half), kLostSync);
+    EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess);
+    const Image top = Lines(bitmap.ToImage(), 0, 1);
+    EXPECT_GE(Psnr(Lines(image, 0, 1), top), 0);
+}
+
+TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
+{
+    const Image image = Photograph(64, 64, 1);
+    Bytes stream = EncodeWithCjpeg(image, "-grayscale -restart 1 -quality 90");
+    const Image clean = Decoded(stream, image);
+    // Corrupts the data of the second MCU row, between its restart markers.
+    const std::size_t second = FindSegment(stream, kRst0).position;
+    for (std::size_t at = second + 4; at < second + 12; ++at)
+        stream[at] = 0xA5;
+    JpegBitmap bitmap(64, -64, 8);
+    EXPECT_EQ(bitmap.Decode(stream), kSuccess);
+    const Image damaged = bitmap.ToImage();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64 && y / 8 != 1; ++x)
+            ASSERT_EQ(damaged.At(x, y), clean.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST(JpegDecode, WorkerThreadsGiveTheSameBytes)
+{
+    const Image colour = Photograph(203, 151, 3);
+    Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 1");
+    damaged.at(FindSegment(damaged, kRst0 + 2).position + 6) ^= 0x5A;
+    const Bytes streams[] = {EncodeWithCjpeg(colour, "-sample 2x1"), EncodeWithCjpeg(colour, "-sample 3x2"),
+                             EncodeWithCjpeg(Photograph(61, 300, 1), "-grayscale"), damaged};
+    for (const Bytes& stream : streams) {
+        const Segment frame = FindSegment(stream, kSof0);
+        const int height = frame.body.at(1) << 8 | frame.body.at(2);
+        const int width = frame.body.at(3) << 8 | frame.body.at(4);
+        const int bitsPerPixel = 8 * frame.body.at(5);
+        JpegBitmap single(width, -height, bitsPerPixel);
+        JpegBitmap threaded(width, -height, bitsPerPixel);
+        ASSERT_EQ(single.Decode(stream), kSuccess);
+        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded), kSuccess);
+        EXPECT_EQ(threaded.pixels, single.pixels) << width << "x" << height;
+    }
+}
+
+TEST(JpegDecode, OneFieldFillsEverySecondLineAndAveragesTheRest)
+{
+    const Image field = Photograph(40, 240, 1);
+    const Bytes stream = JpegBitmap(field).Encode(10, 2);
+    JpegBitmap frame(40, -480, 8);
+    ASSERT_EQ(frame.Decode(stream), kSuccess);
+    const Image picture = frame.ToImage();
+    EXPECT_GE(Psnr(field, Lines(picture, 0, 2)), 40);
+    for (int x = 0; x < 40; ++x) {
+        EXPECT_EQ(picture.At(x, 1), (picture.At(x, 0) + picture.At(x, 2)) / 2);
+        EXPECT_EQ(picture.At(x, 479), picture.At(x, 478));
+    }
+
+    // A picture of nearly the frame's height is no field; nor is anything in a frame of 16 lines.
+    JpegBitmap tall(40, -480, 8, 0x11);
+    ASSERT_EQ(tall.Decode(JpegBitmap(Photograph(40, 479, 1)).Encode(10, 2)), kSuccess);
+    EXPECT_EQ(tall.Rows()[479][0], 0x11);
+    JpegBitmap small(40, -16, 8, 0x11);
+    ASSERT_EQ(small.Decode(JpegBitmap(Photograph(40, 8, 1)).Encode(10, 2)), kSuccess);
+    EXPECT_EQ(small.Rows()[8][0], 0x11);
+}
+
+TEST(JpegDecode, DeepFieldLinesAreAveragedAsSamples)
+{
+    // Samples of 0x0FF and 0x100 average to 0x0FF or 0x100 only when they are averaged as words.
+    Image field(16, 24, 1, 12);
+    for (int y = 0; y < field.height; ++y) {
+        for (int x = 0; x < field.width; ++x)
+            field.At(x, y) = y % 2 ? 0x100 : 0x0FF;
+    }
+    const Bytes stream = JpegBitmap(field).Encode(10, kLosslessQuality);
+    for (const int bitsPerPixel : {16, 12}) {
+        JpegBitmap frame(16, -48, bitsPerPixel);
+        ASSERT_EQ(frame.Decode(stream), kSuccess);
+        const Image picture = frame.ToImage(12);
+        EXPECT_EQ(Lines(picture, 0, 2), field);
+        for (int y = 1; y + 1 < 48; y += 2)
+            EXPECT_EQ(picture.At(3, y), (picture.At(3, y - 1) + picture.At(3, y + 1)) / 2) << y;
+    }
+}
+
+TEST(JpegDecode, AnAvidCommentMakesTheFieldTheSecond)
+{
+    const Image field = Photograph(40, 240, 1);
+    const Bytes stream = JpegBitmap(field).Encode(10, 2);
+    Bytes marked(stream.begin(), stream.begin() + 2);
+    const Bytes comment = {0xFF, kCom, 0, 8, 'A', 'V', 'I', 'D', 0, 0};
+    marked.insert(marked.end(), comment.begin(), comment.end());
+    marked.insert(marked.end(), stream.begin() + 2, stream.end());
+    for (const auto& [bytes, firstLine] : {std::pair(stream, 0), std::pair(marked, 1)}) {
+        JpegBitmap frame(40, -480, 8);
+        ASSERT_EQ(frame.Decode(bytes), kSuccess);
+        EXPECT_GE(Psnr(field, Lines(frame.ToImage(), firstLine, 2)), 40) << firstLine;
+    }
+}
+
+TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes stream = JpegBitmap(image).Encode(10, 2, kEncodeTwoFields);
+    EXPECT_EQ(std::ranges::count(Markers(stream), kSoi), 2);
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+}
+
+TEST(JpegDecode, ARawStreamOfBothFieldsFillsTheirLines)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes stream = JpegBitmap(image).Encode(kFormatQzr, 6, kEncodeTwoFields | kEncodeVideoStream);
+    JpegRawFormat record{};
+    ASSERT_EQ(JpegFillRawFormatRecord(record, 48, 64, 24, 6, kFormatQzr, 0), kOk);
+    JpegBitmap bitmap(48, -64, 24);
+    ASSERT_EQ(bitmap.Decode(stream, 0, kFormatRawQzr, &record), kSuccess);
+    EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
+}
+
+TEST(JpegDecode, MotionJpegWithoutHuffmanTablesTakesTheStandardOnes)
+{
+    const Image image = Photograph(64, 32, 3);
+    const Bytes stream = JpegBitmap(image).Encode(23, 6, kEncodeVideoStream | kEncodeNoHuffmanTables);
+    EXPECT_THAT(Markers(stream), testing::Not(testing::Contains(kDht)));
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 35);
+
+    Bytes plain = JpegBitmap(image).Encode(23, 6, kEncodeNoHuffmanTables);
+    JpegBitmap bitmap(64, -32, 24);
+    EXPECT_EQ(bitmap.Decode(plain), kBadDcTable);
+    EXPECT_EQ(bitmap.Decode(plain, 0, kFormatJpegField), kSuccess);
+}
+
+TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
+{
+    const Image image = Photograph(16, 16, 1);
+    Bytes stream(3000, 0x17);
+    const Bytes jpeg = JpegBitmap(image).Encode(10, 2);
+    stream.insert(stream.end(), jpeg.begin(), jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+
+    // An application segment that says it is shorter than it is leaves bytes that are no marker.
+    Bytes longApp(jpeg.begin(), jpeg.begin() + 2);
+    const Bytes app = {0xFF, kApp1, 0, 4, 'E', 'x', 'i', 'f', 0, 0, 0x4D, 0x4D};
+    longApp.insert(longApp.end(), app.begin(), app.end());
+    longApp.insert(longApp.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(longApp, image)), 40);
+}
+
+TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
+{
+    const Image image = Photograph(33, 17, 3);
+    const Bytes stream = JpegBitmap(image).Encode(23, 6);
+    const auto patchedIn = [](const Bytes& bytes, int marker, std::size_t offset, std::uint8_t value) {
+        Bytes copy = bytes;
+        copy.at(FindSegment(bytes, marker).position + 4 + offset) = value;
+        return copy;
+    };
+    const auto patched = [&](int marker, std::size_t offset, std::uint8_t value) {
+        return patchedIn(stream, marker, offset, value);
+    };
+    // Lossless samples go to the caller as they are: colour of more than 8 bits and grey deeper than the pixels are
+    // refused, not narrowed.
+    const Bytes losslessColour = JpegBitmap(image).Encode(10, kLosslessQuality);
+    const Bytes lossless16 = JpegBitmap(Noise(33, 17, 1, 16)).Encode(10, kLosslessQuality);
+    // A progressive image reads the markers between its scans, where a second frame header does not belong.
+    const Bytes progressive = EncodeWithCjpeg(image, "-progressive");
+    const auto WithSecondFrame = [](const Bytes& bytes) {
+        const Segment frame = FindSegment(bytes, kSof2);
+        Bytes copy = bytes;
+        const std::size_t lastScan = FindSegment(bytes, kSos, 1).position;
+        copy.insert(copy.begin() + lastScan, bytes.begin() + frame.position,
+                    bytes.begin() + frame.position + 4 + frame.body.size());
+        return copy;
+    };
+    const auto decode = [](const Bytes& bytes, int width, int height, int bitsPerPixel) {
+        Bytes pixels(4 * std::size_t(width + 3) * height);
+        return JpegDecodeMemory(bytes.data(), bytes.size(), pixels.data(), kFormatDetect, width, height, bitsPerPixel);
+    };
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int width, height, bitsPerPixel, result;
+    } kCases[] = {
+        {"narrow", stream, 32, 17, 24, kBadImageSize},
+        {"short", stream, 33, 16, 24, kBadImageSize},
+        {"grey pixels", stream, 33, 17, 8, kBadBitsPerPixel},
+        {"a TIFF file", TextBytes("II*\0"), 33, 17, 24, kBadFormat},
+        {"no image", TextBytes("nothing here"), 33, 17, 24, kBadFormat},
+        {"quantisation table 4", patched(kSof0, 8, 4), 33, 17, 24, kBadFormat},
+        {"sampling 0", patched(kSof0, 7, 0x01), 33, 17, 24, kBadSamplingFactors},
+        {"precision 9", patched(kSof0, 0, 9), 33, 17, 24, kBadFormat},
+        {"Huffman table 5", patched(kSos, 2, 0x05), 33, 17, 24, kBadFormat},
+        {"undefined Huffman table", patched(kSos, 2, 0x22), 33, 17, 24, kBadDcTable},
+        {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
+        {"arithmetic coding", patched(kSof0, -3, kSof0 + 9), 33, 17, 24, kBadFormat},
+        {"a frame inside the data", WithSecondFrame(progressive), 33, 17, 24, kFrameMismatch},
+        {"lossless colour of 12 bits", patchedIn(losslessColour, kSof3, 0, 12), 33, 17, 24, kBadFormat},
+        {"lossless 16 bits into bytes", lossless16, 33, 17, 8, kBadBitsPerPixel},
+        {"lossless 16 bits into 12", lossless16, 33, 17, 12, kBadBitsPerPixel},
+        {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
+         kTruncatedSegment},
+    };
+    for (const auto& row : kCases)
+        EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
+    JpegBitmap bitmap(33, -17, 24);
+    EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
+}
+
+TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)
+{
+    // Sixteen 1-bits begin no code of the example tables (T.81, C.2).
+    const Image image = Photograph(16, 8, 1);
+    const Bytes stream = EncodeWithCjpeg(image, "-grayscale -quality 90");
+    const Segment scan = FindSegment(stream, kSos);
+    const std::size_t data = scan.position + 2 + 2 + scan.body.size();
+    const auto decode = [&](std::initializer_list<std::uint8_t> bits) {
+        Bytes damaged = stream;
+        std::ranges::copy(bits, damaged.begin() + data);
+        JpegBitmap bitmap(16, -8, 8);
+        return bitmap.Decode(damaged);
+    };
+    EXPECT_EQ(decode({0xFF, 0x00, 0xFF, 0x00}), kBadCode);
+}
+
+TEST(JpegDecode, QzrFilesRawAndBareStreamsDecodeWithTheTablesTheyWereCodedWith)
+{
+    const Image colour = Photograph(67, 45, 3);
+    const Image grey = Photograph(67, 45, 1);
+    const struct {
+        int format, quality;
+        std::uint32_t options;
+        bool needsRecord;
+    } kCases[] = {
+        {kFormatQzr, 40, 0, false},
+        {kFormatQzrAlias, 6, 0, false},
+        {kFormatQzrAlias, 6, kEncodeVideoStream, true},
+        {kFormatQzrBare, 20, 0, true},
+        {kFormatQzr444, 20, kEncodeVideoStream, true},
+    };
+    for (const Image* image : {&colour, &grey}) {
+        for (const auto& row : kCases) {
+            SCOPED_TRACE(testing::Message() << row.format << " " << row.options << " " << image->channels);
+            const int bitsPerPixel = 8 * image->channels;
+            const Bytes stream = JpegBitmap(*image).Encode(row.format, row.quality, row.options);
+            JpegRawFormat record{};
+            ASSERT_EQ(
+                JpegFillRawFormatRecord(record, image->width, image->height, bitsPerPixel, row.quality, row.format, 0),
+                kOk);
+            const int format = row.needsRecord ? (row.options ? kFormatRawQzr : row.format) : kFormatDetect;
+            JpegBitmap bitmap(image->width, -image->height, bitsPerPixel);
+            ASSERT_EQ(bitmap.Decode(stream, 0, format, row.needsRecord ? &record : nullptr), kSuccess);
+            EXPECT_GE(Psnr(*image, bitmap.ToImage()), 30);
+            if (row.needsRecord) {
+                EXPECT_EQ(bitmap.Decode(stream, 0, format, nullptr), kBadFormat);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vorn::jpeg

@@ -1,0 +1,157 @@
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/encoder/encoder.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+
+// Decodes the region of a stream through the frame driver, into a bitmap of the region's size.
+int DecodeRegion(const Bytes& stream, const Rect& region, JpegBitmap& bitmap, std::uint32_t flags2 = 0)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    state->flags2 |= flags2;
+    if (bitmap.header.biBitCount == 16)
+        state->flags |= kWordSamples;
+    JpegAttachMemorySource(*state, stream);
+    state->region = region;
+    if (const int result = JpegDecodeBegin(*state); result != kOk)
+        return result;
+    JpegScanProgress progress;
+    const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
+    EXPECT_TRUE(result != kOk || progress == Intersection(region, state->Image()));
+    return result;
+}
+
+Image Crop(const Image& image, const Rect& part)
+{
+    Image cropped(part.Width(), part.Height(), image.channels, image.bits);
+    for (int y = 0; y < part.Height(); ++y) {
+        for (int x = 0; x < part.Width(); ++x) {
+            for (int c = 0; c < image.channels; ++c)
+                cropped.At(x, y, c) = image.At(part.left + x, part.top + y, c);
+        }
+    }
+    return cropped;
+}
+
+TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const Image deep = Noise(75, 41, 1, 12);
+    const struct {
+        const char* what;
+        Bytes stream;
+        Image shape;
+        int bitsPerPixel;
+        std::uint32_t flags2;
+    } kCases[] = {
+        {"sequential", EncodeWithCjpeg(colour, "-sample 2x2"), colour, 24, 0},
+        {"threaded", EncodeWithCjpeg(colour, "-sample 2x1 -restart 1"), colour, 24, kUseThreads},
+        {"progressive", EncodeWithCjpeg(colour, "-progressive -sample 1x2"), colour, 24, 0},
+        {"lossless packed", JpegBitmap(deep).Encode(10, kLosslessQuality), deep, 12, 0},
+        {"lossless words", JpegBitmap(deep).Encode(10, kLosslessQuality), deep, 16, 0},
+    };
+    const Rect kRegions[] = {{10, 3, 37, 30}, {0, 0, 75, 41}, {66, 40, 75, 41}, {20, 20, 500, 500}};
+    for (const auto& row : kCases) {
+        JpegBitmap whole(75, -41, row.bitsPerPixel);
+        ASSERT_EQ(whole.Decode(row.stream), kSuccess) << row.what;
+        for (const Rect& wanted : kRegions) {
+            const Rect region = Intersection(wanted, {0, 0, 75, 41});
+            SCOPED_TRACE(testing::Message() << row.what << " from " << region.left << "," << region.top);
+            JpegBitmap part(region.Width(), -region.Height(), row.bitsPerPixel, 0x5A);
+            ASSERT_EQ(DecodeRegion(row.stream, wanted, part, row.flags2), kOk);
+            EXPECT_EQ(part.ToImage(row.shape.bits), Crop(whole.ToImage(row.shape.bits), region));
+        }
+    }
+}
+
+TEST(JpegDecodeState, ARegionOutsideTheImageOrOffAByteIsRefused)
+{
+    const Image deep = Noise(40, 20, 1, 12);
+    const Bytes stream = JpegBitmap(deep).Encode(10, kLosslessQuality);
+    JpegBitmap bitmap(40, -20, 12);
+    EXPECT_EQ(DecodeRegion(stream, {3, 0, 20, 20}, bitmap), kBadRegion); // 36 bits from the row's start
+    EXPECT_EQ(DecodeRegion(stream, {2, 0, 20, 20}, bitmap), kOk);
+    EXPECT_EQ(DecodeRegion(stream, {40, 0, 50, 20}, bitmap), kBadRegion);
+    EXPECT_EQ(DecodeRegion(stream, {0, 20, 40, 30}, bitmap), kBadRegion);
+}
+
+TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
+{
+    const Bytes stream = EncodeWithCjpeg(Photograph(75, 41, 3), "-sample 2x1 -progressive");
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    ASSERT_EQ(JpegReadHeaderOnly(*state), kOk);
+    EXPECT_EQ(std::tie(state->width, state->height, state->componentCount), std::make_tuple(75, 41, 3));
+    EXPECT_TRUE(state->Has(kProgressive));
+    EXPECT_EQ(state->phase, Phase::Idle);
+
+    // The segment procedure sees each segment up to the first scan, and its result ends the read.
+    std::vector<int> seen;
+    state->decoder.segmentProc = [&](int marker, ByteSpan) {
+        seen.push_back(marker);
+        return marker == kSos ? kBadData : kOk;
+    };
+    EXPECT_EQ(JpegReadHeaderOnly(*state), kBadData);
+    std::vector<int> expected;
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker != kSoi)
+            expected.push_back(segment.marker);
+        if (segment.marker == kSos)
+            break;
+    }
+    EXPECT_EQ(seen, expected);
+    state->decoder.segmentProc = nullptr;
+
+    // A JPEG-LS frame header (ISO 14495-1, marker 0xF7) where a frame header is due.
+    const Bytes jpegLs = {0xFF, kSoi, 0xFF, kJpegLsFrame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0};
+    JpegAttachMemorySource(*state, jpegLs);
+    EXPECT_EQ(JpegReadHeaderOnly(*state), kJpegLs);
+    JpegBitmap bitmap(1, -1, 8);
+    EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
+}
+
+TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
+{
+    const Image image = Photograph(48, 32, 3);
+    const JpegBitmap source(image);
+    const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
+    JpegStateReset(*encoder, kSetYcc422);
+    encoder->dialect = kDialectJpeg;
+    encoder->width = image.width;
+    encoder->height = encoder->frameHeight = image.height;
+    encoder->quality = 6;
+    encoder->flags |= kMatrixColour;
+    Bytes stream(1 << 16);
+    JpegAttachMemoryTarget(*encoder, stream);
+    ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
+    stream.resize(encoder->memory.outputHighWater);
+
+    const auto decode = [&](bool matrix) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        if (matrix)
+            state->flags |= kMatrixColour;
+        JpegAttachMemorySource(*state, stream);
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        JpegScanProgress progress;
+        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        return bitmap.ToImage();
+    };
+    EXPECT_GE(Psnr(image, decode(true)), 35);
+    EXPECT_LT(Psnr(image, decode(false)), 30);
+}
+
+} // namespace
+} // namespace vorn::jpeg
