@@ -10,9 +10,14 @@
 #include <gmock/gmock.h>
 #include <uuids.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 namespace vorn::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -20,6 +25,9 @@ using testing::StartsWith;
 
 class Faults : public testing::Test {
 protected:
+    // Whatever went wrong, every writer, pin and sample of the tests has gone.
+    static void TearDownTestSuite() { EXPECT_EQ(CUnknown::ObjectsActive(), 0); }
+
     std::vector<std::wstring> Boxes() const
     {
         std::vector<std::wstring> texts;
@@ -199,6 +207,7 @@ TEST_F(Faults, ADiskThatFillsWhileRecordingCostsOnlyTheFramesThatDidNotFit)
         EXPECT_EQ(file[tag::NumberOfFrames], "2");
         EXPECT_EQ(Psnr(large.pictures[1], file.Frames(Decoder::Gdcm).at(1)), kExact);
         EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+        EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
     }
 }
 
@@ -213,6 +222,53 @@ TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
     EXPECT_THAT(session.graph.Errors(), ElementsAre(VXMM_E_DICOM_SAVE_FAILED + V_DICOM_ERROR_WRITE));
     EXPECT_EQ(ReadBytes(session.output), earlier);
     EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+}
+
+// The source keeps sending large frames that take a while to compress, and the stop meets one of them in the writer.
+TEST_F(Faults, AStopDuringAReceiveKeepsEachFrameThatWasTaken)
+{
+    const Clip large = MakeClip(Input::Rgb24BottomUp, Content::Noise, 1024, 512);
+    session.SetCodec(MQZR_FORMAT_JPEG2000, 0);
+    TestSource& source = session.Feed(large.type, {}, Ending::StayOpen);
+    Check(session.graph.Run());
+    std::atomic<std::size_t> taken = 0;
+    auto sending = std::async(std::launch::async, [&] {
+        for (;; ++taken)
+            if (const HRESULT hr = source.Push({large.frames[taken % 3]}); hr != S_OK)
+                return hr;
+    });
+    while (taken < 2)
+        std::this_thread::sleep_for(1ms);
+
+    EXPECT_EQ(session.graph.Stop(), S_OK);
+    EXPECT_NE(sending.get(), S_OK);
+    EXPECT_THAT(session.graph.Errors(), IsEmpty());
+    const DicomFile file(session.output);
+    EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(taken));
+    EXPECT_EQ(Psnr(large.pictures[(taken - 1) % 3], file.Frames(Decoder::Gdcm).back()), kExact);
+    EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+}
+
+// A paused graph holds the sample in the writer's Receive. The stop lets it go without delay, and a sample that it
+// lets go is recorded.
+TEST_F(Faults, AStopTakesASampleHeldByAPause)
+{
+    TestSource& source = session.Feed(clip.type, {}, Ending::StayOpen);
+    Check(session.graph.Pause());
+    auto held = std::async(std::launch::async, [&] { return source.Push({clip.frames[0]}); });
+    EXPECT_EQ(held.wait_for(200ms), std::future_status::timeout);
+
+    EXPECT_EQ(session.graph.Stop(), S_OK);
+    ASSERT_EQ(held.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(held.get(), S_OK);
+    EXPECT_THAT(session.graph.Errors(), IsEmpty());
+    EXPECT_EQ(DicomFile(session.output)[tag::NumberOfFrames], "1");
+
+    Check(session.graph.Run());
+    for (const Bytes& frame : clip.frames)
+        Check(source.Push({frame}));
+    Check(session.graph.Stop());
+    ExpectClipIn(session.output);
 }
 
 TEST(MissingLibraries, FailTheStart)

@@ -1,0 +1,42 @@
+"""Long recordings through the registered filter: the memory that they take, and whether they slow down.
+
+These take several minutes and a few gigabytes of disk under build/bench, so only `./bench long` or `./bench` runs them.
+"""
+
+from areas.recording import JPEG_422, record, send
+from harness import FOOTAGE, WORK, Limit, Row, photograph_1080p, run
+
+MEMORY_BOUND_MB = 128
+FRAMES_IN_4_GIB = 690
+STREAM_BYTES = 2_000_000_000
+STREAM_PIECE = 188 * 5577  # as the driver cuts it
+
+
+def footage_stream():
+    """The camera footage as the H.264 transport stream that a DICOM H.264 transfer syntax takes: 1080p at 25 frames a
+    second, High profile at level 4.1."""
+    path = WORK / "footage.ts"
+    if not path.exists():
+        run("ffmpeg", "-v", "error", "-i", FOOTAGE, "-an", "-r", 25, "-c:v", "libx264", "-profile:v", "high", "-level",
+            "4.1", "-pix_fmt", "yuv420p", "-b:v", "20M", "-f", "mpegts", path)
+    return path
+
+
+def measure():
+    full = record(photograph_1080p(), 1000, stored=FRAMES_IN_4_GIB, aborts=1)
+    yield Limit(f"Peak memory up to the 4 GiB limit ({FRAMES_IN_4_GIB} frames saved)", full.peak_bytes / 1e6, "MB",
+                MEMORY_BOUND_MB)
+
+    pieces = -(-STREAM_BYTES // STREAM_PIECE)
+    stream = send("writer", footage_stream(), pieces, "ts")
+    if stream.aborts or stream.file_bytes < STREAM_BYTES:
+        raise RuntimeError(f"the transport stream was not stored whole: {stream}")
+    yield Limit("Peak memory for a 2 GB transport stream", stream.peak_bytes / 1e6, "MB", MEMORY_BOUND_MB)
+
+    small = WORK / "small.ppm"
+    run("ffmpeg", "-v", "error", "-y", "-i", photograph_1080p(), "-s", "160x120", small)
+    runs = [record(small, 100_000, "rgb", JPEG_422) for _ in range(3)]
+    yield Limit("Peak memory for 100,000 small JPEG frames", max(one.peak_bytes for one in runs) / 1e6, "MB",
+                MEMORY_BOUND_MB)
+    yield Row("The last thousand of those", 1000 / min(one.last_thousand for one in runs),
+              peer_name="the first thousand", peer=1000 / min(one.first_thousand for one in runs))
