@@ -2,6 +2,7 @@
 #include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
 #include "dshow/com_memory.h"
+#include "tests/dicomwriter/streams/sample_streams.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/full_disk.h"
@@ -22,6 +23,29 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
+
+// The system's temporary folder while it lives, where the writer keeps the frames until the save. Whatever went wrong,
+// nothing may be left there once the writer has gone.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        m_earlier.resize(MAX_PATH);
+        m_earlier.resize(GetEnvironmentVariableW(L"TMP", m_earlier.data(), MAX_PATH));
+        SetEnvironmentVariableW(L"TMP", m_folder.Folder().c_str());
+    }
+    ~TemporaryFolder()
+    {
+        EXPECT_TRUE(std::filesystem::is_empty(m_folder.Folder()));
+        SetEnvironmentVariableW(L"TMP", m_earlier.empty() ? nullptr : m_earlier.c_str());
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    std::wstring m_earlier;
+    const Scratch m_folder;
+};
 
 class Faults : public testing::Test {
 protected:
@@ -76,6 +100,7 @@ protected:
             CreateFileW(session.output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     }
 
+    const TemporaryFolder temporary; // goes last
     const Clip clip = MakeClip(Input::Rgb24BottomUp);
     SystemSpy spy;
     Session session{Writer::Linked};
@@ -211,6 +236,35 @@ TEST_F(Faults, ADiskThatFillsWhileRecordingCostsOnlyTheFramesThatDidNotFit)
     }
 }
 
+// A stream is stored as it comes, so what fitted is kept in whole samples and nothing of the sample that did not. Space
+// is found again before the stop, as when the user makes room.
+TEST_F(Faults, ADiskThatFillsWhileStoringAStreamKeepsTheSamplesThatFitted)
+{
+    constexpr std::size_t kPiece = 188 * 256;
+    const SampleStream stream =
+        MakeStream({"640x360:rate=25", "-vf noise=alls=100:allf=t -c:v libx264 -qp 1 -pix_fmt yuv420p -f mpegts"});
+    const std::size_t limit = stream.bytes.size() / 2;
+    Take take;
+    TestSource& source = take.Feed(CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT),
+                                   InPieces(stream.bytes, kPiece), Ending::StayOpen);
+    {
+        const FullDisk disk(limit);
+        Check(take.graph.Run());
+        EXPECT_EQ(source.WaitUntilPushed(), E_OUTOFMEMORY);
+    }
+    Check(take.graph.Stop());
+    EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+
+    Bytes stored;
+    for (const Bytes& fragment : DicomFile(take.output).Fragments())
+        stored.insert(stored.end(), fragment.begin(), fragment.end());
+    ASSERT_GT(stored.size(), limit / 2);
+    ASSERT_LT(stored.size(), stream.bytes.size());
+    EXPECT_EQ(stored.size() % kPiece, 0U);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), stream.bytes.begin()));
+    EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
+}
+
 TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
 {
     const Bytes earlier = MakeEarlierOutput();
@@ -282,6 +336,7 @@ TEST(MissingLibraries, FailTheStart)
     Check(graph.Connect(*graph.Make<TestSource>(VideoType(MEDIASUBTYPE_RGB24, 4, 2, 24)), *writer));
 
     EXPECT_EQ(writer->Pause(), VXMM_E_DICOM_MODULE_MISSING);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Folder())); // an empty file would pass for a broken recording
     ASSERT_EQ(spy.boxes.size(), 1U);
     EXPECT_EQ(spy.boxes[0].text, L"One or more raster VORNSUITE modules are missing");
     EXPECT_EQ(spy.boxes[0].caption, L"VORN DICOM Writer (2.0) Error");
