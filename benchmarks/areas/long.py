@@ -27,9 +27,12 @@ def measure():
     yield Limit(f"Peak memory up to the 4 GiB limit ({FRAMES_IN_4_GIB} frames saved)", full.peak_bytes / 1e6, "MB",
                 MEMORY_BOUND_MB)
 
-    pieces = -(-STREAM_BYTES // STREAM_PIECE)
-    stream = send("writer", footage_stream(), pieces, "ts")
-    if stream.aborts or stream.file_bytes < STREAM_BYTES:
+    # The driver sends the file's pieces over and over; the last piece of each round is a short one.
+    footage = footage_stream()
+    size = footage.stat().st_size
+    rounds = -(-STREAM_BYTES // size)
+    stream = send("writer", footage, rounds * -(-size // STREAM_PIECE), "ts")
+    if stream.aborts or stream.file_bytes < rounds * size:
         raise RuntimeError(f"the transport stream was not stored whole: {stream}")
     yield Limit("Peak memory for a 2 GB transport stream", stream.peak_bytes / 1e6, "MB", MEMORY_BOUND_MB)
 
@@ -39,4 +42,4 @@ def measure():
     yield Limit("Peak memory for 100,000 small JPEG frames", max(one.peak_bytes for one in runs) / 1e6, "MB",
                 MEMORY_BOUND_MB)
     yield Row("The last thousand of those", 1000 / min(one.last_thousand for one in runs),
-              peer_name="the first thousand", peer=1000 / min(one.first_thousand for one in runs))
+              peer_name="the first thousand", peer=1000 / min(one.first_thousand for one in runs), goal=1)
