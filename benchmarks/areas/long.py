@@ -1,6 +1,6 @@
 """Long recordings through the registered filter: the memory that they take, and whether they slow down.
 
-These take several minutes and a few gigabytes of disk under build/bench, so only `./bench long` or `./bench` runs them.
+These take minutes and, for a while, gigabytes of free disk, so only `./bench long` or `./bench` runs them.
 """
 
 from areas.recording import JPEG_422, record, send
