@@ -278,29 +278,34 @@ TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
     EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
 }
 
-// The source keeps sending large frames that take a while to compress, and the stop meets one of them in the writer.
+// The source keeps sending large frames, and the stop meets one of them in the writer: being copied, or compressed.
 TEST_F(Faults, AStopDuringAReceiveKeepsEachFrameThatWasTaken)
 {
     const Clip large = MakeClip(Input::Rgb24BottomUp, Content::Noise, 1024, 512);
-    session.SetCodec(MQZR_FORMAT_JPEG2000, 0);
-    TestSource& source = session.Feed(large.type, {}, Ending::StayOpen);
-    Check(session.graph.Run());
-    std::atomic<std::size_t> taken = 0;
-    auto sending = std::async(std::launch::async, [&] {
-        for (;; ++taken)
-            if (const HRESULT hr = source.Push({large.frames[taken % 3]}); hr != S_OK)
-                return hr;
-    });
-    while (taken < 2)
-        std::this_thread::sleep_for(1ms);
+    for (const int format : {MQZR_FORMAT_UNCOMPRESSED, MQZR_FORMAT_LOSSLESS_JPEG, MQZR_FORMAT_JPEG2000}) {
+        SCOPED_TRACE(format);
+        Take take;
+        take.SetCodec(format, 0);
+        TestSource& source = take.Feed(large.type, {}, Ending::StayOpen);
+        Check(take.graph.Run());
+        std::atomic<std::size_t> taken = 0;
+        auto sending = std::async(std::launch::async, [&] {
+            for (;; ++taken)
+                if (const HRESULT hr = source.Push({large.frames[taken % 3]}); hr != S_OK)
+                    return hr;
+        });
+        while (taken < 2)
+            std::this_thread::sleep_for(1ms);
 
-    EXPECT_EQ(session.graph.Stop(), S_OK);
-    EXPECT_NE(sending.get(), S_OK);
-    EXPECT_THAT(session.graph.Errors(), IsEmpty());
-    const DicomFile file(session.output);
-    EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(taken));
-    EXPECT_EQ(Psnr(large.pictures[(taken - 1) % 3], file.Frames(Decoder::Gdcm).back()), kExact);
-    EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+        EXPECT_EQ(take.graph.Stop(), S_OK);
+        EXPECT_NE(sending.get(), S_OK);
+        EXPECT_THAT(take.graph.Errors(), IsEmpty());
+        const DicomFile file(take.output);
+        EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(taken));
+        EXPECT_EQ(Psnr(large.pictures[(taken - 1) % 3], file.Frames(Decoder::Gdcm).back()), kExact);
+        EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
+    }
+    EXPECT_EQ(WriterDllCanUnloadNow(), S_OK);
 }
 
 // A paused graph holds the sample in the writer's Receive. The stop lets it go without delay, and a sample that it
