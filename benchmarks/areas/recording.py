@@ -11,6 +11,7 @@ JPEG_422 = 23, 25
 COMPRESSED_MODES = [
     ("JPEG 4:2:2", "rgb", JPEG_422, 150),
     ("JPEG 4:4:4", "rgb", (10, 25), 100),
+    ("JPEG 4:1:1", "rgb", (21, 25), 150),
     ("JPEG 4:2:2 from YUY2", "yuy2", JPEG_422, 150),
     ("lossless JPEG", "rgb", (10, 0), 60),
     ("JPEG 2000 at ratio 20", "rgb", (164, 20), 8),
