@@ -4,22 +4,13 @@ These take minutes and, for a while, gigabytes of free disk, so only `./bench lo
 """
 
 from areas.recording import JPEG_422, record, send
-from harness import FOOTAGE, WORK, Limit, Row, photograph_1080p, run
+from areas.streams import transport_stream
+from harness import WORK, Limit, Row, photograph_1080p, run
 
 MEMORY_BOUND_MB = 128
 FRAMES_IN_4_GIB = 690
 STREAM_BYTES = 2_000_000_000
 STREAM_PIECE = 188 * 5577  # as the driver cuts it
-
-
-def footage_stream():
-    """The camera footage as the H.264 transport stream that a DICOM H.264 transfer syntax takes: 1080p at 25 frames a
-    second, High profile at level 4.1."""
-    path = WORK / "footage.ts"
-    if not path.exists():
-        run("ffmpeg", "-v", "error", "-i", FOOTAGE, "-an", "-r", 25, "-c:v", "libx264", "-profile:v", "high", "-level",
-            "4.1", "-pix_fmt", "yuv420p", "-b:v", "20M", "-f", "mpegts", path)
-    return path
 
 
 def measure():
@@ -28,7 +19,7 @@ def measure():
                 MEMORY_BOUND_MB)
 
     # The driver sends the file's pieces over and over; the last piece of each round is a short one.
-    footage = footage_stream()
+    footage = transport_stream()
     size = footage.stat().st_size
     rounds = -(-STREAM_BYTES // size)
     stream = send("writer", footage, rounds * -(-size // STREAM_PIECE), "ts")
