@@ -1,10 +1,11 @@
-// recording_bench writer|file|codec PICTURE.ppm FRAMES rgb|yuy2 FORMAT QUALITY
+// recording_bench writer|file|codec INPUT FRAMES rgb|yuy2|ts FORMAT QUALITY
 // recording_bench stream|dataset|renderer STREAM.ts PIECE
 //
-// Sends one picture FRAMES times, or until it is refused: through the registered writer, through the system's file
-// writer with a flush at the end, or to the bare codec. Or sends a transport stream in pieces: through the registered
-// writer with its checks, straight into a data set that is then saved, or to a renderer that drops it. Prints what it
-// measured as name=value.
+// Sends one picture (a PPM file) FRAMES times, or until it is refused: through the registered writer, through the
+// system's file writer with a flush at the end, or to the bare codec. With "ts", INPUT is an MPEG-2 transport stream,
+// sent to the writer in pieces of a mebibyte, over and over, FRAMES pieces in all. Or sends a transport stream in
+// pieces once: through the registered writer with its checks, straight into a data set that is then saved, or to a
+// renderer that drops it. Prints what it measured as name=value.
 #include "codecs/jpeg/jpeg.h"
 #include "codecs/jpeg2000/jpeg2000.h"
 #include "common/system/handles.h"
@@ -34,6 +35,25 @@ struct Job {
     int quality;
 };
 
+// A mebibyte of whole transport packets.
+constexpr std::size_t kStreamPiece = 188 * 5577;
+
+Clip StreamClip(const Path& file)
+{
+    Clip clip{CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT), {}, {}};
+    for (const Sample& piece : InPieces(ReadBytes(file), kStreamPiece))
+        clip.frames.push_back(piece.bytes);
+    return clip;
+}
+
+Clip ClipFor(const std::vector<std::string>& arguments)
+{
+    const std::string& layout = arguments.at(3);
+    if (layout == "ts")
+        return StreamClip(arguments.at(1));
+    return ClipOf(layout == "yuy2" ? Input::Yuy2 : Input::Rgb24BottomUp, {ReadPnm(arguments.at(1))});
+}
+
 void Report(const char* name, double value)
 {
     std::cout << name << '=' << std::fixed << value << ' ';
@@ -44,23 +64,28 @@ void Report(const char* name, Clock::duration time)
     Report(name, std::chrono::duration<double>(time).count());
 }
 
-// One buffer is delivered over and over, so that the source costs nothing. Returns the time at which each went.
+// One buffer is delivered over and over, so that the source costs nothing; it is filled anew only when the input
+// has more than one piece. Returns the time at which each went.
 std::vector<Clock::time_point> Stream(TestGraph& graph, TestSource& source, const Job& job)
 {
-    const Bytes& frame = job.clip.frames[0];
+    const std::vector<Bytes>& pieces = job.clip.frames;
     Check(graph.Run());
     ComPtr<IMediaSample> sample;
     BYTE* bytes = nullptr;
     Check(source.Output().GetDeliveryBuffer(sample));
     Check(sample->GetPointer(&bytes));
-    Check(sample->SetActualDataLength(static_cast<LONG>(frame.size())));
-    std::ranges::copy(frame, bytes);
 
     std::vector<Clock::time_point> times;
+    REFERENCE_TIME offset = 0;
     for (HRESULT hr = S_OK; hr == S_OK && times.size() < job.frames;) {
+        const Bytes& piece = pieces[times.size() % pieces.size()];
+        if (pieces.size() > 1 || times.empty()) {
+            Check(sample->SetActualDataLength(static_cast<LONG>(piece.size())));
+            std::ranges::copy(piece, bytes);
+        }
         // The file writer takes the times for offsets.
-        REFERENCE_TIME start = std::ssize(times) * std::ssize(frame);
-        REFERENCE_TIME stop = start + std::ssize(frame);
+        REFERENCE_TIME start = offset;
+        REFERENCE_TIME stop = offset += std::ssize(piece);
         Check(sample->SetTime(&start, &stop));
         times.push_back(Clock::now());
         hr = source.Output().Deliver(*sample);
@@ -96,7 +121,8 @@ void ThroughWriter(const Job& job)
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
     Report("peak_bytes", double(memory.PeakWorkingSetSize));
     Report("aborts", double(session.graph.Errors().size()));
-    Report("frames", std::stod(DicomFile(session.output)[tag::NumberOfFrames]));
+    const DicomFile file(session.output);
+    Report("frames", file.Has(tag::NumberOfFrames) ? std::stod(file[tag::NumberOfFrames]) : 0.0);
     Report("file_bytes", double(file_size(session.output)));
 }
 
@@ -209,8 +235,8 @@ void Measure(Driver& driver)
         const StreamJob job{ReadBytes(arguments.at(1)), std::stoul(arguments.at(2))};
         return (way == "stream" ? StreamThroughWriter : way == "dataset" ? StreamIntoDataSet : StreamIntoRenderer)(job);
     }
-    const Job job{ClipOf(arguments.at(3) == "yuy2" ? Input::Yuy2 : Input::Rgb24BottomUp, {ReadPnm(arguments.at(1))}),
-                  std::stoul(arguments.at(2)), std::stoi(arguments.at(4)), std::stoi(arguments.at(5))};
+    const Job job{ClipFor(arguments), std::stoul(arguments.at(2)), std::stoi(arguments.at(4)),
+                  std::stoi(arguments.at(5))};
     (arguments[0] == "writer" ? ThroughWriter : arguments[0] == "file" ? ThroughFileWriter : ThroughCodec)(job);
 }
 

@@ -1,8 +1,8 @@
-"""Recording video through the registered filter: against a plain file writer, against the bare codecs, and at length."""
+"""Recording 1080p video through the registered filter, in each mode: against a plain file writer and the bare codecs."""
 
 from types import SimpleNamespace
 
-from harness import BUILD, WORK, Limit, Row, photograph_1080p, run
+from harness import BUILD, Row, photograph_1080p, run
 
 UNCOMPRESSED = 0, 0
 JPEG_422 = 23, 25
@@ -11,13 +11,12 @@ JPEG_422 = 23, 25
 COMPRESSED_MODES = [
     ("JPEG 4:2:2", "rgb", JPEG_422, 150),
     ("JPEG 4:4:4", "rgb", (10, 25), 100),
+    ("JPEG 4:1:1", "rgb", (21, 25), 150),
     ("JPEG 4:2:2 from YUY2", "yuy2", JPEG_422, 150),
     ("lossless JPEG", "rgb", (10, 0), 60),
     ("JPEG 2000 at ratio 20", "rgb", (164, 20), 8),
     ("lossless JPEG 2000", "rgb", (164, 0), 4),
 ]
-MEMORY_BOUND_MB = 128
-FRAMES_IN_4_GIB = 690
 
 
 def send(way, picture, frames, layout="rgb", codec=UNCOMPRESSED):
@@ -25,10 +24,10 @@ def send(way, picture, frames, layout="rgb", codec=UNCOMPRESSED):
     return SimpleNamespace(**{name: float(value) for name, value in (word.split("=") for word in printed.split())})
 
 
-def record(picture, frames, *form, stored=None):
-    """Records through the writer, and insists on a file with the frames expected."""
+def record(picture, frames, *form, stored=None, aborts=0):
+    """Records through the writer, and insists on a file with the frames expected and the graph's aborts."""
     outcome = send("writer", picture, frames, *form)
-    if (outcome.frames, outcome.aborts) != ((stored, 1) if stored else (frames, 0)):
+    if (outcome.frames, outcome.aborts) != (frames if stored is None else stored, aborts):
         raise RuntimeError(f"the recording went wrong: {outcome}")
     return outcome
 
@@ -48,14 +47,3 @@ def measure():
         ours, bare = race("codec", frames, layout, codec)
         yield Row(f"Recording 1080p {name}", ours, peer_name="bare codec", peer=bare, goal=0.8)
 
-    full = record(photograph_1080p(), 1000, stored=FRAMES_IN_4_GIB)
-    yield Limit(f"Peak memory up to the 4 GiB limit ({FRAMES_IN_4_GIB} frames saved)", full.peak_bytes / 1e6, "MB",
-                MEMORY_BOUND_MB)
-
-    small = WORK / "small.ppm"
-    run("ffmpeg", "-v", "error", "-y", "-i", photograph_1080p(), "-s", "160x120", small)
-    runs = [record(small, 100_000, "rgb", JPEG_422) for _ in range(3)]
-    yield Limit("Peak memory for 100,000 small JPEG frames", max(one.peak_bytes for one in runs) / 1e6, "MB",
-                MEMORY_BOUND_MB)
-    yield Row("The last thousand of those", 1000 / min(one.last_thousand for one in runs),
-              peer_name="the first thousand", peer=1000 / min(one.first_thousand for one in runs))

@@ -58,9 +58,15 @@ bool IsOutputWritable(const WriterSettings& settings)
         return false;
     if (name == settings.templateFileName)
         return true;
-    const UniqueHandle file(
-        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return static_cast<bool>(file);
+    if (const UniqueHandle file(
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file || GetLastError() != ERROR_FILE_NOT_FOUND)
+        return static_cast<bool>(file);
+    // A file made only for the test goes again at once: a start or a save that fails must not leave an empty file
+    // under the recording's name, where it would pass for a broken recording.
+    const UniqueHandle probe(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return static_cast<bool>(probe);
 }
 
 std::optional<std::wstring> OfferTemporaryOutput(const std::wstring& refusedName)

@@ -8,7 +8,7 @@
 
 namespace vorn {
 
-// Whether the output can be written. A file that is not there yet is created, empty.
+// Whether the output can be written. A file that is not there yet is tried by making it, and is not left behind.
 bool IsOutputWritable(const WriterSettings& settings);
 
 // Asks the user whether a temporary file shall take the place of an output that cannot be written.

@@ -2,6 +2,7 @@
 #include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
 #include "dshow/com_memory.h"
+#include "tests/dicomwriter/streams/sample_streams.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/full_disk.h"
@@ -10,16 +11,47 @@
 #include <gmock/gmock.h>
 #include <uuids.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 namespace vorn::test {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
+// The system's temporary folder while it lives, where the writer keeps the frames until the save. Whatever went wrong,
+// nothing may be left there once the writer has gone.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        m_earlier.resize(MAX_PATH);
+        m_earlier.resize(GetEnvironmentVariableW(L"TMP", m_earlier.data(), MAX_PATH));
+        SetEnvironmentVariableW(L"TMP", m_folder.Folder().c_str());
+    }
+    ~TemporaryFolder()
+    {
+        EXPECT_TRUE(std::filesystem::is_empty(m_folder.Folder()));
+        SetEnvironmentVariableW(L"TMP", m_earlier.empty() ? nullptr : m_earlier.c_str());
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+private:
+    std::wstring m_earlier;
+    const Scratch m_folder;
+};
+
 class Faults : public testing::Test {
 protected:
+    // Whatever went wrong, every writer, pin and sample of the tests has gone.
+    static void TearDownTestSuite() { EXPECT_EQ(CUnknown::ObjectsActive(), 0); }
+
     std::vector<std::wstring> Boxes() const
     {
         std::vector<std::wstring> texts;
@@ -68,6 +100,7 @@ protected:
             CreateFileW(session.output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     }
 
+    const TemporaryFolder temporary; // goes last
     const Clip clip = MakeClip(Input::Rgb24BottomUp);
     SystemSpy spy;
     Session session{Writer::Linked};
@@ -199,7 +232,37 @@ TEST_F(Faults, ADiskThatFillsWhileRecordingCostsOnlyTheFramesThatDidNotFit)
         EXPECT_EQ(file[tag::NumberOfFrames], "2");
         EXPECT_EQ(Psnr(large.pictures[1], file.Frames(Decoder::Gdcm).at(1)), kExact);
         EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+        EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
     }
+}
+
+// A stream is stored as it comes, so what fitted is kept in whole samples and nothing of the sample that did not. Space
+// is found again before the stop, as when the user makes room.
+TEST_F(Faults, ADiskThatFillsWhileStoringAStreamKeepsTheSamplesThatFitted)
+{
+    constexpr std::size_t kPiece = 188 * 256;
+    const SampleStream stream =
+        MakeStream({"640x360:rate=25", "-vf noise=alls=100:allf=t -c:v libx264 -qp 1 -pix_fmt yuv420p -f mpegts"});
+    const std::size_t limit = stream.bytes.size() / 2;
+    Take take;
+    TestSource& source = take.Feed(CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT),
+                                   InPieces(stream.bytes, kPiece), Ending::StayOpen);
+    {
+        const FullDisk disk(limit);
+        Check(take.graph.Run());
+        EXPECT_EQ(source.WaitUntilPushed(), E_OUTOFMEMORY);
+    }
+    Check(take.graph.Stop());
+    EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+
+    Bytes stored;
+    for (const Bytes& fragment : DicomFile(take.output).Fragments())
+        stored.insert(stored.end(), fragment.begin(), fragment.end());
+    ASSERT_GT(stored.size(), limit / 2);
+    ASSERT_LT(stored.size(), stream.bytes.size());
+    EXPECT_EQ(stored.size() % kPiece, 0U);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), stream.bytes.begin()));
+    EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
 }
 
 TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
@@ -215,6 +278,58 @@ TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
     EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
 }
 
+// The source keeps sending large frames, and the stop meets one of them in the writer: being copied, or compressed.
+TEST_F(Faults, AStopDuringAReceiveKeepsEachFrameThatWasTaken)
+{
+    const Clip large = MakeClip(Input::Rgb24BottomUp, Content::Noise, 1024, 512);
+    for (const int format : {MQZR_FORMAT_UNCOMPRESSED, MQZR_FORMAT_LOSSLESS_JPEG, MQZR_FORMAT_JPEG2000}) {
+        SCOPED_TRACE(format);
+        Take take;
+        take.SetCodec(format, 0);
+        TestSource& source = take.Feed(large.type, {}, Ending::StayOpen);
+        Check(take.graph.Run());
+        std::atomic<std::size_t> taken = 0;
+        auto sending = std::async(std::launch::async, [&] {
+            for (;; ++taken)
+                if (const HRESULT hr = source.Push({large.frames[taken % 3]}); hr != S_OK)
+                    return hr;
+        });
+        while (taken < 2)
+            std::this_thread::sleep_for(1ms);
+
+        EXPECT_EQ(take.graph.Stop(), S_OK);
+        EXPECT_NE(sending.get(), S_OK);
+        EXPECT_THAT(take.graph.Errors(), IsEmpty());
+        const DicomFile file(take.output);
+        EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(taken));
+        EXPECT_EQ(Psnr(large.pictures[(taken - 1) % 3], file.Frames(Decoder::Gdcm).back()), kExact);
+        EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
+    }
+    EXPECT_EQ(WriterDllCanUnloadNow(), S_OK);
+}
+
+// A paused graph holds the sample in the writer's Receive. The stop lets it go without delay, and a sample that it
+// lets go is recorded.
+TEST_F(Faults, AStopTakesASampleHeldByAPause)
+{
+    TestSource& source = session.Feed(clip.type, {}, Ending::StayOpen);
+    Check(session.graph.Pause());
+    auto held = std::async(std::launch::async, [&] { return source.Push({clip.frames[0]}); });
+    EXPECT_EQ(held.wait_for(200ms), std::future_status::timeout);
+
+    EXPECT_EQ(session.graph.Stop(), S_OK);
+    ASSERT_EQ(held.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(held.get(), S_OK);
+    EXPECT_THAT(session.graph.Errors(), IsEmpty());
+    EXPECT_EQ(DicomFile(session.output)[tag::NumberOfFrames], "1");
+
+    Check(session.graph.Run());
+    for (const Bytes& frame : clip.frames)
+        Check(source.Push({frame}));
+    Check(session.graph.Stop());
+    ExpectClipIn(session.output);
+}
+
 TEST(MissingLibraries, FailTheStart)
 {
     SystemSpy spy;
@@ -226,6 +341,7 @@ TEST(MissingLibraries, FailTheStart)
     Check(graph.Connect(*graph.Make<TestSource>(VideoType(MEDIASUBTYPE_RGB24, 4, 2, 24)), *writer));
 
     EXPECT_EQ(writer->Pause(), VXMM_E_DICOM_MODULE_MISSING);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Folder())); // an empty file would pass for a broken recording
     ASSERT_EQ(spy.boxes.size(), 1U);
     EXPECT_EQ(spy.boxes[0].text, L"One or more raster VORNSUITE modules are missing");
     EXPECT_EQ(spy.boxes[0].caption, L"VORN DICOM Writer (2.0) Error");

@@ -1,4 +1,5 @@
 // Runs, pauses, flushes and stops.
+#include "dshow/apartment.h"
 #include "dshow/video_format.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
@@ -137,31 +138,36 @@ TEST(Streaming, ThePositionIsThatOfTheLastSample)
     EXPECT_EQ(position(), 0);
 }
 
-TEST(Streaming, FourWritersRecordAtOnce)
+TEST(Streaming, FourWritersRecordAtOnceAndLeaveNoObjectBehind)
 {
+    const ComApartment apartment; // keeps the DLL loaded after the graphs have gone
     const Clip clip = MakeClip(Input::Rgb24BottomUp);
     const PrivateRegistry registry;
-    Take takes[4];
-    const int formats[] = {MQZR_FORMAT_UNCOMPRESSED, MQZR_FORMAT_LOSSLESS_JPEG, MQZR_FORMAT_JPEG2000,
-                           MQZR_FORMAT_JPEG2000};
-    std::vector<Bytes> frames(30, clip.frames[0]);
-    std::vector<std::future<HRESULT>> runs;
-    for (int index = 0; index < 4; ++index) {
-        frames.back() = clip.frames[index % 3];
-        takes[index].SetCodec(formats[index], 0);
-        takes[index].Feed(clip.type, Timed(frames));
-    }
-    for (Take& take : takes)
-        runs.push_back(std::async(std::launch::async, [&take] { return take.graph.RunToEnd(); }));
+    {
+        Take takes[4];
+        const int formats[] = {MQZR_FORMAT_UNCOMPRESSED, MQZR_FORMAT_LOSSLESS_JPEG, MQZR_FORMAT_JPEG2000,
+                               MQZR_FORMAT_JPEG2000};
+        std::vector<Bytes> frames(30, clip.frames[0]);
+        std::vector<std::future<HRESULT>> runs;
+        for (int index = 0; index < 4; ++index) {
+            frames.back() = clip.frames[index % 3];
+            takes[index].SetCodec(formats[index], 0);
+            takes[index].Feed(clip.type, Timed(frames));
+        }
+        for (Take& take : takes)
+            runs.push_back(std::async(std::launch::async, [&take] { return take.graph.RunToEnd(); }));
 
-    std::set<std::string> uids;
-    for (int index = 0; index < 4; ++index) {
-        ASSERT_EQ(runs[index].get(), S_OK);
-        const DicomFile file(takes[index].output);
-        EXPECT_EQ(Psnr(clip.pictures[index % 3], file.Frames(Decoder::Gdcm).at(29)), kExact);
-        uids.insert({file[tag::StudyInstanceUid], file[tag::SeriesInstanceUid], file[tag::SopInstanceUid]});
+        std::set<std::string> uids;
+        for (int index = 0; index < 4; ++index) {
+            ASSERT_EQ(runs[index].get(), S_OK);
+            const DicomFile file(takes[index].output);
+            EXPECT_EQ(Psnr(clip.pictures[index % 3], file.Frames(Decoder::Gdcm).at(29)), kExact);
+            uids.insert({file[tag::StudyInstanceUid], file[tag::SeriesInstanceUid], file[tag::SopInstanceUid]});
+            EXPECT_THAT(takes[index].Files(), ElementsAre("recording.dcm"));
+        }
+        EXPECT_EQ(uids.size(), 12U);
     }
-    EXPECT_EQ(uids.size(), 12U);
+    EXPECT_EQ(WriterDllCanUnloadNow(), S_OK);
 }
 
 // Each stop meets the source in the middle of its frames, while a third thread flushes and uses the properties.

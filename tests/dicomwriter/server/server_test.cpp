@@ -104,8 +104,6 @@ TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
     const ComApartment apartment;
     const PrivateRegistry registry;
     ComPtr<IBaseFilter> writer = CreateWriter();
-    const auto canUnloadNow = reinterpret_cast<decltype(&DllCanUnloadNow)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"VXDicWrt2.dll"), "DllCanUnloadNow")));
 
     for (const IID& iid : {IID_IPersist, IID_IMediaFilter, IID_IFileSinkFilter, IID_ISpecifyPropertyPages,
                            IID_IPersistStream, IID_IMediaSeeking, IID_IMediaPosition, IID_IDispatch, IID_IVQAVBase,
@@ -118,9 +116,9 @@ TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
 
     ComPtr<IPin> pin = FreePin(*writer, PINDIR_INPUT);
     writer.Reset();
-    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    EXPECT_EQ(WriterDllCanUnloadNow(), S_FALSE);
     pin.Reset();
-    EXPECT_EQ(canUnloadNow(), S_OK);
+    EXPECT_EQ(WriterDllCanUnloadNow(), S_OK);
 }
 
 TEST(Server, RegistersItsTypeLibraryForThisPlatformAndRemovesItAgain)

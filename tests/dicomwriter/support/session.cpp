@@ -35,6 +35,13 @@ ComPtr<IBaseFilter> CreateWriter(Writer kind)
     return writer;
 }
 
+HRESULT WriterDllCanUnloadNow()
+{
+    const auto canUnloadNow = reinterpret_cast<decltype(&DllCanUnloadNow)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"VXDicWrt2.dll"), "DllCanUnloadNow")));
+    return canUnloadNow ? canUnloadNow() : E_UNEXPECTED;
+}
+
 Take::Take(Writer kind) : writer(graph.Add(CreateWriter(kind)))
 {
     Check(writer.As<IFileSinkFilter>()->SetFileName(output.c_str(), nullptr));

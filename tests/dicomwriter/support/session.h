@@ -19,6 +19,9 @@ void InstallWriter();
 
 ComPtr<IBaseFilter> CreateWriter(Writer kind = Writer::Registered);
 
+// The loaded DLL's own answer: S_OK once none of its objects is alive.
+HRESULT WriterDllCanUnloadNow();
+
 // The writer and its graph, for a test that has a PrivateRegistry already.
 class Take {
 public:
