@@ -15,7 +15,9 @@ HRESULT WriteVersion(IStream& stream, DWORD version)
 {
     wchar_t text[kVersionLength + 1];
     std::swprintf(text, std::size(text), L"%011lu ", version);
-    return stream.Write(text, kVersionBytes, nullptr);
+    ULONG written = 0;
+    RETURN_IF_FAILED(stream.Write(text, kVersionBytes, &written));
+    return written == kVersionBytes ? S_OK : E_FAIL;
 }
 
 HRESULT ReadVersion(IStream& stream, DWORD& version)

@@ -5,6 +5,21 @@
 #include <utility>
 
 namespace vorn {
+namespace {
+
+constexpr UINT kSymbolCodePage = 42;
+constexpr UINT kFirstStatefulCodePage = 50000;
+
+// Windows replaces what a code page cannot hold, by a look-alike or a default character, which would lose text
+// silently. UTF-8 holds everything but a lone surrogate, which Windows refuses when asked; the single- and double-byte
+// code pages say when they replaced a character, once look-alikes are ruled out. The stateful ones (ISO 2022, ISCII,
+// UTF-7) and the symbol code page can be asked neither.
+bool TellsOfReplacements(UINT codePage)
+{
+    return codePage != CP_UTF8 && codePage != kSymbolCodePage && codePage < kFirstStatefulCodePage;
+}
+
+} // namespace
 
 HRESULT CBaseBuffer::WriteWide(int offset, const wchar_t* text, int length, UINT codePage)
 {
@@ -14,13 +29,18 @@ HRESULT CBaseBuffer::WriteWide(int offset, const wchar_t* text, int length, UINT
     if (length == 0)
         return WriteText(offset, "", 0);
 
+    const bool tells = TellsOfReplacements(codePage);
+    const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : tells ? WC_NO_BEST_FIT_CHARS : 0;
+    BOOL replaced = FALSE;
     const auto convert = [&](std::uint8_t* output, int room) {
-        return WideCharToMultiByte(codePage, 0, text, length < 0 ? -1 : length, reinterpret_cast<char*>(output), room,
-                                   nullptr, nullptr);
+        return WideCharToMultiByte(codePage, flags, text, length < 0 ? -1 : length, reinterpret_cast<char*>(output),
+                                   room, nullptr, tells ? &replaced : nullptr);
     };
     const int count = convert(nullptr, 0);
     if (count == 0)
         return HResultFromLastError();
+    if (replaced)
+        return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
     const bool terminated = length < 0 || text[length - 1] == 0;
     if (const HRESULT hr = ReserveAfter(offset, count, terminated ? 0 : 1); FAILED(hr))
         return hr;

@@ -40,6 +40,17 @@ std::vector<std::wstring> SplitFields(std::wstring_view list, wchar_t delimiter)
     return fields;
 }
 
+std::wstring FieldAt(std::wstring_view list, wchar_t delimiter, std::size_t number)
+{
+    std::vector<std::wstring> fields = SplitFields(list, delimiter);
+    return number < fields.size() ? std::move(fields[number]) : std::wstring();
+}
+
+std::size_t CountChar(std::wstring_view text, wchar_t character)
+{
+    return std::ranges::count(text, character);
+}
+
 std::wstring FormatGuidString(const GUID& guid)
 {
     constexpr int kGuidTextSize = 39;

@@ -16,6 +16,11 @@ bool EqualsIgnoringCase(std::wstring_view first, std::wstring_view second);
 // The fields of a list such as "C:\A;D:\B;". A delimiter at the very end starts no further field.
 std::vector<std::wstring> SplitFields(std::wstring_view list, wchar_t delimiter);
 
+// One of those fields, counted from 0; empty when the list has fewer.
+std::wstring FieldAt(std::wstring_view list, wchar_t delimiter, std::size_t number);
+
+std::size_t CountChar(std::wstring_view text, wchar_t character);
+
 // The registry form: braced, 38 characters.
 std::wstring FormatGuidString(const GUID& guid);
 

@@ -108,6 +108,13 @@ TEST(Buffer, WideTextOfThreeBytesAUnitArrivesWholeAndTerminated)
     EXPECT_EQ(Contents(buffer), "\u65E5\u672C\u8A9E\u20AC\0"s);
     EXPECT_EQ(buffer.AppendWide(L"x", 1 << 30, CP_UTF8), E_INVALIDARG);
     EXPECT_EQ(buffer.SetWide(L"x", 1, 12345), E_INVALIDARG) << "no such code page";
+    constexpr HRESULT kLost = HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+    for (const auto& [text, codePage] : {std::pair(L"a\xD800", CP_UTF8), {L"Dvo\u0159\u00E1k", 1252}})
+        EXPECT_EQ(buffer.AppendWide(text, -1, codePage), kLost) << codePage;
+    EXPECT_EQ(Contents(buffer), "\u65E5\u672C\u8A9E\u20AC\0"s) << "unchanged";
+    ASSERT_EQ(buffer.SetWide(L"M\u00FCller", -1, 1252), S_OK);
+    EXPECT_EQ(Contents(buffer), "M\xFCller\0"s);
+    ASSERT_EQ(buffer.SetWide(L"\u65E5\u672C\u8A9E\u20AC", -1, CP_UTF8), S_OK);
 
     wchar_t small[2];
     EXPECT_EQ(buffer.ToWide(small, 2, CP_UTF8), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));

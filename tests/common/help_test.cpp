@@ -68,6 +68,7 @@ TEST_F(Help, LocalFilesAreTriedInOrder)
     }
     EXPECT_THAT(spy.opened.back(), EndsWith(L"adu::/Filters/DICOMWriter2.0.htm"));
     seam::htmlHelp = ShowHtmlHelp;
+    EXPECT_FALSE(ShowHtmlHelp((first / L"missing.chm").wstring() + L"::/Filters/DICOMWriter2.0.htm"));
 }
 
 TEST_F(Help, TheFramesHookLeavesTheHostsDataAlone)

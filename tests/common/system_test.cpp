@@ -4,6 +4,7 @@
 #include "common/system/stopwatch.h"
 #include "common/system/text.h"
 #include "dshow/unknown.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
@@ -55,6 +56,10 @@ TEST(System, ANewFileNeverReplacesAnOldOne)
     EXPECT_EQ(WriteNewFile(path.c_str(), "first", 5), S_OK);
     EXPECT_EQ(WriteNewFile(path.c_str(), "other", 5), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
     EXPECT_EQ(test::ReadText(path), "first");
+
+    const std::string large(64 * 1024, 'x');
+    const test::FullDisk disk(large.size() / 2);
+    EXPECT_TRUE(FAILED(WriteNewFile((scratch / "cut").c_str(), large.data(), DWORD(large.size()))));
 }
 
 TEST(System, TellsVersionsAndServersApart)
@@ -108,6 +113,9 @@ TEST(System, SmallHelpers)
     EXPECT_EQ(ReplaceYearPlaceholder(L"none", text, sizeof text), 1);
 
     EXPECT_THAT(SplitFields(L"a;;b;", L';'), ElementsAre(L"a", L"", L"b"));
+    EXPECT_EQ(FieldAt(L"a;;b;", L';', 2), L"b");
+    EXPECT_EQ(FieldAt(L"a;;b;", L';', 3), L"");
+    EXPECT_EQ(CountChar(L"a;;b;", L';'), 3u);
 
     const auto object = MakeCom<Implements<CUnknown, IUnknown>>();
     EXPECT_EQ(GetRefCount(object.Get()), 2u);

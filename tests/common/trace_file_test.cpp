@@ -143,6 +143,23 @@ TEST_F(TraceLog, PairsLineEndsAndWaitsForAnotherWriter)
     TraceModuleUnload();
 }
 
+TEST_F(TraceLog, TheProcessSharesTheLoggerThroughANamedSlotThatItClearsAtTheEnd)
+{
+    std::wcscpy(TracePath, L"c:\\VORNTrace.txt");
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"%08X.322.c:/VORNTrace.txt", unsigned(GetCurrentProcessId()));
+    ASSERT_TRUE(ModuleTraceLogger());
+    const UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name));
+    ASSERT_TRUE(mapping) << "no slot of that name";
+    const auto* const slot = static_cast<const void* const*>(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(*slot, ModuleTraceLogger());
+
+    TraceModuleUnload();
+    EXPECT_EQ(*slot, nullptr);
+    UnmapViewOfFile(slot);
+}
+
 TEST_F(TraceLog, APathThatIsAFolderGetsTheFileInsideForEveryModule)
 {
     create_directory(file);

@@ -1,8 +1,13 @@
 // record.exe, run as a user runs it.
+#include "common/system/retry.h"
+#include "dicomwriter/resources/page_ids.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/examples/clips.h"
 
 #include <gmock/gmock.h>
+#include <prsht.h>
+
+#include <future>
 
 namespace vorn::test {
 namespace {
@@ -82,6 +87,55 @@ TEST_F(Example, TakesTheClassFromTheOptionOrTheTemplate)
     EXPECT_EQ(second[tag::PatientName], "Roe^Jane");
 }
 
+// The example's property frame, once it is up. Other tests may show frames of their own meanwhile.
+HWND ExamplesFrame()
+{
+    constexpr DWORD kPatienceMs = 60'000;
+    HWND frame = nullptr;
+    RetryFor(kPatienceMs, [&] {
+        for (frame = nullptr; (frame = FindWindowExW(nullptr, frame, WC_DIALOG, nullptr));) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(frame, &process);
+            wchar_t title[64] = L"";
+            GetWindowTextW(frame, title, std::size(title));
+            if (process != GetCurrentProcessId() &&
+                std::wstring_view(title).find(L"VORN DICOM Writer") != std::wstring_view::npos &&
+                IsWindowVisible(frame) && PropSheet_GetCurrentPageHwnd(frame))
+                return true;
+        }
+        Sleep(50);
+        return false;
+    });
+    return frame;
+}
+
+TEST_F(Example, ShowsThePagesBeforeItRecordsAndUsesWhatTheyApply)
+{
+    ASSERT_EQ(Record("--frames 1 --class xa --output first.dcm").status, 0);
+    RunTool({"dcmodify -nb -i PatientName=Page^Applied", scratch / "first.dcm"});
+
+    // The frame is modal, and the program waits for the user.
+    std::future<Outcome> recording = std::async(std::launch::async, [&] {
+        return TryTool({"cd", scratch.Folder(), "&& timeout 120 wine", Path(VORN_DIST_DIR "/record.exe"),
+                        "--frames 1 --properties"});
+    });
+    const HWND frame = ExamplesFrame();
+    ASSERT_TRUE(frame) << "no property frame";
+    const HWND page = GetTopWindow(PropSheet_GetCurrentPageHwnd(frame));
+    const HWND name = GetDlgItem(page, IDC_TEMPLATE);
+    ASSERT_TRUE(name) << "the writer's page comes first";
+    SendMessageW(name, EM_SETSEL, 0, -1);
+    for (const wchar_t character : (scratch / "first.dcm").wstring())
+        SendMessageW(name, WM_CHAR, character, 0);
+    PostMessageW(frame, WM_COMMAND, IDOK, 0);
+
+    const Outcome outcome = recording.get();
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const DicomFile file(scratch / "recording.dcm");
+    EXPECT_EQ(file[tag::PatientName], "Page^Applied");
+    EXPECT_EQ(file[tag::SopClassUid], "1.2.840.10008.5.1.4.1.1.12.1");
+}
+
 TEST_F(Example, StoresAStreamThatDicomDoesNotAllowOnlyWhenTold)
 {
     MakeVideo(scratch / "clip.ts", "-s 320x240 -pix_fmt yuv420p -c:v libx264 -profile:v baseline");
@@ -94,6 +148,18 @@ TEST_F(Example, StoresAStreamThatDicomDoesNotAllowOnlyWhenTold)
     EXPECT_EQ(file.Fragments().at(0), ReadBytes(scratch / "clip.ts"));
 }
 
+TEST_F(Example, AStreamTakesItsPatientFromAnyTemplate)
+{
+    // Big endian, and with pixel data of its own that the stream replaces.
+    std::filesystem::copy_file("/usr/lib/python3/dist-packages/pydicom/data/test_files/MR_small_bigendian.dcm",
+                               scratch / "mr.dcm");
+    MakeVideo(scratch / "clip.ts", "-s 320x240 -pix_fmt yuv420p -c:v libx264 -profile:v baseline");
+    const DicomFile file = Recorded("clip.ts --compatibility ignore --template mr.dcm");
+    EXPECT_EQ(file[tag::PatientName], "CompressedSamples^MR1");
+    EXPECT_EQ(file[tag::TransferSyntaxUid], "1.2.840.10008.1.2.4.102");
+    EXPECT_EQ(file.Fragments().at(0), ReadBytes(scratch / "clip.ts"));
+}
+
 TEST_F(Example, SavesWhatCameBeforeABrokenFrame)
 {
     MakeVideo(scratch / "frames", "-s 64x48 -c:v bmp -f image2pipe");
@@ -101,6 +167,14 @@ TEST_F(Example, SavesWhatCameBeforeABrokenFrame)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_THAT(outcome.output, HasSubstr("damaged or cut short"));
     EXPECT_EQ(std::ssize(DicomFile(scratch / "recording.dcm").Frames()), kClipFrames - 1);
+}
+
+TEST_F(Example, ShowsProgressWhileTheInputIsSlow)
+{
+    MakeVideo(scratch / "frames", "-s 64x48 -c:v bmp -f image2pipe");
+    const Outcome outcome = Record("-", "(cat frames; sleep 3)");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("Recording: " + std::to_string(kClipFrames) + " frames of 64 x 48"));
 }
 
 TEST_F(Example, SaysWhatIsWrongAndWaitsForNobody)

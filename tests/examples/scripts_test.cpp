@@ -93,6 +93,8 @@ TEST_F(Installation, ServesAProgramInAnotherFolderUntilItIsUndone)
     Run("uninstall.cmd", folder);
     EXPECT_EQ(Folders(), L"(absent)");
     EXPECT_THAT(RecordOneFrame(scratch).output, testing::HasSubstr("not registered"));
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(LoadRegTypeLib(LIBID_VXDicWrtLib, 1, 0, 0, &library), TYPE_E_LIBNOTREGISTERED);
 }
 
 TEST_F(Installation, KeepsTheFoldersOfOtherProducts)

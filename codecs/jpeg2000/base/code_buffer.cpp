@@ -11,8 +11,9 @@ void AddBlock(J2KBufServer& server)
 {
     using Block = std::array<J2KCodeBuffer, J2KBufServer::kChunksPerBlock>;
     Block& block = *server.blocks.emplace_back(std::make_unique_for_overwrite<Block>());
-    for (auto chunk = block.rbegin(); chunk != block.rend(); ++chunk)
-        chunk->next = std::exchange(server.freeList, &*chunk);
+    // From the back, so that the chunks are handed out in the order in which they lie.
+    for (std::size_t index = block.size(); index-- > 0;)
+        block[index].next = std::exchange(server.freeList, &block[index]);
 }
 
 } // namespace

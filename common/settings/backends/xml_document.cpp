@@ -38,6 +38,26 @@ void CreateDirectoryPath(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder, ignored);
 }
 
+// Settings have no document type, and one that defines entities can make a short file expand without bound. Where the
+// DOM knows it, this property keeps such a file from being parsed at all. It belongs to a later form of the
+// interface, so it is set by name.
+void ProhibitDocumentType(IXMLDOMDocument& document)
+{
+    wchar_t method[] = L"setProperty";
+    LPOLESTR names[] = {method};
+    DISPID id = DISPID_UNKNOWN;
+    if (FAILED(document.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return;
+    VARIANT arguments[2] = {}; // the last first
+    arguments[0].vt = VT_BOOL;
+    arguments[0].boolVal = VARIANT_TRUE;
+    const Bstr property(L"ProhibitDTD");
+    arguments[1].vt = VT_BSTR;
+    arguments[1].bstrVal = property.Get();
+    DISPPARAMS parameters{arguments, nullptr, 2, 0};
+    document.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 ComPtr<IXMLDOMDocument> CreateXmlDocument()
@@ -50,6 +70,7 @@ ComPtr<IXMLDOMDocument> CreateXmlDocument()
     document->put_validateOnParse(VARIANT_FALSE);
     document->put_resolveExternals(VARIANT_FALSE);
     document->put_preserveWhiteSpace(VARIANT_FALSE);
+    ProhibitDocumentType(*document);
     return document;
 }
 
@@ -67,7 +88,9 @@ try {
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (FAILED(document->load(source, &loaded)) || !loaded)
         return nullptr;
-    return document;
+    ComPtr<IXMLDOMDocumentType> type;
+    document->get_doctype(&type);
+    return type ? nullptr : document;
 } catch (const CVXHRFailedException&) {
     return nullptr;
 }

@@ -1,5 +1,5 @@
 // The few things that settings files need of the platform's XML DOM. Documents never resolve external entities and
-// keep no white space between elements.
+// keep no white space between elements; a file with a document type is not taken.
 #pragma once
 
 #include "dshow/com_ptr.h"

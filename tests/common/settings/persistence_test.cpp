@@ -222,6 +222,14 @@ TEST_F(Persistence, XmlDoesNotResolveExternalEntities)
     }
 }
 
+TEST_F(Persistence, XmlWithADocumentTypeIsRefused)
+{
+    // Not even its own entities are expanded, so that a few lines cannot grow into gigabytes.
+    EXPECT_EQ(LoadXml("<Name>&e;</Name><Number>1</Number>", "<!DOCTYPE doc [<!ENTITY e 'x'>]>"), E_FAIL);
+    EXPECT_EQ(m_sample.Name(), L"old");
+    EXPECT_EQ(m_sample.number, 7);
+}
+
 TEST_F(Persistence, AnXmlBackEndServesOneDirection)
 {
     const auto backEnd = MakeCom<CVXXMLFilePersistence>(m_file.wstring(), L"");

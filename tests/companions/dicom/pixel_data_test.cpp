@@ -1,9 +1,14 @@
 #include "tests/companions/dicom/data_set.h"
+#include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace vorn::test {
 namespace {
@@ -151,6 +156,57 @@ TEST(DicomPixelData, StreamsOnSeparateThreadsStaySeparate)
         EXPECT_TRUE(std::ranges::equal(std::span(items).subspan(kTwoItemHeaders), streamOf(number)));
     }
 }
+
+#ifndef _WIN32
+
+// The high-water mark of this process's memory.
+size_t PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return size_t(usage.ru_maxrss) * 1024;
+}
+
+TEST(DicomPixelData, MoreThanFourGibibytesOfFramesPassThroughFlatMemory)
+{
+    constexpr size_t kFrameSize = size_t{64} << 20;
+    constexpr int kFrames = 66; // 4.125 GiB
+    const Scratch scratch;
+    const size_t peakBefore = PeakMemory();
+    {
+        DataSet dataSet;
+        dataSet.Set(kTransferSyntax, kJpegBaseline);
+        dataSet.Set(kNumberOfFrames, std::to_wstring(kFrames));
+        VDicomElement* const pixelData = dataSet.DescribePixels(8, 8, 1);
+        pixelData->length = V_DICOM_UNDEFINED_LENGTH;
+        dataSet.Insert(kItem, "UL", pixelData);
+        Bytes frame(kFrameSize);
+        for (int index = 0; index < kFrames; ++index) {
+            std::ranges::fill(frame, uint8_t(index));
+            ASSERT_TRUE(dataSet.Append(dataSet.Insert(kItem, "OB", pixelData), frame)) << index;
+        }
+        ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+    }
+    EXPECT_LT(PeakMemory() - peakBefore, size_t{256} << 20) << "the frames wait on disk";
+
+    // Fragment by fragment, since no one value holds them all. Offsets past 4 GiB do not fit the table.
+    WriteText(scratch / "walk.py", R"(
+import os, sys, pydicom
+ds = pydicom.dcmread(sys.argv[1], defer_size=1024)
+file = pydicom.filebase.DicomFile(sys.argv[1], 'rb')
+file.is_little_endian, file.is_implicit_VR = True, False
+start = open(sys.argv[1], 'rb').read(4096).rindex(b'\xe0\x7f\x10\x00OB\0\0\xff\xff\xff\xff') + 12
+file.seek(start)
+table = pydicom.encaps.get_frame_offsets(file)
+fragments = [(len(fragment), fragment[0], fragment[-1]) for fragment in pydicom.encaps.generate_pixel_data_fragment(file)]
+items = sum(8 + size for size, _, _ in fragments)
+print(table, len(fragments), set(size for size, _, _ in fragments), all(a == b == i for i, (_, a, b) in enumerate(fragments)),
+      os.path.getsize(sys.argv[1]) - start - 8 - items, ds.NumberOfFrames))");
+    EXPECT_EQ(RunTool({kPython, scratch / "walk.py", scratch / "file"}), "(False, [0]) 66 {67108864} True 8 66\n")
+        << "the table, the fragments and the delimiter";
+}
+
+#endif
 
 } // namespace
 } // namespace vorn::test

@@ -1,5 +1,7 @@
 #include "tests/dicomwriter/automation/linked_writer.h"
+#include "tests/support/checkers.h"
 
+#include <gmock/gmock.h>
 #include <shlwapi.h>
 
 namespace vorn::test {
@@ -49,6 +51,33 @@ std::string SavedStream(const WriterInterfaces& writer)
     EXPECT_EQ(read, size.QuadPart);
     return bytes.substr(0, read);
 }
+
+// A stream that takes all bytes but one of a given write, and says so.
+class ShortStream final : public Implements<CUnknown, IStream> {
+public:
+    explicit ShortStream(int shortWrite) : m_writesBeforeShort(shortWrite) {}
+
+    STDMETHODIMP Write(const void*, ULONG size, ULONG* written) override
+    {
+        const ULONG taken = m_writesBeforeShort-- == 0 && size > 0 ? size - 1 : size;
+        if (written)
+            *written = taken;
+        return S_OK;
+    }
+    STDMETHODIMP Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Revert() override { return E_NOTIMPL; }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    int m_writesBeforeShort;
+};
 
 template <class Unit>
 std::string BytesOf(std::initializer_list<Unit> units)
@@ -114,6 +143,32 @@ TEST_F(StoredSettings, GoIntoAFreshWriterThroughEachForm)
         EXPECT_EQ(Describe(*fresh), Describe(m_writer));
 }
 
+TEST_F(StoredSettings, AnotherParserReadsTheExportedFile)
+{
+    Check(m_writer.properties->put_OutputFileName(L"C:\\\u65E5 <&>.dcm"));
+    Check(m_writer.properties->put_DefaultDICOMClass(XA_IMAGE_STORAGE));
+    Check(m_writer.properties->put_CompressionFormat(COMP_JPEG2000));
+    Check(m_writer.properties->put_CompressionQuality(40));
+    Check(m_writer.codec->put_Flags(MQZR_FLAG_FLIP_YUV));
+    Check(m_writer.properties->put_MPEG2DicomCompatibilityOption(MPEG2DICOMCOMP_STOPGRAPH));
+    const Path file = m_scratch / "exported.xml";
+    ASSERT_EQ(m_writer.common->ExportSettings(Bstr(file.native()).Get()), S_OK);
+
+    const char* const program = "'import sys, xml.etree.ElementTree as tree\n"
+                                "for e in tree.parse(sys.argv[1]).iter():\n"
+                                "    print(e.tag, ascii(e.get(\"title\") or e.text or \"\"))'";
+    EXPECT_EQ(RunTool({kPython, "-c", program, file}), "doc 'VORN DICOM Writer Filter (2.0)'\n"
+                                                       "PARAMETERS ''\n"
+                                                       "InputFileName ''\n"
+                                                       "OutputFileName 'C:\\\\\\u65e5 <&>.dcm'\n"
+                                                       "DICOMClass '15'\n"
+                                                       "Format '164'\n"
+                                                       "Factor '40'\n"
+                                                       "Compress '0'\n"
+                                                       "Flags '16'\n"
+                                                       "Mpeg2DicomCompatibility '2'\n");
+}
+
 TEST_F(StoredSettings, AUnicodeIniFileGivesAnyName)
 {
     const std::wstring text = L"\uFEFF[VORN DICOM Writer Filter (2.0)]\r\nOutputFileName=\u65E5.dcm\r\nDICOMClass=7\r\n"
@@ -150,6 +205,13 @@ TEST_F(StoredSettings, BadInputFailsAndLeavesThemAlone)
         EXPECT_HRESULT_FAILED(m_writer.persist->Load(StreamOf(stream.substr(0, size)).Get())) << size;
     for (const int length : {260, 0x3FFFFFFF, 0x40000000, -2})
         EXPECT_EQ(m_writer.common->LoadFromMemory(BytesOf({-1, length}).data()), E_FAIL) << length;
+
+    // The version, the two names in three writes each, and six numbers.
+    constexpr int kWrites = 1 + 2 * 3 + 6;
+    for (int shortWrite = 0; shortWrite < kWrites; ++shortWrite)
+        EXPECT_HRESULT_FAILED(m_writer.persist->Save(MakeCom<ShortStream>(shortWrite).Get(), TRUE)) << shortWrite;
+    EXPECT_EQ(m_writer.persist->IsDirty(), S_OK);
+    EXPECT_EQ(m_writer.persist->Save(MakeCom<ShortStream>(kWrites).Get(), FALSE), S_OK);
 
     EXPECT_EQ(m_writer.common->ImportSettings(Bstr((m_scratch / "missing").native()).Get()), E_FAIL);
     const std::string tooLong = "<InputFileName>" + std::string(260, 'n') + "</InputFileName>";
@@ -214,6 +276,29 @@ TEST_F(StoredSettings, TheRegistryIsTakenOnlyWhereItMakesSense)
 
     RegWriteDword(HKEY_CURRENT_USER, kFilterSettingsKey, L"Mpeg2DicomCompatibility", 3);
     EXPECT_EQ(m_writer.common->LoadSettings(), E_INVALIDARG);
+}
+
+TEST_F(StoredSettings, TheCodecKeyHoldsThePairAndTheFlags)
+{
+    const auto stored = [] {
+        UniqueKey key;
+        OpenKey(HKEY_CURRENT_USER, kCodecSettingsKey, KEY_READ, key);
+        return ValueNames(key.Get());
+    };
+    SaveCodecSettings(nullptr, MQZR_FLAG_DO_NOT_SAVE);
+    EXPECT_THAT(stored(), testing::IsEmpty());
+    SaveCodecSettings(nullptr, MQZR_FLAG_FLIP_YUV);
+    EXPECT_THAT(stored(), testing::ElementsAre(L"Flags"));
+
+    // Without other formats accepted, only the JPEG family is taken; the flags are taken in any case.
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"Format", MQZR_FORMAT_JPEG2000);
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"QFactor", 7);
+    MQZRCodecSettings loaded;
+    LoadCodecSettings(loaded, false);
+    EXPECT_EQ(loaded, (MQZRCodecSettings{.Flags = MQZR_FLAG_FLIP_YUV}));
+    RegWriteDword(HKEY_CURRENT_USER, kCodecSettingsKey, L"Format", MQZR_FORMAT_JPEG411);
+    LoadCodecSettings(loaded, false);
+    EXPECT_EQ(loaded, (MQZRCodecSettings{.Format = MQZR_FORMAT_JPEG411, .QFactor = 7, .Flags = MQZR_FLAG_FLIP_YUV}));
 }
 
 // A filter that leaves all it can to the common base.

@@ -1,12 +1,17 @@
 // Where a recording's attributes come from: a class, a template, or the application.
 #include "build_settings.h"
 #include "dicomwriter/dataset/data_set.h"
+#include "dicomwriter/dataset/identifiers.h"
+#include "dicomwriter/dataset/prune.h"
 #include "dshow/com_memory.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/system_spy.h"
 
 #include <gmock/gmock.h>
+#include <psapi.h>
+
+#include <set>
 
 namespace vorn::test {
 namespace {
@@ -61,6 +66,61 @@ const ClassRow kClasses[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(All, StorageClasses, testing::ValuesIn(kClasses));
+
+// What is left of a class's new data set after pruning that is optional and has no value: top-level attributes of
+// type 3, and user-optional modules.
+std::vector<std::uint32_t> EmptyOptionalParts(const DataSet& dataSet, std::uint32_t dicomClass)
+{
+    const CLoader& library = dataSet.Library();
+    const VDicomIod* classIod = library.V_DicomFindClassIOD(dicomClass);
+    std::vector<std::uint32_t> parts;
+    for (VDicomElement* element = library.V_DicomGetFirstElement(dataSet.Handle(), nullptr, FALSE, 1); element;
+         element = library.V_DicomGetNextElement(dataSet.Handle(), element, TRUE, 1)) {
+        const VDicomIod* entry = library.V_DicomFindIOD(classIod, element->tag, V_DICOM_IOD_ELEMENT, 0);
+        if (entry && entry->usage == V_DICOM_TYPE_3 && element->length == 0)
+            parts.push_back(element->tag);
+    }
+    for (std::uint32_t index = 0; index < library.V_DicomGetCountModuleIOD(dicomClass); ++index) {
+        const VDicomIod* module = library.V_DicomFindIndexModuleIOD(dicomClass, index);
+        const VDicomModule* found = library.V_DicomFindModule(dataSet.Handle(), module->code);
+        if (module->usage == V_DICOM_MODULE_USER_OPTION && found &&
+            std::all_of(found->elements, found->elements + found->count,
+                        [](const VDicomElement* element) { return element->length == 0; }))
+            parts.push_back(module->code);
+    }
+    return parts;
+}
+
+TEST(Pruning, LeavesNothingOptionalAndEmptyInAClassDataSet)
+{
+    const Session installed;
+    const CLoader library;
+    for (const int dicomClass :
+         {SC_MULTI_FRAME_TRUE_COLOR_IMAGE_STORAGE, US_MULTI_FRAME_IMAGE_STORAGE, XA_IMAGE_STORAGE, NM_IMAGE_STORAGE}) {
+        const DataSet dataSet{library, library.V_DicomCreateDS(nullptr)};
+        library.V_DicomInitDS(dataSet.Handle(), dicomClass, V_DICOM_ENCODING);
+        EXPECT_THAT(EmptyOptionalParts(dataSet, dicomClass), testing::Not(IsEmpty())) << dicomClass;
+        PruneDataSet(dicomClass, dataSet);
+        EXPECT_THAT(EmptyOptionalParts(dataSet, dicomClass), IsEmpty()) << dicomClass;
+        library.V_DicomFreeDS(dataSet.Handle());
+    }
+}
+
+// Writers that start together, in one process or in several, read the same clock and tick count: only the random
+// fields keep their UIDs apart, so each writer must draw its own.
+TEST(Identifiers, DifferBetweenWritersThatStartTogether)
+{
+    constexpr std::size_t kFieldLength = 5;
+    constexpr std::size_t kTimeLength = 10 + 2 * kFieldLength; // the clock's low word, then two fields of its high word
+    const std::size_t randomField =
+        std::string_view(build::kUidRoot).size() + std::string_view(".0.1").size() + kTimeLength;
+    std::set<std::wstring> draws;
+    for (int writer = 0; writer < 64; ++writer) {
+        const std::wstring uid = Identifiers().MakeUid();
+        draws.insert(uid.substr(randomField, kFieldLength) + uid.substr(uid.size() - kFieldLength));
+    }
+    EXPECT_EQ(draws.size(), 64U);
+}
 
 class Templates : public testing::Test {
 protected:
@@ -166,6 +226,28 @@ TEST_F(HandOver, TheApplicationMaySaveItsOwnDataSet)
     EXPECT_EQ(file[tag::NumberOfFrames], "3");
     EXPECT_EQ(Psnr(clip.pictures[0], file.Frames().at(0)), kExact);
     EXPECT_EQ(session.Record()[tag::PatientName], "Anonymous");
+}
+
+std::size_t WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    Check(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? S_OK : E_FAIL);
+    return counters.WorkingSetSize;
+}
+
+// Each copy holds a large value, so a copy that is not freed when the application takes its data set back shows.
+TEST_F(HandOver, ACopyIsFreedWhenTheApplicationTakesItsDataSetBack)
+{
+    constexpr Tag kEncapsulatedDocument = 0x0042'0011;
+    constexpr std::size_t kLarge = 32 << 20;
+    constexpr int kRounds = 16;
+    ASSERT_TRUE(own.Set(kEncapsulatedDocument, Bytes(kLarge, 0x5A)));
+    const std::size_t before = WorkingSet();
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_EQ(Hand(true, true), S_OK);
+        ASSERT_EQ(session.properties->SetDicomDSPtr(0, 0, TRUE, FALSE), S_OK);
+    }
+    EXPECT_LT(WorkingSet(), before + kRounds / 4 * kLarge);
 }
 
 TEST_F(HandOver, ALockedDataSetIsNotTouched)

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <uuids.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn::test {
@@ -75,6 +76,18 @@ TEST(Connection, TypesThatCannotBeRecordedAreRefused)
         EXPECT_EQ(pin->QueryAccept(&type), S_FALSE) << what;
 }
 
+TEST(Connection, NoTypeIsTakenOnceTheGraphHasStarted)
+{
+    const CMediaType type = VideoType(MEDIASUBTYPE_RGB24, 4, 2, 24);
+    Session session;
+    const ComPtr<IPin> pin = FreePin(*session.writer, PINDIR_INPUT);
+    session.Feed(type, {}, Ending::StayOpen);
+    Check(session.graph.Pause());
+    EXPECT_EQ(pin->QueryAccept(&type), S_FALSE);
+    Check(session.graph.Stop());
+    EXPECT_EQ(pin->QueryAccept(&type), S_OK);
+}
+
 TEST(Connection, ATypeThatIsOnlyOfferedDecidesNothing)
 {
     const Clip clip = MakeClip(Input::Rgb24BottomUp);
@@ -94,13 +107,20 @@ TEST(Connection, TheGreyDescriptionReachesTheFile)
 {
     const Tag tags[] = {tag::BitsStored,   tag::HighBit,     tag::SmallestImagePixelValue, tag::LargestImagePixelValue,
                         tag::WindowCenter, tag::WindowWidth, tag::RescaleIntercept,        tag::RescaleSlope};
-    const std::pair<CMediaType, std::string> rows[] = {
-        {VideoType(kGrey, 126, 93, 16), "16 15 0 65535 32767 65535 0.000000 1.000000 "},
-        {ExtendedGrey({0, 11, 5, 4000, 400, 40, -1024, 0.5, 7}), "12 11 5 4000 40 400 -1024.000000 0.500000 "},
-        {ExtendedGrey({0, 9, 5, 1000, 400, 40, -1024, 0.5, 4}), "10 9 5 1000 511 1023 0.000000 1.000000 "},
+    const struct {
+        CMediaType type;
+        int bitsStored;
+        std::string values;
+    } rows[] = {
+        {VideoType(kGrey, 126, 93, 16), 16, "16 15 0 65535 32767 65535 0.000000 1.000000 "},
+        {ExtendedGrey({0, 11, 5, 4000, 400, 40, -1024, 0.5, 7}), 12, "12 11 5 4000 40 400 -1024.000000 0.500000 "},
+        {ExtendedGrey({0, 9, 5, 1000, 400, 40, -1024, 0.5, 4}), 10, "10 9 5 1000 511 1023 0.000000 1.000000 "},
     };
-    const Clip clip = MakeClip(Input::Grey16);
-    for (const auto& [type, expected] : rows) {
+    for (const auto& [type, bitsStored, expected] : rows) {
+        std::vector<Image> pictures = MakeClip(Input::Grey16).pictures;
+        for (Image& picture : pictures)
+            std::ranges::for_each(picture.samples, [&](std::uint16_t& sample) { sample >>= 16 - bitsStored; });
+        const Clip clip = ClipOf(Input::Grey16, pictures);
         Session session;
         session.Feed(type, clip.Samples());
         const DicomFile file = session.Record();
@@ -109,6 +129,7 @@ TEST(Connection, TheGreyDescriptionReachesTheFile)
             values += file[tag] + ' ';
         EXPECT_EQ(values, expected);
         EXPECT_THAT(file.Errors(), testing::IsEmpty());
+        EXPECT_EQ(file.Frames(), clip.pictures);
     }
 }
 

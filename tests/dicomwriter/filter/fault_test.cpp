@@ -4,6 +4,7 @@
 #include "dshow/com_memory.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/system_spy.h"
 
 #include <gmock/gmock.h>
@@ -182,16 +183,6 @@ TEST_P(LockedOutput, IsKeptAndSoIsTheRecording)
 }
 
 INSTANTIATE_TEST_SUITE_P(Template, LockedOutput, testing::Bool());
-
-// While it lives, no file of this process can grow beyond the given size.
-class FullDisk {
-public:
-    explicit FullDisk(std::size_t size) { Limit(std::to_string(size)); }
-    ~FullDisk() { Limit("unlimited"); }
-
-private:
-    static void Limit(const std::string& size) { RunTool({"prlimit --pid $PPID --fsize=" + size + ':'}); }
-};
 
 TEST_F(Faults, ADiskThatFillsWhileRecordingCostsOnlyTheFramesThatDidNotFit)
 {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <uuids.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 #include <thread>
@@ -53,6 +54,18 @@ TEST(Streaming, TheUpstreamSampleIsLeftAsItWas)
     EXPECT_TRUE(std::equal(clip.frames[0].begin(), clip.frames[0].end(), bytes));
 }
 
+// Readers keep one of two elements with the same tag, so the file itself is searched: (0018,1063) DS, little endian.
+constexpr std::uint8_t kFrameTimeHeader[] = {0x18, 0x00, 0x63, 0x10, 'D', 'S'};
+
+std::ptrdiff_t CountOf(const Bytes& bytes, std::span<const std::uint8_t> pattern)
+{
+    std::ptrdiff_t count = 0;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), pattern.begin(), pattern.end())) != bytes.end();
+         ++at)
+        ++count;
+    return count;
+}
+
 TEST(Streaming, FrameTimeComesFromTheTypeOrElseFromTheFirstSampleThatLasts)
 {
     const std::vector<Sample> samples = {{kTinyFrame}, {kTinyFrame, 0, 9'999}, {kTinyFrame, 0, 166'833}, {{}, 0, 1}};
@@ -62,6 +75,7 @@ TEST(Streaming, FrameTimeComesFromTheTypeOrElseFromTheFirstSampleThatLasts)
         const DicomFile file = session.Record();
         EXPECT_EQ(file[tag::FrameTime], expected);
         EXPECT_EQ(file[tag::NumberOfFrames], "3");
+        EXPECT_EQ(CountOf(ReadBytes(session.output), kFrameTimeHeader), 1);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 #include <gmock/gmock.h>
+#include <windowsx.h>
 
 namespace vorn::test {
 namespace {
@@ -131,6 +132,8 @@ TEST_F(CompressionPage, OffersWhatTheInputAllows)
         const OpenPage page(CLSID_DICOMWrtCompressionPage, take.writer.Get());
         page.Tick();
         EXPECT_EQ(page.Usable(), usable);
+        EXPECT_EQ(Button_GetCheck(page.Item(IDC_ENABLE)), input == Input::Yuy2 ? BST_CHECKED : BST_UNCHECKED)
+            << "without the choice of no compression, it is on";
     }
 }
 

@@ -1,9 +1,13 @@
 // The DLL as Windows sees it.
+#include "common/registry/registry.h"
+#include "common/system/handles.h"
+#include "common/system/text.h"
 #include "dshow/com_memory.h"
 #include "dshow/fourcc.h"
 #include "tests/dicomwriter/support/session.h"
 
 #include <gmock/gmock.h>
+#include <olectl.h>
 #include <uuids.h>
 
 #include <regex>
@@ -48,25 +52,51 @@ TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
     }
 }
 
-TEST(Server, TheFilterIsListedForTheTypesThatItTakes)
-{
-    const Session installed;
-    ComPtr<IFilterMapper2> mapper;
-    Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
-    const GUID wanted[] = {MEDIATYPE_Stream, FourCcSubtype("VISO")};
-    ComPtr<IEnumMoniker> filters;
-    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, 0x200000, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
-                                      nullptr, nullptr, nullptr));
+constexpr wchar_t kWriterName[] = L"VORN DICOM Writer (2.0)";
 
+std::vector<std::wstring> NamesOf(IEnumMoniker& filters)
+{
     std::vector<std::wstring> names;
-    for (ComPtr<IMoniker> moniker; filters->Next(1, &moniker, nullptr) == S_OK;) {
+    for (ComPtr<IMoniker> moniker; filters.Next(1, &moniker, nullptr) == S_OK;) {
         ComPtr<IPropertyBag> properties;
         Variant name;
         Check(moniker->BindToStorage(nullptr, nullptr, IID_PPV_ARGS(&properties)));
         Check(properties->Read(L"FriendlyName", &name, nullptr));
         names.emplace_back(name.bstrVal);
     }
-    EXPECT_THAT(names, testing::Contains(L"VORN DICOM Writer (2.0)"));
+    return names;
+}
+
+// The names of the filters of at least this merit that the mapper offers for an input of the given type.
+std::vector<std::wstring> FiltersFor(const GUID& major, const GUID& sub, DWORD merit = MERIT_DO_NOT_USE)
+{
+    ComPtr<IFilterMapper2> mapper;
+    Check(mapper.Create(CLSID_FilterMapper2, IID_IFilterMapper2));
+    const GUID wanted[] = {major, sub};
+    ComPtr<IEnumMoniker> filters;
+    Check(mapper->EnumMatchingFilters(&filters, 0, TRUE, merit, TRUE, 1, wanted, nullptr, nullptr, FALSE, FALSE, 0,
+                                      nullptr, nullptr, nullptr));
+    return NamesOf(*filters);
+}
+
+// The writer's merit is the family's number, 0x200000, which the platform calls MERIT_DO_NOT_USE.
+TEST(Server, TheFilterIsListedByNameAndForTheTypesThatItTakesWithItsMerit)
+{
+    const Session installed;
+    ComPtr<ICreateDevEnum> categories;
+    Check(categories.Create(CLSID_SystemDeviceEnum, IID_ICreateDevEnum));
+    ComPtr<IEnumMoniker> filters;
+    Check(categories->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, &filters, 0));
+    EXPECT_THAT(NamesOf(*filters), testing::Contains(kWriterName));
+
+    const GUID iso = FourCcSubtype("VISO");
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, iso), testing::Contains(kWriterName));
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Stream, iso, MERIT_DO_NOT_USE + 1), testing::Not(testing::Contains(kWriterName)));
+    EXPECT_THAT(FiltersFor(MEDIATYPE_Audio, MEDIASUBTYPE_PCM), testing::Not(testing::Contains(kWriterName)));
+
+    // Clients that bind late find the interfaces through the registered type library.
+    ComPtr<ITypeLib> library;
+    EXPECT_EQ(LoadRegTypeLib(LIBID_VXDicWrtLib, 1, 0, 0, &library), S_OK);
 }
 
 TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
@@ -91,6 +121,29 @@ TEST(Server, AllInterfacesAreOneObjectThatKeepsTheDllLoaded)
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     pin.Reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+TEST(Server, RegistersItsTypeLibraryForThisPlatformAndRemovesItAgain)
+{
+    const ComApartment apartment;
+    const PrivateRegistry registry({HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER});
+    const std::wstring dll = std::filesystem::absolute(Path(VORN_DIST_DIR) / "VXDicWrt2.dll").make_preferred();
+    const UniqueModule module(LoadLibraryW(dll.c_str()));
+    const auto call = [&](const char* entry) {
+        return reinterpret_cast<decltype(&DllRegisterServer)>(
+            reinterpret_cast<void*>(GetProcAddress(module.Get(), entry)))();
+    };
+    const std::wstring library = L"TypeLib\\" + FormatGuidString(LIBID_VXDicWrtLib);
+    const auto registered = [&](const std::wstring& subkey) {
+        std::wstring path;
+        return SUCCEEDED(RegReadString(HKEY_CLASSES_ROOT, (library + subkey).c_str(), nullptr, path)) ? path : L"";
+    };
+
+    call("DllRegisterServer");
+    EXPECT_EQ(registered(L"\\1.0\\0\\win64"), dll);
+    call("DllUnregisterServer");
+    UniqueKey key;
+    EXPECT_EQ(OpenKey(HKEY_CLASSES_ROOT, library.c_str(), KEY_READ, key), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+#include "tests/codecs/h264/writer/sequence.h"
+
+#include <random>
+
+namespace vorn::test::h264w {
+namespace {
+
+class MacroblockChooser {
+public:
+    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps, const Mix& mix)
+        : m_random(seed),
+          m_header(header),
+          m_l0(Usable(mix.usableL0, header.ActiveL0(pps))),
+          m_l1(Usable(mix.usableL1, header.ActiveL1(pps))),
+          m_mix(mix)
+    {}
+
+    void Write(SliceWriter& slice, const Picture& source, int mbAddress)
+    {
+        if (m_header.type == SliceType::I)
+            return void(slice.Pcm(source, mbAddress));
+        const bool b = m_header.type == SliceType::B;
+        switch (Below(8)) {
+        case 0:
+            if (m_mix.pcm)
+                return void(slice.Pcm(source, mbAddress));
+            break;
+        case 1:
+            if (m_mix.skip)
+                return void(slice.Skip());
+            break;
+        case 2:
+            if (b && m_mix.direct)
+                return void(slice.Direct());
+            break;
+        default:
+            break;
+        }
+        Inter inter;
+        if (b) {
+            const int lists = Below(3); // L0, L1 or both
+            inter.l0 = lists != 1;
+            inter.l1 = lists != 0;
+        }
+        inter.refL0 = Below(m_l0);
+        inter.refL1 = Below(m_l1);
+        inter.mvdL0 = {Below(33) - 16, Below(17) - 8};
+        inter.mvdL1 = {Below(33) - 16, Below(17) - 8};
+        slice.Predicted(inter);
+    }
+
+private:
+    static int Usable(int usable, int active) { return usable ? usable : active; }
+    int Below(int count) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(count)); }
+
+    std::minstd_rand m_random;
+    const SliceHeader& m_header;
+    int m_l0;
+    int m_l1;
+    Mix m_mix;
+};
+
+std::uint32_t PictureSeed(std::size_t picture, std::uint32_t seed)
+{
+    return seed * 7919u + static_cast<std::uint32_t>(picture) + 1;
+}
+
+} // namespace
+
+Picture SourceOf(const StreamSpec& spec, std::size_t picture, std::uint32_t seed)
+{
+    const int height = spec.pictures[picture].header.field ? spec.sps.Height() / 2 : spec.sps.Height();
+    return Picture::Pattern(spec.sps.Width(), height, PictureSeed(picture, seed));
+}
+
+std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
+{
+    std::vector<Bytes> units{WriteSps(spec.sps)};
+    for (const Pps& pps : spec.pps)
+        units.push_back(WritePps(pps, spec.sps));
+    for (std::size_t index = 0; index < spec.pictures.size(); ++index) {
+        const PictureSpec& picture = spec.pictures[index];
+        const Pps& pps = spec.pps[static_cast<std::size_t>(picture.pps)];
+        const Picture source = SourceOf(spec, index, seed);
+        const int mbs = spec.sps.widthMbs * source.height / 16;
+        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps, picture.mix);
+        for (int slice = 0; slice < picture.slices; ++slice) {
+            SliceHeader header = picture.header;
+            header.firstMb = mbs * slice / picture.slices;
+            SliceWriter writer(spec.sps, pps, header);
+            for (int mb = header.firstMb; mb < mbs * (slice + 1) / picture.slices; ++mb)
+                chooser.Write(writer, source, mb);
+            units.push_back(writer.Unit());
+        }
+    }
+    return units;
+}
+
+} // namespace vorn::test::h264w
