@@ -73,12 +73,12 @@ const SliceGroupCase kSliceGroups[] = {
     Explicit(),
 };
 
-class H264SliceGroups : public testing::TestWithParam<SliceGroupCase> {};
+class H264WriterSliceGroups : public testing::TestWithParam<SliceGroupCase> {};
 
 // Each slice group is cut into two slices, and all slices go out in a shuffled order. An I picture of I_PCM
 // macroblocks decodes to its own samples; a P picture of skipped macroblocks among new I_PCM ones copies the
 // first picture around them, since no neighbour carries a vector other than zero (8.4.1.1).
-TEST_P(H264SliceGroups, PlaceEveryMacroblockOfEveryOrder)
+TEST_P(H264WriterSliceGroups, PlaceEveryMacroblockOfEveryOrder)
 {
     const SliceGroupCase& c = GetParam();
     Sps sps;
@@ -143,11 +143,11 @@ TEST_P(H264SliceGroups, PlaceEveryMacroblockOfEveryOrder)
                            decoded.yuv.begin() + static_cast<std::ptrdiff_t>(frameBytes)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, H264SliceGroups, testing::ValuesIn(kSliceGroups),
+INSTANTIATE_TEST_SUITE_P(Maps, H264WriterSliceGroups, testing::ValuesIn(kSliceGroups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The maps that the writer builds are the standard's: spot values worked out by hand from 8.2.2.
-TEST(H264SliceGroups, WriterMapsFollowTheStandard)
+TEST(H264WriterSliceGroups, WriterMapsFollowTheStandard)
 {
     Sps sps;
     sps.widthMbs = kWidthMbs;

@@ -232,9 +232,9 @@ std::string FirstDifference(const Bytes& ours, const Bytes& judged, const Sps& s
     return ours.size() == judged.size() ? "none" : "in length";
 }
 
-class H264WrittenStreams : public testing::TestWithParam<WrittenCase> {};
+class H264WriterStreams : public testing::TestWithParam<WrittenCase> {};
 
-TEST_P(H264WrittenStreams, DecodeAsFfmpegDoes)
+TEST_P(H264WriterStreams, DecodeAsFfmpegDoes)
 {
     const StreamSpec spec = GetParam().make();
     const Bytes stream = AnnexB(WriteStream(spec));
@@ -250,7 +250,7 @@ TEST_P(H264WrittenStreams, DecodeAsFfmpegDoes)
         << "first difference: " << FirstDifference(decoded.yuv, judged.yuv, spec.sps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, H264WrittenStreams, testing::ValuesIn(kWritten),
+INSTANTIATE_TEST_SUITE_P(Features, H264WriterStreams, testing::ValuesIn(kWritten),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
