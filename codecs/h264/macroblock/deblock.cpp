@@ -73,6 +73,12 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
+    // Inside a macroblock of one partition only the coefficients tell the edges apart.
+    const bool uniform =
+        &p == &q && (q.mb_type == kInter16x16 || (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0) ||
+                     (edge % 2 == 1 && q.motion_by_8x8));
+    if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
+        return;
 
     std::uint8_t strength[16];
     bool any = false;
@@ -88,9 +94,12 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
             bS = edge == 0 && (vertical || !field) ? 4 : 3;
         } else if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
             bS = 2;
-        } else {
-            bS = MotionStrength(picture.Motion(4 * pX + px, 4 * pY + py), picture.Motion(4 * mbX + qx, 4 * mbY + qy),
-                                {field ? kFieldVerticalLimit : kVectorLimit});
+        } else if (!uniform) {
+            const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
+            const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
+            const bool same = pm.mv == qm.mv && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
+                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id == qm.ref_pic_id;
+            bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
         }
         std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
         any = any || bS != 0;

@@ -41,6 +41,7 @@ struct Macroblock {
     bool skip_flag = false;
     bool ei_flag = true;          // to be concealed
     bool switching_slice = false; // in an SP or SI slice
+    bool motion_by_8x8 = false;   // one motion in each 8x8 quarter, for the filter's inner edges
     int filter_idc = 0;
     int filter_alpha_offset = 0;
     int filter_beta_offset = 0;

@@ -21,7 +21,25 @@ struct Neighbour {
 };
 
 // The residual of one macroblock, as coefficients scaled for the inverse transform, in raster order within each block.
+// Only the blocks that a macroblock filled are cleared for the next one; pcm samples are always written whole.
 struct MacroblockResidual {
+    void Clear()
+    {
+        for (int block = 0; block < 16; ++block)
+            if (filled & (1u << block))
+                luma[block].fill(0);
+        for (int block = 0; block < 8; ++block)
+            if (filled & (1u << (16 + block)))
+                chroma[block / 4][block % 4].fill(0);
+        if (filled & kDcFilled) {
+            luma_dc.fill(0);
+            chroma_dc = {};
+        }
+        filled = 0;
+    }
+
+    static constexpr std::uint32_t kDcFilled = 1u << 24;
+    std::uint32_t filled = 0; // luma blocks in bits 0..15, chroma in 16..23, the DC levels in bit 24
     std::array<std::array<std::int16_t, 16>, 16> luma{};                 // by raster block position
     std::array<std::array<std::array<std::int16_t, 16>, 4>, 2> chroma{}; // [Cb, Cr][block (0,0) (1,0) (0,1) (1,1)]
     std::array<int, 16> luma_dc{};

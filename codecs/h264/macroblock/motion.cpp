@@ -245,10 +245,15 @@ void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
     if (directZero)
         refIdx[0] = refIdx[1] = 0;
     const bool colShortTerm = !col.is_long_term;
+    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
                 continue;
+            if (inferred && (bx % 2 || by % 2)) {
+                m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
+                continue;
+            }
             const Colocated c = colocated_block(m, col, bx, by);
             const bool colZero =
                 colShortTerm && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
@@ -268,10 +273,15 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
 {
     const RefPicLists& lists = m.slice.lists;
     const int currentPoc = m.picture.poc;
+    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
                 continue;
+            if (inferred && (bx % 2 || by % 2)) {
+                m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
+                continue;
+            }
             const Colocated c = colocated_block(m, col, bx, by);
             // The co-located block's own reference, found in the current list 0 (8.4.1.2.3).
             int refIdxL0 = 0;

@@ -159,6 +159,7 @@ void read_residual(MbDecoder& m, MacroblockSyntax& syntax)
     if (mb.mb_type != kIntra16x16)
         mb.cbp = syntax.Cbp(m);
     if (mb.cbp != 0 || mb.mb_type == kIntra16x16) {
+        m.residual.filled = ~0u;
         mb.qp_delta = syntax.QpDelta(m);
         Require(mb.qp_delta >= -kMaxQpDelta - 1 && mb.qp_delta <= kMaxQpDelta);
         m.qp = (m.qp + mb.qp_delta + 52) % 52;

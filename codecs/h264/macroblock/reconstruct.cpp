@@ -13,9 +13,10 @@ namespace vorn::h264 {
 namespace {
 
 // The prediction of a macroblock: luma in 16 rows, each chroma component in 8 rows, all kPredStride apart.
+// Left uninitialised: every sample that reconstruction reads is predicted first.
 struct Prediction {
-    std::array<std::int16_t, 16 * kPredStride> luma{};
-    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma{};
+    std::array<std::int16_t, 16 * kPredStride> luma;
+    std::array<std::array<std::int16_t, 8 * kPredStride>, 2> chroma;
 };
 
 bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
@@ -77,10 +78,22 @@ void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, 
             dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
 }
 
+// A macroblock without residual is its prediction, row by row.
+void store_prediction(const std::int16_t* prediction, int size, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
+}
+
 void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<std::int16_t, 16>, 4>& blocks,
                        const std::int16_t* prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
+    if (m.residual.filled == 0) {
+        store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
+        return;
+    }
     for (int block = 0; block < 4; ++block) {
         const int bx = block % 2;
         const int by = block / 2;
@@ -92,6 +105,10 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    if (m.residual.filled == 0) {
+        store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
+        return;
+    }
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
@@ -120,6 +137,7 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 // QS, so the samples come from the requantised sum.
 void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
+    m.residual.filled = ~0u;
     const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
     for (int raster = 0; raster < 16; ++raster) {

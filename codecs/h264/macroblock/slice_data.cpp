@@ -3,6 +3,8 @@
 #include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/support/error.h"
 
+#include <algorithm>
+
 namespace vorn::h264 {
 
 namespace {
@@ -17,8 +19,34 @@ Macroblock* AvailableMacroblock(MbDecoder& m, int address)
 
 } // namespace
 
+namespace {
+
+bool MotionBy8x8(const MbDecoder& m)
+{
+    const Macroblock& mb = *m.mb;
+    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
+    const bool bSlice = m.header.slice_type == B_SLICE;
+    switch (mb.mb_type) {
+    case kInter16x16:
+    case kInter16x8:
+    case kInter8x16:
+        return true;
+    case kSkipOrDirect:
+        return !bSlice || inferred;
+    case kInter8x8:
+        return std::all_of(std::begin(m.sub_mb_type), std::end(m.sub_mb_type), [&](int sub) {
+            return bSlice ? (sub >= 1 && sub <= 3) || (sub == 0 && inferred) : sub == 0;
+        });
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void finish_macroblock(MbDecoder& m)
 {
+    m.mb->motion_by_8x8 = MotionBy8x8(m);
     m.mb->ei_flag = false;
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     ++m.decoder.current.decoded_mbs;
@@ -70,7 +98,7 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbC = AvailableMacroblock(m, m.addressC);
     m.mbD = AvailableMacroblock(m, m.addressD);
     m.motion_done = 0;
-    m.residual = MacroblockResidual{};
+    m.residual.Clear();
     // Pictures are reused: every block starts without motion.
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)

@@ -346,3 +346,69 @@ INSTANTIATE_TEST_SUITE_P(MapTypes, H264SliceGroups,
 
 } // namespace
 } // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// A 1920x1088 picture of pcm macroblocks in two slices, in each entropy coder, decodes to its samples.
+TEST(H264PcmPictures, Decode1080pExactly)
+{
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1088;
+    const Scratch scratch;
+    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=1920:1088 -frames:v 1 -pix_fmt yuv420p -f rawvideo",
+             scratch / "frame.yuv"});
+    const Bytes frame = ReadBytes(scratch / "frame.yuv");
+    for (const bool cabac : {false, true}) {
+        SequenceOptions sequence = Sequence(77);
+        sequence.widthInMbs = kWidth / 16;
+        sequence.heightInMbs = kHeight / 16;
+        PictureOptions picture = Refs(1);
+        picture.cabac = cabac;
+        StreamWriter writer(sequence, picture);
+        SliceOptions idr = Idr();
+        idr.macroblocks.resize(sequence.widthInMbs * sequence.heightInMbs);
+        std::iota(idr.macroblocks.begin(), idr.macroblocks.end(), 0);
+        // Two slices, so that the second starts without neighbours above it in its own slice.
+        SliceOptions second = idr;
+        idr.macroblocks.resize(idr.macroblocks.size() / 2 + 7);
+        second.macroblocks.erase(second.macroblocks.begin(), second.macroblocks.begin() + idr.macroblocks.size());
+        writer.PcmSlice(idr, frame);
+        writer.PcmSlice(second, frame);
+        const DecodedStream decoded = DecodeAnnexB(writer.Stream());
+        EXPECT_EQ(decoded.refusedUnits, 0) << cabac;
+        EXPECT_TRUE(decoded.yuv == frame) << cabac;
+        EXPECT_TRUE(FfmpegDecoding(writer.Stream()) == frame) << "the stream itself is wrong, cabac " << cabac;
+    }
+}
+
+} // namespace
+} // namespace vorn::test
+
+namespace vorn::test {
+namespace {
+
+// Skipped macroblocks under each of the three context models of P slices, judged by FFmpeg.
+TEST(H264WrittenStreams, SkipUnderEveryCabacInitIdc)
+{
+    const std::vector<Bytes> frames = Footage(1);
+    PictureOptions picture = Refs(1);
+    picture.cabac = true;
+    StreamWriter writer(Sequence(77), picture);
+    writer.PcmSlice(Idr(), frames[0]);
+    for (int idc = 0; idc < 3; ++idc) {
+        SliceOptions p;
+        p.sliceType = P_SLICE;
+        p.frameNum = 1 + idc;
+        p.pocLsb = 2 + 2 * idc;
+        p.macroblocks = AllMacroblocks();
+        writer.SkipSlice(p, idc);
+    }
+    const DecodedStream decoded = DecodeAnnexB(writer.Stream());
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, 4);
+    EXPECT_TRUE(decoded.yuv == FfmpegDecoding(writer.Stream()));
+}
+
+} // namespace
+} // namespace vorn::test

@@ -1,5 +1,10 @@
 #include "tests/codecs/h264/writer/stream_writer.h"
 
+#include "codecs/h264/entropy/cabac.h"
+#include "codecs/h264/entropy/cabac_tables.h"
+
+#include <algorithm>
+
 namespace vorn::test {
 
 namespace {
@@ -28,6 +33,87 @@ void WriteWeightList(BitWriter& w, const std::array<WeightEntry, kMaxRefIdx>& li
     }
 }
 
+// The arithmetic encoder of the standard (9.3.4.2 to 9.3.4.5), for the few bins that pcm slices need.
+class CabacEncoder {
+public:
+    explicit CabacEncoder(BitWriter& w) : m_w(w) {}
+
+    void Decision(ContextState& context, int bin)
+    {
+        const std::uint32_t lps = kRangeTabLPS[context.state][(m_range >> 6) & 3];
+        m_range -= lps;
+        if (bin != context.mps) {
+            m_low += m_range;
+            m_range = lps;
+            if (context.state == 0)
+                context.mps = static_cast<std::uint8_t>(1 - context.mps);
+            context.state = kTransIdxLPS[context.state];
+        } else if (context.state < 62) {
+            ++context.state;
+        }
+        Renormalise();
+    }
+
+    // A terminating bin; 1 flushes the encoder. `stopBit` false leaves the last bit, rbsp_stop_one_bit, to the unit.
+    void Terminate(int bin, bool stopBit = true)
+    {
+        m_range -= 2;
+        if (!bin) {
+            Renormalise();
+            return;
+        }
+        m_low += m_range;
+        m_range = 2;
+        Renormalise();
+        PutBit((m_low >> 9) & 1);
+        m_w.U(1, (m_low >> 8) & 1);
+        if (stopBit)
+            m_w.U(1, 1);
+    }
+
+    void Restart()
+    {
+        m_low = 0;
+        m_range = 510;
+        m_first = true;
+        m_outstanding = 0;
+    }
+
+private:
+    void Renormalise()
+    {
+        while (m_range < 256) {
+            if (m_low < 256) {
+                PutBit(0);
+            } else if (m_low >= 512) {
+                m_low -= 512;
+                PutBit(1);
+            } else {
+                m_low -= 256;
+                ++m_outstanding;
+            }
+            m_range <<= 1;
+            m_low <<= 1;
+        }
+    }
+
+    void PutBit(std::uint32_t bit)
+    {
+        if (m_first)
+            m_first = false;
+        else
+            m_w.U(1, bit);
+        for (; m_outstanding > 0; --m_outstanding)
+            m_w.U(1, 1 - bit);
+    }
+
+    BitWriter& m_w;
+    std::uint32_t m_low = 0;
+    std::uint32_t m_range = 510;
+    bool m_first = true;
+    int m_outstanding = 0;
+};
+
 } // namespace
 
 StreamWriter::StreamWriter(const SequenceOptions& sequence, const PictureOptions& picture)
@@ -47,7 +133,7 @@ StreamWriter::StreamWriter(const SequenceOptions& sequence, const PictureOptions
     Append(sps.Unit(NALU_TYPE_SPS));
 
     BitWriter pps;
-    pps.Ue(0).Ue(0).Flag(false).Flag(false).Ue(picture.sliceGroups - 1);
+    pps.Ue(0).Ue(0).Flag(picture.cabac).Flag(false).Ue(picture.sliceGroups - 1);
     if (picture.sliceGroups > 1) {
         pps.Ue(picture.mapType);
         switch (picture.mapType) {
@@ -86,7 +172,7 @@ void StreamWriter::Append(const Bytes& unit)
     m_stream.insert(m_stream.end(), unit.begin(), unit.end());
 }
 
-void StreamWriter::Header(BitWriter& w, const SliceOptions& slice) const
+void StreamWriter::Header(BitWriter& w, const SliceOptions& slice, int cabacInitIdc) const
 {
     const int type = slice.sliceType;
     w.Ue(slice.macroblocks.front()).Ue(type).Ue(0).U(kLog2MaxFrameNum, slice.frameNum);
@@ -136,6 +222,8 @@ void StreamWriter::Header(BitWriter& w, const SliceOptions& slice) const
                 w.Ue(0);
         }
     }
+    if (m_picture.cabac && type != I_SLICE)
+        w.Ue(cabacInitIdc);
     w.Se(0); // slice_qp_delta
     w.Ue(1); // disable_deblocking_filter_idc: the copies stay exact
     if (m_picture.sliceGroups > 1 && m_picture.mapType >= 3 && m_picture.mapType <= 5) {
@@ -146,27 +234,61 @@ void StreamWriter::Header(BitWriter& w, const SliceOptions& slice) const
     }
 }
 
+void StreamWriter::PcmSamples(BitWriter& w, int address, const Bytes& frame) const
+{
+    const int width = 16 * m_sequence.widthInMbs;
+    const int height = 16 * m_sequence.heightInMbs;
+    const int x = 16 * (address % m_sequence.widthInMbs);
+    const int y = 16 * (address / m_sequence.widthInMbs);
+    while (!w.Aligned())
+        w.Flag(false);
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            w.U(8, frame[(y + row) * width + x + column]);
+    for (int plane = 0; plane < 2; ++plane) {
+        const std::size_t base = static_cast<std::size_t>(width) * height * (4 + plane) / 4;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column)
+                w.U(8, frame[base + (y / 2 + row) * (width / 2) + x / 2 + column]);
+    }
+}
+
 void StreamWriter::PcmSlice(const SliceOptions& slice, const Bytes& frame)
 {
     BitWriter w;
     Header(w, slice);
-    const int width = 16 * m_sequence.widthInMbs;
-    const int height = 16 * m_sequence.heightInMbs;
-    for (const int address : slice.macroblocks) {
-        const int x = 16 * (address % m_sequence.widthInMbs);
-        const int y = 16 * (address / m_sequence.widthInMbs);
-        w.Ue(kPcmType);
-        while (!w.Aligned())
-            w.Flag(false);
-        for (int row = 0; row < 16; ++row)
-            for (int column = 0; column < 16; ++column)
-                w.U(8, frame[(y + row) * width + x + column]);
-        for (int plane = 0; plane < 2; ++plane) {
-            const std::size_t base = static_cast<std::size_t>(width) * height * (4 + plane) / 4;
-            for (int row = 0; row < 8; ++row)
-                for (int column = 0; column < 8; ++column)
-                    w.U(8, frame[base + (y / 2 + row) * (width / 2) + x / 2 + column]);
+    if (!m_picture.cabac) {
+        for (const int address : slice.macroblocks) {
+            w.Ue(kPcmType);
+            PcmSamples(w, address, frame);
         }
+        Append(w.Unit(slice.idr ? NALU_TYPE_IDR : NALU_TYPE_SLICE, slice.nalRefIdc));
+        return;
+    }
+    while (!w.Aligned())
+        w.Flag(true); // cabac_alignment_one_bit
+    // mb_type bin 0 (ctxIdx 3 to 5 by the neighbours that are not I_NxN, here all of them), then I_PCM's terminating
+    // bin, the samples, and end_of_slice_flag.
+    constexpr int kSliceQp = 26;
+    ContextState contexts[3];
+    for (int i = 0; i < 3; ++i) {
+        const CabacInitPair pair = kCabacInitTable[3 + i][0];
+        init_context_state(contexts[i], pair.m, pair.n, kSliceQp);
+    }
+    CabacEncoder encoder(w);
+    for (std::size_t i = 0; i < slice.macroblocks.size(); ++i) {
+        const int address = slice.macroblocks[i];
+        const bool left = address % m_sequence.widthInMbs > 0 && i > 0 && slice.macroblocks[i - 1] == address - 1;
+        const bool above =
+            address >= m_sequence.widthInMbs &&
+            std::find(slice.macroblocks.begin(), slice.macroblocks.begin() + static_cast<long>(i),
+                      address - m_sequence.widthInMbs) != slice.macroblocks.begin() + static_cast<long>(i);
+        encoder.Decision(contexts[left + above], 1);
+        encoder.Terminate(1);
+        PcmSamples(w, address, frame);
+        encoder.Restart();
+        const bool last = i + 1 == slice.macroblocks.size();
+        encoder.Terminate(last ? 1 : 0, false);
     }
     Append(w.Unit(slice.idr ? NALU_TYPE_IDR : NALU_TYPE_SLICE, slice.nalRefIdc));
 }
@@ -196,6 +318,25 @@ void StreamWriter::CopySlice(const SliceOptions& slice)
         w.Ue(0); // coded_block_pattern 0
     }
     Append(w.Unit(slice.idr ? NALU_TYPE_IDR : NALU_TYPE_SLICE, slice.nalRefIdc));
+}
+
+void StreamWriter::SkipSlice(const SliceOptions& slice, int cabacInitIdc)
+{
+    BitWriter w;
+    Header(w, slice, cabacInitIdc);
+    while (!w.Aligned())
+        w.Flag(true);
+    // mb_skip_flag of P slices: ctxIdx 11 to 13 by the neighbours that are not skipped, none here.
+    constexpr int kSliceQp = 26;
+    ContextState skip;
+    const CabacInitPair pair = kCabacInitTable[11][1 + cabacInitIdc];
+    init_context_state(skip, pair.m, pair.n, kSliceQp);
+    CabacEncoder encoder(w);
+    for (std::size_t i = 0; i < slice.macroblocks.size(); ++i) {
+        encoder.Decision(skip, 1);
+        encoder.Terminate(i + 1 == slice.macroblocks.size() ? 1 : 0, false);
+    }
+    Append(w.Unit(NALU_TYPE_SLICE, slice.nalRefIdc));
 }
 
 } // namespace vorn::test

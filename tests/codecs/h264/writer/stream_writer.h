@@ -34,6 +34,7 @@ struct PictureOptions {
     int numRefIdxActive[2] = {1, 1};
     bool weightedPred = false;
     int weightedBipredIdc = 0;
+    bool cabac = false; // only pcm slices are written with it
 };
 
 // One macroblock of a P or B slice: the direction (0 list 0, 1 list 1, 2 both) and the index of each list used.
@@ -65,16 +66,20 @@ class StreamWriter {
 public:
     StreamWriter(const SequenceOptions& sequence, const PictureOptions& picture);
 
-    // An I slice of pcm macroblocks, with the samples of `frame` (planar 4:2:0 of the sequence's size).
+    // An I slice of pcm macroblocks, with the samples of `frame` (planar 4:2:0 of the sequence's size), by the picture
+    // parameter set's entropy coder.
     void PcmSlice(const SliceOptions& slice, const Bytes& frame);
     // A P or B slice of copying macroblocks.
     void CopySlice(const SliceOptions& slice);
+    // A CABAC P slice of P_Skip macroblocks only, with the given cabac_init_idc.
+    void SkipSlice(const SliceOptions& slice, int cabacInitIdc);
 
     const Bytes& Stream() const { return m_stream; }
 
 private:
     void Append(const Bytes& unit);
-    void Header(BitWriter& w, const SliceOptions& slice) const;
+    void PcmSamples(BitWriter& w, int address, const Bytes& frame) const;
+    void Header(BitWriter& w, const SliceOptions& slice, int cabacInitIdc = 0) const;
 
     SequenceOptions m_sequence;
     PictureOptions m_picture;
