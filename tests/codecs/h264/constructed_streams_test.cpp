@@ -1,7 +1,8 @@
 // Written streams of features that FFmpeg does not decode, whose pictures are known by construction: I_PCM
 // samples spread over slice groups and sent in shuffled slice order, and skipped SP macroblocks over a flat picture.
 #include "tests/codecs/h264/annexb_decoder.h"
-#include "tests/codecs/h264/writer/slice_writer.h"
+#include "tests/codecs/h264/writer/ffmpeg_judge.h"
+#include "tests/codecs/h264/writer/sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,12 @@ const SliceGroupCase kSliceGroups[] = {
     Explicit(),
 };
 
-class H264WriterSliceGroups : public testing::TestWithParam<SliceGroupCase> {};
+class H264SliceGroupMaps : public testing::TestWithParam<SliceGroupCase> {};
 
 // Each slice group is cut into two slices, and all slices go out in a shuffled order. An I picture of I_PCM
 // macroblocks decodes to its own samples; a P picture of skipped macroblocks among new I_PCM ones copies the
 // first picture around them, since no neighbour carries a vector other than zero (8.4.1.1).
-TEST_P(H264WriterSliceGroups, PlaceEveryMacroblockOfEveryOrder)
+TEST_P(H264SliceGroupMaps, PlaceEveryMacroblockOfEveryOrder)
 {
     const SliceGroupCase& c = GetParam();
     Sps sps;
@@ -88,7 +89,7 @@ TEST_P(H264WriterSliceGroups, PlaceEveryMacroblockOfEveryOrder)
     const Picture first = Picture::Pattern(sps.Width(), sps.Height(), 1);
     const Picture fresh = Picture::Pattern(sps.Width(), sps.Height(), 2);
     Picture second = first;
-    std::vector<Bytes> units{WriteSps(sps), WritePps(c.pps, sps)};
+    std::vector<Bytes> units{WriteSps(sps), WritePps(c.pps)};
     std::minstd_rand random(7);
     for (const SliceType type : {SliceType::I, SliceType::P}) {
         std::vector<Bytes> slices;
@@ -143,11 +144,11 @@ TEST_P(H264WriterSliceGroups, PlaceEveryMacroblockOfEveryOrder)
                            decoded.yuv.begin() + static_cast<std::ptrdiff_t>(frameBytes)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, H264WriterSliceGroups, testing::ValuesIn(kSliceGroups),
+INSTANTIATE_TEST_SUITE_P(Maps, H264SliceGroupMaps, testing::ValuesIn(kSliceGroups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The maps that the writer builds are the standard's: spot values worked out by hand from 8.2.2.
-TEST(H264WriterSliceGroups, WriterMapsFollowTheStandard)
+TEST(H264SliceGroupMaps, WriterMapsFollowTheStandard)
 {
     Sps sps;
     sps.widthMbs = kWidthMbs;
@@ -219,7 +220,7 @@ TEST(H264SpSlices, SkippedMacroblocksTakeTheFlatPredictionThroughQs)
         far.mvdL0 = {-1000, 700};
         predicted.Skip().Predicted(far).Skip().Skip();
         const DecodedStream decoded =
-            DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps, sps), intra.Unit(), predicted.Unit()}));
+            DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps), intra.Unit(), predicted.Unit()}));
 
         const Picture expected = Picture::Flat(sps.Width(), sps.Height(), SpSkipSample(101, c.qs, false),
                                                SpSkipSample(61, c.qs, true), SpSkipSample(198, c.qs, true));
@@ -229,6 +230,97 @@ TEST(H264SpSlices, SkippedMacroblocksTakeTheFlatPredictionThroughQs)
         EXPECT_EQ(decoded.frames, 2) << c.qp << " " << c.qs;
         EXPECT_TRUE(decoded.yuv == both) << c.qp << " " << c.qs;
     }
+}
+
+Sps Baseline(int widthMbs, int heightMbs)
+{
+    Sps sps;
+    sps.widthMbs = widthMbs;
+    sps.heightMapUnits = heightMbs;
+    return sps;
+}
+
+Bytes IntraUnit(const Sps& sps, const Pps& pps, const Picture& source, SliceHeader header = {})
+{
+    header.idr = true;
+    SliceWriter slice(sps, pps, header);
+    for (int mb = 0; mb < sps.widthMbs * sps.FrameHeightMbs(); ++mb)
+        slice.Pcm(source, mb);
+    return slice.Unit();
+}
+
+// A 1080p picture of I_PCM macroblocks is one NAL unit of over 3 MB, and its 1088 coded lines are cropped to 1080.
+TEST(H264ConstructedStreams, DecodeA1080pIntraPcmUnitAndCropIt)
+{
+    Sps sps = Baseline(120, 68);
+    sps.level = 40;
+    sps.cropBottom = 4;
+    const Pps pps;
+    const Picture source = Picture::Pattern(sps.Width(), sps.Height(), 3);
+    const Bytes unit = IntraUnit(sps, pps, source);
+    ASSERT_GT(unit.size(), std::size_t{3} << 20);
+
+    const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps), unit});
+    const DecodedStream decoded = DecodeAnnexB(stream);
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    ASSERT_EQ(decoded.frames, 1);
+    Bytes cropped;
+    for (int plane = 0; plane < 3; ++plane) {
+        const std::uint8_t* samples = source.Plane(plane);
+        cropped.insert(cropped.end(), samples, samples + source.PlaneWidth(plane) * (plane ? 540 : 1080));
+    }
+    EXPECT_TRUE(decoded.yuv == cropped);
+    EXPECT_TRUE(DecodeWithFfmpeg(stream).yuv == cropped); // and the construction is the stream's meaning
+}
+
+// Redundant coded slices repeat a primary one, here with other samples: a decoder that has the primary slice
+// drops them. A P picture may also announce more references than the stream holds, as long as it uses none of the
+// missing ones.
+TEST(H264ConstructedStreams, DropRedundantSlicesAndAcceptShortLists)
+{
+    const Sps sps = Baseline(3, 2);
+    Pps pps;
+    pps.redundantPicCntPresent = true;
+    const Picture primary = Picture::Pattern(sps.Width(), sps.Height(), 4);
+    const Picture other = Picture::Pattern(sps.Width(), sps.Height(), 5);
+    SliceHeader redundant;
+    redundant.redundantPicCnt = 1;
+    SliceHeader p;
+    p.type = SliceType::P;
+    p.frameNum = 1;
+    p.pocLsb = 2;
+    p.activeL0 = 4;
+    SliceWriter copy(sps, pps, p);
+    copy.Skip().Skip().Predicted({}).Skip().Predicted({}).Skip(); // index 0 and no vector difference: a copy
+    const DecodedStream decoded = DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps), IntraUnit(sps, pps, primary),
+                                                       IntraUnit(sps, pps, other, redundant), copy.Unit()}));
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    ASSERT_EQ(decoded.frames, 2);
+    Bytes twice = primary.yuv;
+    twice.insert(twice.end(), primary.yuv.begin(), primary.yuv.end());
+    EXPECT_TRUE(decoded.yuv == twice);
+}
+
+// Picture order type 2 across gaps in frame_num and its wrap at 16: output is decoding order, and no frame that
+// the gaps make is shown. (FFmpeg shows the pictures after a gap that meets the wrap out of order.)
+TEST(H264ConstructedStreams, ShowEveryPictureInOrderAcrossFrameNumGapsAndTheWrap)
+{
+    StreamSpec spec{Baseline(2, 2), {Pps{}}, {}};
+    spec.sps.pocType = 2;
+    spec.sps.maxRefFrames = 4;
+    spec.sps.gapsAllowed = true;
+    Bytes expected;
+    for (const int frameNum : {0, 1, 3, 7, 12, 15, 1, 2, 9}) {
+        PictureSpec& picture = spec.pictures.emplace_back();
+        picture.header.idr = frameNum == 0;
+        picture.header.frameNum = frameNum;
+        const Picture source = SourceOf(spec, spec.pictures.size() - 1);
+        expected.insert(expected.end(), source.yuv.begin(), source.yuv.end());
+    }
+    const DecodedStream decoded = DecodeAnnexB(AnnexB(WriteStream(spec)));
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, static_cast<int>(spec.pictures.size()));
+    EXPECT_TRUE(decoded.yuv == expected);
 }
 
 } // namespace

@@ -165,6 +165,22 @@ StreamSpec LongTermReferences()
     return spec;
 }
 
+// The IDR picture stays a long-term reference, and each P picture puts it first in its list: co-located blocks of
+// temporal direct prediction refer to it, and their vectors are taken unscaled (8.4.1.2.3).
+StreamSpec LongTermInBPictures()
+{
+    StreamSpec spec = BPictures(0);
+    spec.pictures[0].header.longTermReference = true;
+    for (PictureSpec& picture : spec.pictures) {
+        SliceHeader& header = picture.header;
+        if (header.type == SliceType::P && header.frameNum >= 2)
+            header.reorderL0 = {LongTerm(0)};
+        if (header.type == SliceType::B) // the first pair has only the long-term frame and the next P picture
+            header.activeL0 = header.activeL1 = header.frameNum == 2 ? 2 : 3;
+    }
+    return spec;
+}
+
 Weight Weighted(int luma, int lumaOffset, int cb, int cr, int chromaOffset)
 {
     return {true, luma, lumaOffset, true, {cb, cr}, {chromaOffset, -chromaOffset}};
@@ -206,6 +222,7 @@ const WrittenCase kWritten[] = {
     {"PocType2", PocType2},
     {"FrameNumGaps", FrameNumGaps},
     {"LongTermReferences", LongTermReferences},
+    {"LongTermInBPictures", LongTermInBPictures},
     {"ExplicitWeights", ExplicitWeights},
     {"ImplicitWeights", ImplicitWeights},
 };
@@ -232,9 +249,9 @@ std::string FirstDifference(const Bytes& ours, const Bytes& judged, const Sps& s
     return ours.size() == judged.size() ? "none" : "in length";
 }
 
-class H264WriterStreams : public testing::TestWithParam<WrittenCase> {};
+class H264FfmpegJudgedStreams : public testing::TestWithParam<WrittenCase> {};
 
-TEST_P(H264WriterStreams, DecodeAsFfmpegDoes)
+TEST_P(H264FfmpegJudgedStreams, DecodeAsFfmpegDoes)
 {
     const StreamSpec spec = GetParam().make();
     const Bytes stream = AnnexB(WriteStream(spec));
@@ -250,7 +267,7 @@ TEST_P(H264WriterStreams, DecodeAsFfmpegDoes)
         << "first difference: " << FirstDifference(decoded.yuv, judged.yuv, spec.sps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, H264WriterStreams, testing::ValuesIn(kWritten),
+INSTANTIATE_TEST_SUITE_P(Features, H264FfmpegJudgedStreams, testing::ValuesIn(kWritten),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,12 +7,8 @@ namespace {
 
 class MacroblockChooser {
 public:
-    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps, const Mix& mix)
-        : m_random(seed),
-          m_header(header),
-          m_l0(Usable(mix.usableL0, header.ActiveL0(pps))),
-          m_l1(Usable(mix.usableL1, header.ActiveL1(pps))),
-          m_mix(mix)
+    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps)
+        : m_random(seed), m_header(header), m_l0(header.ActiveL0(pps)), m_l1(header.ActiveL1(pps))
     {}
 
     void Write(SliceWriter& slice, const Picture& source, int mbAddress)
@@ -20,22 +16,13 @@ public:
         if (m_header.type == SliceType::I)
             return void(slice.Pcm(source, mbAddress));
         const bool b = m_header.type == SliceType::B;
-        switch (Below(8)) {
-        case 0:
-            if (m_mix.pcm)
-                return void(slice.Pcm(source, mbAddress));
-            break;
-        case 1:
-            if (m_mix.skip)
-                return void(slice.Skip());
-            break;
-        case 2:
-            if (b && m_mix.direct)
-                return void(slice.Direct());
-            break;
-        default:
-            break;
-        }
+        const int choice = Below(8);
+        if (choice == 0)
+            return void(slice.Pcm(source, mbAddress));
+        if (choice == 1)
+            return void(slice.Skip());
+        if (choice == 2 && b)
+            return void(slice.Direct());
         Inter inter;
         if (b) {
             const int lists = Below(3); // L0, L1 or both
@@ -44,20 +31,28 @@ public:
         }
         inter.refL0 = Below(m_l0);
         inter.refL1 = Below(m_l1);
-        inter.mvdL0 = {Below(33) - 16, Below(17) - 8};
-        inter.mvdL1 = {Below(33) - 16, Below(17) - 8};
+        inter.mvdL0 = Difference();
+        inter.mvdL1 = Difference();
         slice.Predicted(inter);
     }
 
 private:
-    static int Usable(int usable, int active) { return usable ? usable : active; }
     int Below(int count) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(count)); }
+
+    // Mostly a few samples in quarter-sample units; one in eight far beyond the picture, where every sample read
+    // is the nearest edge sample (8.4.2.2).
+    Vector Difference()
+    {
+        if (Below(8) != 0)
+            return {Below(33) - 16, Below(17) - 8};
+        const int sign = Below(2) ? 1 : -1;
+        return {sign * (400 + Below(400)), -sign * (300 + Below(300))};
+    }
 
     std::minstd_rand m_random;
     const SliceHeader& m_header;
     int m_l0;
     int m_l1;
-    Mix m_mix;
 };
 
 std::uint32_t PictureSeed(std::size_t picture, std::uint32_t seed)
@@ -77,13 +72,13 @@ std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
 {
     std::vector<Bytes> units{WriteSps(spec.sps)};
     for (const Pps& pps : spec.pps)
-        units.push_back(WritePps(pps, spec.sps));
+        units.push_back(WritePps(pps));
     for (std::size_t index = 0; index < spec.pictures.size(); ++index) {
         const PictureSpec& picture = spec.pictures[index];
         const Pps& pps = spec.pps[static_cast<std::size_t>(picture.pps)];
         const Picture source = SourceOf(spec, index, seed);
         const int mbs = spec.sps.widthMbs * source.height / 16;
-        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps, picture.mix);
+        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps);
         for (int slice = 0; slice < picture.slices; ++slice) {
             SliceHeader header = picture.header;
             header.firstMb = mbs * slice / picture.slices;

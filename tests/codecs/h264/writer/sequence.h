@@ -1,25 +1,15 @@
-// Whole test streams: pictures described by their slice headers, filled with macroblocks chosen from a seed.
+// Whole test streams: pictures described by their slice headers, filled with macroblocks chosen from a seed:
+// I_PCM, skipped, direct and 16x16 inter blocks of any active reference index.
 #pragma once
 
 #include "tests/codecs/h264/writer/slice_writer.h"
 
 namespace vorn::test::h264w {
 
-// What the macroblocks of an inter picture may use: intra, skipped and direct blocks, and reference indices below
-// the given counts (skipped blocks take index 0, so they are left out when index 0 must not be used).
-struct Mix {
-    bool pcm = true;
-    bool skip = true;
-    bool direct = true;
-    int usableL0 = 0; // 0: every active index
-    int usableL1 = 0;
-};
-
 struct PictureSpec {
     SliceHeader header; // firstMb is set for each slice
     int pps = 0;        // index into the stream's parameter sets
     int slices = 1;
-    Mix mix;
 };
 
 struct StreamSpec {

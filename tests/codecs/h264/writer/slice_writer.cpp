@@ -62,6 +62,8 @@ SliceWriter& SliceWriter::Skip()
 
 SliceWriter& SliceWriter::Direct()
 {
+    if (m_header.type != SliceType::B)
+        throw std::logic_error("only B slices have direct macroblocks");
     Type(-1, kBDirect);
     m_bits.Ue(kInterNoResidual);
     return *this;
@@ -78,6 +80,8 @@ void SliceWriter::ReferenceIndex(int index, int active)
 
 SliceWriter& SliceWriter::Predicted(const Inter& inter)
 {
+    if (!m_header.Inter() || (inter.l1 && m_header.type != SliceType::B))
+        throw std::logic_error("the slice type has no such prediction");
     // B_L0_16x16, B_L1_16x16, B_Bi_16x16 are 1, 2, 3; P_L0_16x16 is 0.
     Type(0, inter.l0 && inter.l1 ? 3 : inter.l0 ? 1 : 2);
     if (inter.l0)

@@ -118,8 +118,9 @@ std::vector<int> BoxOut(int width, int height, int units, int group0Units, bool 
 Bytes WriteSps(const Sps& sps)
 {
     BitWriter bits;
-    // constraint_set0 for Baseline, set1 for Main, set0 and set1 for Extended streams that both decode.
-    const int constraints = sps.profile == 66 ? 0x40 : sps.profile == 77 ? 0x20 : 0x00;
+    // constraint_set0_flag for Baseline streams, constraint_set1_flag for Main; none for Extended, whose SP slices
+    // neither profile has.
+    const int constraints = sps.profile == 66 ? 0x80 : sps.profile == 77 ? 0x40 : 0x00;
     bits.U(8, sps.profile).U(8, constraints).U(8, sps.level).Ue(sps.id);
     bits.Ue(sps.log2MaxFrameNum - 4).Ue(sps.pocType);
     if (sps.pocType == 0)
@@ -133,15 +134,17 @@ Bytes WriteSps(const Sps& sps)
     bits.Ue(sps.maxRefFrames).Flag(sps.gapsAllowed).Ue(sps.widthMbs - 1).Ue(sps.heightMapUnits - 1);
     bits.Flag(sps.frameMbsOnly);
     if (!sps.frameMbsOnly)
-        bits.Flag(false);        // no MBAFF
-    bits.Flag(true).Flag(false); // direct_8x8_inference, no cropping
+        bits.Flag(false);                     // no MBAFF
+    bits.Flag(true).Flag(sps.cropBottom > 0); // direct_8x8_inference, frame_cropping
+    if (sps.cropBottom > 0)
+        bits.Ue(0).Ue(0).Ue(0).Ue(sps.cropBottom);
     bits.Flag(sps.maxReorderFrames >= 0);
     if (sps.maxReorderFrames >= 0)
         WriteVui(bits, sps);
     return bits.Unit(kNalSps);
 }
 
-Bytes WritePps(const Pps& pps, const Sps& sps)
+Bytes WritePps(const Pps& pps)
 {
     BitWriter bits;
     bits.Ue(pps.id).Ue(pps.spsId).Flag(false).Flag(pps.bottomFieldPicOrderInFramePresent).Ue(pps.sliceGroups - 1);
@@ -164,7 +167,6 @@ Bytes WritePps(const Pps& pps, const Sps& sps)
     bits.Ue(pps.refIdxL0Active - 1).Ue(pps.refIdxL1Active - 1).Flag(pps.weightedPred).U(2, pps.weightedBipredIdc);
     bits.Se(pps.initQp - 26).Se(pps.initQs - 26).Se(pps.chromaQpOffset);
     bits.Flag(pps.deblockingControlPresent).Flag(pps.constrainedIntra).Flag(pps.redundantPicCntPresent);
-    (void)sps;
     return bits.Unit(kNalPps);
 }
 

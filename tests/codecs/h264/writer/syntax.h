@@ -39,6 +39,7 @@ struct Sps {
     int widthMbs = 4;
     int heightMapUnits = 3; // macroblock rows of a frame, or of a field when frameMbsOnly is false
     bool frameMbsOnly = true;
+    int cropBottom = 0; // frame_crop_bottom_offset: two luma lines each in a frame-only 4:2:0 stream
     // Written in the VUI so that every decoder buffers the same number of frames before output; -1 leaves the VUI out.
     int maxReorderFrames = -1;
     int maxDecFrameBuffering = 0;
@@ -132,7 +133,7 @@ struct SliceHeader {
 };
 
 Bytes WriteSps(const Sps& sps);
-Bytes WritePps(const Pps& pps, const Sps& sps);
+Bytes WritePps(const Pps& pps);
 void WriteSliceHeader(BitWriter& bits, const Sps& sps, const Pps& pps, const SliceHeader& header);
 
 // The slice group of each map unit (8.2.2.1 to 8.2.2.7): in a field, or a frame of a frame-only stream, a
