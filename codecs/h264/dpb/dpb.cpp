@@ -259,8 +259,8 @@ void insert_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture,
     store->is_output = picture->non_existing;
     if (!frameMbsOnly) {
         // Field pictures refer to the fields of frames too.
-        store->top_field = FieldOfFrame(*picture, TOP_FIELD, dpb.next_derived_id--);
-        store->bottom_field = FieldOfFrame(*picture, BOTTOM_FIELD, dpb.next_derived_id--);
+        store->top_field = FieldOfFrame(picture, TOP_FIELD, dpb.next_derived_id--);
+        store->bottom_field = FieldOfFrame(picture, BOTTOM_FIELD, dpb.next_derived_id--);
     }
     dpb.fs.push_back(std::move(store));
 }

@@ -35,6 +35,12 @@ PicturePtr FrameOfFields(const PicturePtr& top, const PicturePtr& bottom, std::i
     frame->bottom_poc = bottom ? bottom->poc : top->poc;
     frame->poc = frame->frame_poc = std::min(frame->top_poc, frame->bottom_poc);
     frame->used_for_reference = upper.used_for_reference && lower.used_for_reference;
+    frame->top_source = top;
+    frame->bottom_source = bottom;
+    for (const PicturePtr& field : {top, bottom})
+        if (field)
+            field->frame_id = id;
+    frame->field_ids = {top ? top->id : kNoReference, bottom ? bottom->id : kNoReference};
     if (top && bottom && top->slice_type != bottom->slice_type)
         frame->slice_type = bottom->slice_type;
     if (!frame->HasSamples())
@@ -52,14 +58,18 @@ PicturePtr FrameOfFields(const PicturePtr& top, const PicturePtr& bottom, std::i
     return frame;
 }
 
-PicturePtr FieldOfFrame(const StorablePicture& frame, PictureStructure parity, std::int32_t id)
+PicturePtr FieldOfFrame(const PicturePtr& coded, PictureStructure parity, std::int32_t id)
 {
+    StorablePicture& frame = *coded;
     PicturePtr field = alloc_storable_picture(parity, frame.size_x, frame.size_y / 2, frame.HasSamples());
     CopyHeader(frame, *field);
     field->id = id;
     field->coded_frame = true;
     field->poc = field->top_poc = field->bottom_poc = parity == TOP_FIELD ? frame.top_poc : frame.bottom_poc;
     field->frame_poc = field->poc;
+    field->frame_source = coded;
+    field->frame_id = frame.id;
+    frame.field_ids[parity == TOP_FIELD ? 0 : 1] = id;
     if (!field->HasSamples())
         return field;
     const int offset = parity == TOP_FIELD ? 0 : 1;

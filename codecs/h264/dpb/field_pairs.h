@@ -10,6 +10,6 @@ namespace vorn::h264 {
 PicturePtr FrameOfFields(const PicturePtr& top, const PicturePtr& bottom, std::int32_t id);
 
 // The field of the given parity of a coded frame, with its lines and the frame's order counts.
-PicturePtr FieldOfFrame(const StorablePicture& frame, PictureStructure parity, std::int32_t id);
+PicturePtr FieldOfFrame(const PicturePtr& frame, PictureStructure parity, std::int32_t id);
 
 } // namespace vorn::h264

@@ -1,0 +1,76 @@
+// Direct prediction across frames and fields: B frames whose co-located picture is a field pair, and B fields whose
+// co-located picture is a field of a coded frame, judged by FFmpeg.
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/writer/ffmpeg_judge.h"
+#include "tests/codecs/h264/writer/sequence.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+using namespace h264w;
+
+PictureSpec Picture(SliceType type, int structure, int frameNum, int poc, int active, bool spatial)
+{
+    PictureSpec picture;
+    SliceHeader& header = picture.header;
+    header.type = type;
+    header.field = structure != 0;
+    header.bottom = structure == 2;
+    header.frameNum = frameNum;
+    header.pocLsb = poc;
+    header.deltaPocBottom = 1;
+    header.nalRefIdc = type == SliceType::B ? 0 : 2;
+    header.activeL0 = type == SliceType::I ? 0 : active;
+    header.activeL1 = type == SliceType::B ? active : 0;
+    header.directSpatial = spatial;
+    picture.slices = 2;
+    return picture;
+}
+
+// 0 frame, 1 top field, 2 bottom field.
+StreamSpec MixedDirect(bool spatial)
+{
+    StreamSpec spec;
+    spec.sps.profile = 77;
+    spec.sps.widthMbs = 5;
+    spec.sps.heightMapUnits = 2;
+    spec.sps.frameMbsOnly = false;
+    spec.sps.maxRefFrames = 4;
+    spec.sps.maxReorderFrames = 4;
+    spec.sps.maxDecFrameBuffering = 6;
+    spec.pps.emplace_back().bottomFieldPicOrderInFramePresent = true;
+    std::vector<PictureSpec>& p = spec.pictures;
+    p.push_back(Picture(SliceType::I, 1, 0, 0, 0, spatial));
+    p.back().header.idr = true;
+    p.push_back(Picture(SliceType::P, 2, 0, 1, 1, spatial));
+    p.push_back(Picture(SliceType::P, 0, 1, 8, 1, spatial)); // a coded frame over the pair
+    p.push_back(Picture(SliceType::P, 1, 2, 16, 3, spatial));
+    p.push_back(Picture(SliceType::P, 2, 2, 17, 4, spatial));
+    // List 1 starts with the pair of frame 2: its fields' motion serves the frame.
+    p.push_back(Picture(SliceType::B, 0, 3, 12, 2, spatial));
+    // List 1 starts with the fields of coded frame 1: its motion serves the fields.
+    p.push_back(Picture(SliceType::B, 1, 3, 4, 4, spatial));
+    p.push_back(Picture(SliceType::B, 2, 3, 5, 4, spatial));
+    return spec;
+}
+
+class H264MixedDirect : public testing::TestWithParam<bool> {};
+
+TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
+{
+    const Bytes stream = AnnexB(WriteStream(MixedDirect(GetParam())));
+    const Judged judged = DecodeWithFfmpeg(stream);
+    ASSERT_EQ(judged.complaints, "");
+    const DecodedStream decoded = DecodeAnnexB(stream);
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, 5);
+    EXPECT_TRUE(decoded.yuv == judged.yuv);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, H264MixedDirect, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Spatial" : "Temporal"; });
+
+} // namespace
+} // namespace vorn::test
