@@ -1,10 +1,12 @@
 // Direct prediction across frames and fields: B frames whose co-located picture is a field pair, and B fields whose
-// co-located picture is a field of a coded frame, judged by FFmpeg.
+// co-located picture is a field of a coded frame, judged by FFmpeg; and a field whose pair is lost.
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/sequence.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorn::test {
 namespace {
@@ -71,6 +73,32 @@ TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
 
 INSTANTIATE_TEST_SUITE_P(Modes, H264MixedDirect, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Spatial" : "Temporal"; });
+
+// The bottom field of frame 2 is lost: its top field is delivered in a frame of its own lines, and the pictures that
+// follow decode around it.
+TEST(H264UnpairedField, IsDeliveredInAFrameOfItsLines)
+{
+    const StreamSpec spec = MixedDirect(false);
+    std::vector<Bytes> units = WriteStream(spec);
+    constexpr std::size_t kParameterSets = 2;
+    constexpr std::size_t kLost = 4; // the P bottom field of frame 2
+    const auto first = units.begin() + static_cast<std::ptrdiff_t>(kParameterSets + 2 * kLost);
+    units.erase(first, first + 2);
+    std::vector<Bytes> frames;
+    std::vector<int> pocs;
+    const DecodedStream decoded = DecodeAnnexB(AnnexB(units), [&](std::span<const std::uint8_t> frame, int poc) {
+        frames.emplace_back(frame.begin(), frame.end());
+        pocs.push_back(poc);
+    });
+    ASSERT_EQ(decoded.frames, 5);
+    EXPECT_EQ(pocs, (std::vector<int>{0, 4, 8, 12, 16}));
+    const int width = spec.sps.Width();
+    const Bytes& unpaired = frames.back();
+    for (int y = 0; y < spec.sps.Height(); y += 2)
+        ASSERT_TRUE(std::equal(unpaired.begin() + y * width, unpaired.begin() + (y + 1) * width,
+                               unpaired.begin() + (y + 1) * width))
+            << "line " << y;
+}
 
 } // namespace
 } // namespace vorn::test
