@@ -34,6 +34,17 @@ class Row:
 
 
 @dataclass
+class Missing:
+    """A line of the table for something that cannot be measured yet."""
+
+    name: str
+    goal: float = 0
+
+    def __str__(self):
+        return f"| {self.name} | not built | | | {self.goal:g} |"
+
+
+@dataclass
 class Limit:
     """A line of the table for a figure that has to stay under a bound."""
 

@@ -1,10 +1,15 @@
 // recording_bench writer|file|codec PICTURE.ppm FRAMES rgb|yuy2 FORMAT QUALITY
+// recording_bench stream|dataset|renderer STREAM.ts PIECE
 //
 // Sends one picture FRAMES times, or until it is refused: through the registered writer, through the system's file
-// writer with a flush at the end, or to the bare codec. Prints what it measured as name=value.
+// writer with a flush at the end, or to the bare codec. Or sends a transport stream in pieces: through the registered
+// writer with its checks, straight into a data set that is then saved, or to a renderer that drops it. Prints what it
+// measured as name=value.
 #include "codecs/jpeg/jpeg.h"
 #include "codecs/jpeg2000/jpeg2000.h"
 #include "common/system/handles.h"
+#include "dicomwriter/dataset/data_set.h"
+#include "dicomwriter/streams/description/stream_data_set.h"
 #include "dshow/video_format.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
@@ -144,9 +149,66 @@ void ThroughCodec(const Job& job)
     Report("seconds", Clock::now() - start);
 }
 
+struct StreamJob {
+    Bytes stream;
+    std::size_t piece;
+};
+
+// The graph's own share: the same samples into a renderer that drops them.
+void StreamIntoRenderer(const StreamJob& job)
+{
+    TestGraph graph;
+    const ComPtr<TestSink> sink = graph.Make<TestSink>();
+    const ComPtr<TestSource> source = graph.Make<TestSource>(CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT),
+                                                             InPieces(job.stream, job.piece));
+    Check(graph.Connect(*source, *sink));
+    const Clock::time_point start = Clock::now();
+    Check(graph.RunToEnd());
+    Report("seconds", Clock::now() - start);
+}
+
+void StreamThroughWriter(const StreamJob& job)
+{
+    Session session;
+    session.Feed(CMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_TRANSPORT), InPieces(job.stream, job.piece));
+    const Clock::time_point start = Clock::now();
+    Check(session.graph.Run());
+    Check(session.graph.WaitForEnd());
+    const Clock::time_point ended = Clock::now();
+    Check(session.graph.Stop());
+    Report("seconds", Clock::now() - start);
+    Report("saving_seconds", Clock::now() - ended);
+}
+
+// What the writer does with a stream, without a look at it.
+void StreamIntoDataSet(const StreamJob& job)
+{
+    const Session session;
+    CLoader library;
+    Check(library.EnsureLoaded() ? S_OK : E_FAIL);
+    const std::vector<Sample> pieces = InPieces(job.stream, job.piece);
+    const Clock::time_point start = Clock::now();
+    const DataSet dataSet(library, library.V_DicomCreateDS(nullptr));
+    VDicomElement* const item = SetupStreamDataSet(dataSet, StreamKind::Transport, 1080, 1920, 40);
+    for (const Sample& piece : pieces) {
+        Check(library.V_DicomInsertBinaryValue(dataSet.Handle(), item, piece.bytes.data(), V_DICOM_AT_END,
+                                               std::uint32_t(piece.bytes.size()))
+                  ? S_OK
+                  : E_FAIL);
+    }
+    Check(library.V_DicomSaveDS(dataSet.Handle(), session.output.c_str(), V_DICOM_SAVE_AS_FILE) == 0 ? S_OK : E_FAIL);
+    Report("seconds", Clock::now() - start);
+    Report("file_bytes", double(file_size(session.output)));
+    library.V_DicomFreeDS(dataSet.Handle());
+}
+
 void Measure(Driver& driver)
 {
     const std::vector<std::string>& arguments = driver.Arguments();
+    if (const std::string& way = arguments.at(0); way == "stream" || way == "dataset" || way == "renderer") {
+        const StreamJob job{ReadBytes(arguments.at(1)), std::stoul(arguments.at(2))};
+        return (way == "stream" ? StreamThroughWriter : way == "dataset" ? StreamIntoDataSet : StreamIntoRenderer)(job);
+    }
     const Job job{ClipOf(arguments.at(3) == "yuy2" ? Input::Yuy2 : Input::Rgb24BottomUp, {ReadPnm(arguments.at(1))}),
                   std::stoul(arguments.at(2)), std::stoi(arguments.at(4)), std::stoi(arguments.at(5))};
     (arguments[0] == "writer" ? ThroughWriter : arguments[0] == "file" ? ThroughFileWriter : ThroughCodec)(job);

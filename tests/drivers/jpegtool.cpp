@@ -4,6 +4,7 @@
 #include "tests/codecs/jpeg/bitmap.h"
 #include "tests/support/driver.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -23,19 +24,28 @@ std::uint32_t Options(const Arguments& arguments, std::size_t index)
     return index < arguments.size() ? std::stoul(arguments[index], nullptr, 0) : 0;
 }
 
+// Lossless coding of noise takes about twice the bitmap's bytes; the room is not touched until it is written.
+std::size_t StreamRoom(const JpegBitmap& bitmap)
+{
+    constexpr std::size_t kHeaders = 1 << 16;
+    return 3 * bitmap.pixels.size() + kHeaders;
+}
+
 void Encode(Driver& driver, const Arguments& arguments)
 {
-    const JpegBitmap bitmap(ReadPnm(arguments[1]));
+    const JpegBitmap bitmap = ReadPnmBitmap(arguments[1]);
     const int format = std::stoi(arguments[3]);
     const int quality = std::stoi(arguments[4]);
     const std::uint32_t options = Options(arguments, 5);
-    Bytes stream = bitmap.Encode(format, quality, options);
+    const std::size_t room = StreamRoom(bitmap);
+    const auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::uint32_t size = 0;
     driver.Time([&] {
-        auto size = static_cast<std::uint32_t>(stream.size());
-        Expect(JpegEncodeMemory(bitmap.pixels.data(), &bitmap.header, stream.data(), &size, quality, options, format),
+        size = static_cast<std::uint32_t>(room);
+        Expect(JpegEncodeMemory(bitmap.pixels.data(), &bitmap.header, stream.get(), &size, quality, options, format),
                kSuccess);
     });
-    WriteBytes(arguments[2], stream);
+    WriteBytes(arguments[2], std::span(stream.get(), size));
 }
 
 void Run(Driver& driver)

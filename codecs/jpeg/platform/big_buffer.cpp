@@ -3,6 +3,8 @@
 #include "codecs/jpeg/jpeg.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace vorn::jpeg {
 namespace {
@@ -66,6 +68,21 @@ int JpegBigBufZero(JpegBigBuffer* store, std::uint64_t length)
         std::fill_n(bytes.begin(), std::min<std::uint64_t>(bytes.size(), length - offset), std::byte{});
     }
     return kSuccess;
+}
+
+int JpegBigBufSync(JpegBigBuffer*, std::uint64_t)
+{
+    return kSuccess;
+}
+
+std::unique_ptr<std::byte[]> JpegDuplicateBlock(const void* source, std::size_t size)
+{
+    if (!source)
+        return nullptr;
+    std::unique_ptr<std::byte[]> copy(new (std::nothrow) std::byte[size]);
+    if (copy)
+        std::memcpy(copy.get(), source, size);
+    return copy;
 }
 
 } // namespace vorn::jpeg

@@ -30,4 +30,10 @@ int JpegBigBufMap(JpegBigBuffer* store, std::uint64_t offset, std::uint64_t leng
 // Clears the first `length` bytes, with the same results.
 int JpegBigBufZero(JpegBigBuffer* store, std::uint64_t length);
 
+// Views of the paging file need no flushing, so this only answers kSuccess.
+int JpegBigBufSync(JpegBigBuffer* store, std::uint64_t length);
+
+// A heap copy of `size` bytes; null when memory is short or there is no source.
+std::unique_ptr<std::byte[]> JpegDuplicateBlock(const void* source, std::size_t size);
+
 } // namespace vorn::jpeg

@@ -1,5 +1,6 @@
 #include "codecs/jpeg/platform/processor.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace vorn::jpeg {
@@ -22,9 +23,10 @@ bool JpegHasAvx2()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
+// The standard lets the count be unknown, which is 0; there is always the caller's own processor.
 int JpegGetProcessorCount()
 {
-    return static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 } // namespace vorn::jpeg

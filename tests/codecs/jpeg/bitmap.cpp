@@ -2,6 +2,7 @@
 
 #include "codecs/jpeg/core/row_table.h"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace vorn::test {
@@ -55,6 +56,34 @@ JpegBitmap::JpegBitmap(const Image& image, int bitsPerPixel)
         for (int byte = 0; 8 * byte < field.size; ++byte)
             rows[y][field.first / 8 + byte] |= static_cast<std::uint8_t>(value >> 8 * byte);
     });
+}
+
+JpegBitmap ReadPnmBitmap(const Path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();
+    if (!file || (magic != "P5" && magic != "P6") || maximum > 255 || width <= 0 || height <= 0)
+        return JpegBitmap(ReadPnm(path));
+
+    const int channels = magic == "P6" ? 3 : 1;
+    JpegBitmap bitmap(width, -height, 8 * channels);
+    // Rows without padding come in one read.
+    const auto rowBytes = static_cast<std::streamsize>(width) * channels;
+    const bool unpadded = std::ssize(bitmap.pixels) == rowBytes * height;
+    const std::vector<std::uint8_t*> rows = bitmap.Rows();
+    for (std::size_t y = 0; y < rows.size(); y += unpadded ? rows.size() : 1) {
+        if (!file.read(reinterpret_cast<char*>(rows[y]), unpadded ? std::ssize(bitmap.pixels) : rowBytes))
+            throw std::runtime_error(path.string() + " is cut short");
+    }
+    // PPM holds R, G, B; the bitmap B, G, R.
+    for (std::uint8_t* row : rows) {
+        for (std::streamsize x = 0; channels == 3 && x < rowBytes; x += 3)
+            std::swap(row[x], row[x + 2]);
+    }
+    return bitmap;
 }
 
 Image JpegBitmap::ToImage(int bits) const

@@ -29,4 +29,8 @@ struct JpegBitmap {
     Bytes pixels;
 };
 
+// A binary PGM or PPM file, top-down; 8-bit files are read straight into the rows, as a program that times its
+// whole run wants.
+JpegBitmap ReadPnmBitmap(const Path& path);
+
 } // namespace vorn::test

@@ -1,4 +1,6 @@
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/encoder/encoder.h"
+#include "codecs/jpeg/io/memory.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -248,6 +250,51 @@ TEST(JpegEncode, OptimalTablesMakeASmallerStreamOfTheSamePicture)
         EXPECT_LT(optimised.size(), standard.size());
         EXPECT_EQ(Psnr(DecodeWithDjpeg(standard), DecodeWithDjpeg(optimised)), kExact);
         EXPECT_LT(bitmap.Encode(10, 0, kEncodeOptimised).size(), bitmap.Encode(10, 0).size());
+    }
+}
+
+// Nothing in JpegEncodeMemory asks for restarts, so the state is set up as it would be, with an interval.
+Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval)
+{
+    int quality = 0;
+    int samplingSet = 0;
+    if (JpegResolveQualityFactor(kFormatJpeg444, bitmap.header.biBitCount, quality, samplingSet, nullptr) != kOk)
+        throw std::runtime_error("no sampling for lossless coding");
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->width = bitmap.header.biWidth;
+    state->frameHeight = state->height = std::abs(bitmap.header.biHeight);
+    state->quality = 0;
+    state->dialect = kDialectJpeg;
+    state->channelBits[0] = bitmap.header.biBitCount;
+    state->flags |= kLossless;
+    state->restartInterval = interval;
+    state->bands.bandMemory = kUnlimited;
+    Bytes output(std::size_t(4 * state->width * state->height + 4096));
+    JpegAttachMemoryTarget(*state, output);
+    const std::vector<const std::uint8_t*> rows = bitmap.Rows();
+    if (const int result = JpegEncodeImage(*state, rows); result != kOk)
+        throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    output.resize(state->memory.outputHighWater);
+    return output;
+}
+
+// The predictor starts afresh at every restart, and each interval is of whole rows (T.81, H.1.1 and H.1.2.1).
+TEST(JpegEncode, LosslessRestartsComeAtWholeRowsAndNotAfterTheLast)
+{
+    for (const int bits : {8, 16}) {
+        const Image image = Noise(37, 9, 1, bits);
+        for (const auto& [interval, rows] : {std::pair{1, 1}, {37, 1}, {40, 2}, {74, 2}, {333, 9}}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, interval " << interval);
+            const Bytes stream = EncodeLosslessWithRestarts(JpegBitmap(image), interval);
+            const Bytes dri = FindSegment(stream, kDri).body;
+            EXPECT_EQ(dri, (Bytes{std::uint8_t(37 * rows >> 8), std::uint8_t(37 * rows)}));
+            const auto restarts = std::ranges::count_if(
+                Markers(stream), [](int marker) { return marker >= kRst0 && marker < kRst0 + 8; });
+            EXPECT_EQ(restarts, (9 + rows - 1) / rows - 1);
+            EXPECT_EQ(Psnr(image, DecodeWithDcmtk(stream, image)), kExact);
+            EXPECT_EQ(Psnr(image, DecodeWithFfmpeg(stream, image)), kExact);
+        }
     }
 }
 

@@ -1,0 +1,180 @@
+#include "codecs/jpeg/core/failure.h"
+#include "codecs/jpeg/core/flags.h"
+#include "codecs/jpeg/io/qzr_reader.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+
+constexpr std::uint8_t kStreamMaskByte = 0x96;
+
+// The quality and sampling set that a QZR format codes 24-bit pixels with.
+std::tuple<int, int> Resolved(int quality)
+{
+    int set = -1;
+    EXPECT_EQ(JpegResolveQualityFactor(kFormatQzr, 24, quality, set, nullptr), kOk);
+    return {quality, set};
+}
+
+int ParseFailure(auto parse)
+{
+    try {
+        parse();
+        return kOk;
+    } catch (const Failure& failure) {
+        return failure.code;
+    }
+}
+
+// A "VORN" or "Vorn" header of 24 bytes, to be changed byte by byte.
+Bytes FileHeader(std::string_view magic, int colourByte, int width, int height)
+{
+    Bytes header(24);
+    std::copy(magic.begin(), magic.end(), header.begin());
+    header[6] = static_cast<std::uint8_t>(colourByte);
+    header[16] = static_cast<std::uint8_t>(width), header[17] = static_cast<std::uint8_t>(width >> 8);
+    header[18] = static_cast<std::uint8_t>(height), header[19] = static_cast<std::uint8_t>(height >> 8);
+    header[21] = 0x20;
+    header[22] = 40;
+    return header;
+}
+
+TEST(JpegQzr, AFileDecodesInAnotherDecoderOnceUnmasked)
+{
+    const Image image = Photograph(203, 151, 3);
+    const Bytes file = JpegBitmap(image).Encode(kFormatQzr, 40);
+    const QzrFileHeader header = JpegParseQzrHeader(file);
+    EXPECT_TRUE(header.extended);
+    EXPECT_TRUE(header.markersFollow);
+    EXPECT_FALSE(header.progressive);
+    EXPECT_EQ(std::tie(header.width, header.height, header.frameHeight),
+              std::tie(image.width, image.height, image.height));
+    EXPECT_EQ(std::tie(header.quality, header.samplingSet), Resolved(40));
+    EXPECT_EQ(std::tie(header.componentCount, header.fieldCoded), std::make_tuple(3, false));
+    EXPECT_EQ(header.maskStart, 46u);
+    EXPECT_EQ(header.headerBytes, 46u);
+
+    // What follows the header is the JPEG stream after its SOI, under the mask.
+    Bytes stream = {0xFF, 0xD8};
+    for (std::size_t i = header.maskStart; i < file.size(); ++i)
+        stream.push_back(file[i] ^ kStreamMaskByte);
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 30);
+}
+
+TEST(JpegQzr, ARawStreamGivesItsLengthAndTheRecordsFrame)
+{
+    const JpegBitmap bitmap(Photograph(64, 48, 3));
+    const Bytes stream = bitmap.Encode(kFormatQzr, 40, kEncodeVideoStream);
+    JpegRawFormat record{};
+    ASSERT_EQ(JpegFillRawFormatRecord(record, 64, 48, 24, 40, kFormatQzr, 0), kOk);
+    const QzrRawHeader header = JpegParseRawQzrHeader(stream, &record);
+    EXPECT_EQ(header.streamLength, stream.size());
+    EXPECT_TRUE(header.extended);
+    EXPECT_EQ(header.maskStart, 8u);
+    EXPECT_EQ(std::tie(header.width, header.height), std::make_tuple(64, 48));
+    EXPECT_EQ(std::tie(header.quality, header.samplingSet), Resolved(40));
+    EXPECT_EQ(header.fieldFlags, kVideoStream);
+}
+
+TEST(JpegQzr, ReadsFieldsDensityThumbnailAndPalette)
+{
+    // Grey, one field of the frame: a "Vorn" file gives the frame's height, a "VORN" file the field's.
+    Bytes file = FileHeader("Vorn", 0xE0, 320, 241);
+    file.resize(46);
+    file[34] = 46;
+    QzrFileHeader header = JpegParseQzrHeader(file);
+    EXPECT_EQ(std::tie(header.samplingSet, header.componentCount, header.fieldCoded),
+              std::make_tuple(int{kSetGrey}, 1, true));
+    EXPECT_EQ(std::tie(header.height, header.frameHeight), std::make_tuple(121, 241));
+    EXPECT_EQ(header.colourCode, 1);
+    EXPECT_EQ(header.densityUnits, 0);
+
+    file = FileHeader("VORN", 0x90, 320, 120); // 2x2 luma, one field
+    file[5] = 0x11;                            // a thumbnail and a palette follow
+    file[7] = 44, file[9] = 88;                // both densities
+    file[12] = 6;                              // colour interpretation
+    const Bytes thumbnail = {2, 1, 24, 1, 2, 3, 4, 5, 6};
+    file.insert(file.end(), thumbnail.begin(), thumbnail.end());
+    file.resize(file.size() + 768 + 10);
+    header = JpegParseQzrHeader(file);
+    EXPECT_EQ(std::tie(header.samplingSet, header.fieldCoded), std::make_tuple(int{kSetYcc420}, true));
+    EXPECT_EQ(std::tie(header.height, header.frameHeight), std::make_tuple(120, 240));
+    EXPECT_EQ(std::tie(header.densityUnits, header.xDensity, header.yDensity), std::make_tuple(1, 44, 88));
+    EXPECT_EQ(header.colourCode, 6);
+    EXPECT_EQ(Bytes(header.thumbnail.begin(), header.thumbnail.end()), thumbnail);
+    EXPECT_TRUE(header.palette);
+    EXPECT_EQ(header.headerBytes, 24u + thumbnail.size() + 768);
+    EXPECT_EQ(header.maskStart, header.headerBytes);
+}
+
+TEST(JpegQzr, RefusesMalformedHeaders)
+{
+    const Bytes good = FileHeader("VORN", 0x20, 8, 8);
+    const auto changed = [&](std::size_t at, std::uint8_t value) {
+        Bytes bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    const Bytes thumbnailCut = [&] {
+        Bytes bytes = changed(5, 0x10);
+        bytes.insert(bytes.end(), {4, 4, 8, 0, 0});
+        return bytes;
+    }();
+    const struct {
+        const char* what;
+        Bytes file;
+    } kCases[] = {
+        {"magic", changed(1, 'o')},
+        {"colour format", changed(6, 0x30)},
+        {"one bit a pixel", changed(20, 1)},
+        {"short", Bytes(good.begin(), good.end() - 1)},
+        {"extension missing",
+         [&] {
+             Bytes bytes = good;
+             bytes[1] = 'o', bytes[2] = 'r', bytes[3] = 'n';
+             return bytes;
+         }()},
+        {"thumbnail cut", thumbnailCut},
+        {"palette missing", changed(5, 0x01)},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ParseFailure([&] { JpegParseQzrHeader(row.file); }), kBadFormat);
+    }
+    EXPECT_EQ(ParseFailure([&] { JpegParseQzrHeader(good); }), kOk);
+}
+
+TEST(JpegQzr, ChecksTheRawRecordAndTheStreamLength)
+{
+    Bytes stream = {100, 0, 0, 0, 0x04, 0xA0, 30, 0};
+    stream.resize(100);
+    const auto record = [](std::uint32_t size, std::uint32_t width, int kind) {
+        JpegRawFormat made{};
+        made.size = size, made.width = width, made.height = 481, made.headerKind = static_cast<std::uint8_t>(kind);
+        return made;
+    };
+
+    const JpegRawFormat kGood = record(20, 720, 0x20);
+    // The second field of a frame of 481 lines has 240 of them.
+    const QzrRawHeader header = JpegParseRawQzrHeader(stream, &kGood);
+    EXPECT_EQ(header.fieldFlags, kVideoStream | kSecondField);
+    EXPECT_EQ(std::tie(header.height, header.frameHeight, header.quality), std::make_tuple(240, 481, 30));
+    EXPECT_EQ(header.samplingSet, kSetYcc444);
+
+    const auto failure = [&](JpegRawFormat changed, std::size_t length) {
+        return ParseFailure([&] { JpegParseRawQzrHeader(ByteSpan(stream).first(length), &changed); });
+    };
+    EXPECT_EQ(ParseFailure([&] { JpegParseRawQzrHeader(stream, nullptr); }), kBadFormat);
+    EXPECT_EQ(failure(record(19, 720, 0x20), 100), kBadFormat);
+    EXPECT_EQ(failure(record(20, 720, 0x21), 100), kBadFormat);
+    EXPECT_EQ(failure(record(20, 0x10000, 0x20), 100), kBadImageSize);
+    EXPECT_EQ(failure(kGood, 99), kPrematureEnd);
+    EXPECT_EQ(failure(kGood, 6), kPrematureEnd);
+}
+
+} // namespace
+} // namespace vorn::jpeg

@@ -1,0 +1,158 @@
+// Streams that ffmpeg made, recorded through the registered DLL, as DCMTK, ffprobe and dciodvfy see the result.
+#include "tests/dicomwriter/streams/sample_streams.h"
+#include "tests/dicomwriter/streams/stand_ins.h"
+#include "tests/dicomwriter/support/session.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::test {
+namespace {
+
+constexpr char kMpeg2Main[] = "1.2.840.10008.1.2.4.100";
+constexpr char kMpeg2High[] = "1.2.840.10008.1.2.4.101";
+constexpr char kH264High[] = "1.2.840.10008.1.2.4.102";
+constexpr char kH264BluRay[] = "1.2.840.10008.1.2.4.103";
+
+constexpr std::size_t kPacket = 188;
+constexpr std::size_t kMebibyte = 1 << 20;
+
+const std::string kH264 = "-c:v libx264 -preset veryfast ";
+
+struct StreamRecording {
+    const char* name;
+    StreamKind kind;
+    StreamRecipe recipe;
+    const char* syntax;
+    int rows;
+    int columns;
+    const char* frameTime;
+};
+
+const StreamRecording kStreamRecordings[] = {
+    {"Mpeg2MainLevelWithSound",
+     StreamKind::Program,
+     {"720x576:rate=25", "-c:v mpeg2video -bf 2 -c:a mp2 -f vob", "48000,aformat=cl=stereo"},
+     kMpeg2Main,
+     576,
+     720,
+     "40"},
+    {"Mpeg2HighLevel",
+     StreamKind::Program,
+     {"1920x1080:rate=25", "-c:v mpeg2video -b:v 12M -f vob", "", 7},
+     kMpeg2High,
+     1080,
+     1920,
+     "40"},
+    {"H264HighProgressiveSlicedWithSound",
+     StreamKind::Transport,
+     {"1280x720:rate=50", kH264 + "-profile:v high -slices 4 -c:a aac -f mpegts", "48000,aformat=cl=stereo"},
+     kH264BluRay,
+     720,
+     1280,
+     "20"},
+    {"H264HighInterlacedBluRay",
+     StreamKind::Transport,
+     {"1920x1080:rate=25", kH264 + "-profile:v high -flags +ildct+ilme -x264-params tff=1 -f mpegts", "", 7},
+     kH264BluRay,
+     1080,
+     1920,
+     "40"},
+    {"H264MainInterlacedSliced",
+     StreamKind::Transport,
+     {"720x576:rate=25", kH264 + "-profile:v main -flags +ildct+ilme -slices 3 -f mpegts"},
+     kH264High,
+     576,
+     720,
+     "40"},
+    {"H264MainInMp4WithSound",
+     StreamKind::Iso,
+     {"640x480:rate=25", kH264 + "-profile:v main -c:a aac -f mp4", "48000,aformat=cl=stereo"},
+     kH264High,
+     480,
+     640,
+     "40"},
+    {"H264HighInFragmentedMp4",
+     StreamKind::Iso,
+     {"640x480:rate=25", kH264 + "-profile:v high -g 5 -movflags frag_keyframe -f mp4"},
+     kH264High,
+     480,
+     640,
+     "40"},
+};
+
+// The stream, as the fragments of Pixel Data hold it: padded to an even length.
+Bytes Stored(Bytes stream)
+{
+    stream.resize(stream.size() + stream.size() % 2);
+    return stream;
+}
+
+Bytes Joined(const std::vector<Bytes>& fragments)
+{
+    Bytes all;
+    for (const Bytes& fragment : fragments)
+        all.insert(all.end(), fragment.begin(), fragment.end());
+    return all;
+}
+
+const auto kUid =
+    testing::AllOf(testing::SizeIs(testing::AllOf(testing::Gt(10), testing::Le(64))),
+                   testing::Each(testing::AnyOf(testing::Eq('.'), testing::AllOf(testing::Ge('0'), testing::Le('9')))));
+
+class StreamRecordings : public testing::TestWithParam<StreamRecording> {};
+
+TEST_P(StreamRecordings, StoreTheStreamAndDescribeIt)
+{
+    const StreamRecording& row = GetParam();
+    const SampleStream stream = MakeStream(row.recipe);
+    for (const std::size_t piece : {kPacket, kMebibyte}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        Session session;
+        Check(session.properties->put_MPEG2DicomCompatibilityOption(MPEG2DICOMCOMP_STOPGRAPH));
+        session.Feed(StreamType(row.kind), InPieces(stream.bytes, piece));
+        const DicomFile file = session.Record();
+
+        EXPECT_EQ(Joined(file.Fragments()), Stored(stream.bytes));
+        EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
+        EXPECT_EQ(file[tag::Rows], std::to_string(row.rows));
+        EXPECT_EQ(file[tag::Columns], std::to_string(row.columns));
+        EXPECT_EQ(file[tag::FrameTime], row.frameTime);
+        EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(stream.decodedFrames));
+        for (const Tag uid : {tag::StudyInstanceUid, tag::SeriesInstanceUid, tag::SopInstanceUid})
+            EXPECT_THAT(file[uid], kUid) << std::hex << uid;
+        EXPECT_THAT(file.Errors(), testing::IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, StreamRecordings, testing::ValuesIn(kStreamRecordings),
+                         [](const auto& test) { return test.param.name; });
+
+// Bytes in which no header of any kind is found.
+Bytes Nonsense()
+{
+    Bytes bytes(40 * kPacket);
+    for (std::size_t index = 0; index < bytes.size(); ++index)
+        bytes[index] = std::uint8_t(index * 7 % 251 + 2);
+    return bytes;
+}
+
+TEST(StreamRecording, AStreamOfUnknownSizeIsSavedButReportedUnlessIgnored)
+{
+    for (const auto compatibility : {MPEG2DICOMCOMP_FORCE, MPEG2DICOMCOMP_STOPGRAPH, MPEG2DICOMCOMP_IGNORE}) {
+        SCOPED_TRACE(int(compatibility));
+        Session session;
+        Check(session.properties->put_MPEG2DicomCompatibilityOption(compatibility));
+        session.Feed(StreamType(StreamKind::Transport), InPieces(Nonsense(), kPacket));
+        Check(session.graph.Run());
+        Check(session.graph.WaitForEnd());
+        Check(session.graph.Stop());
+
+        const std::vector<HRESULT> expected =
+            compatibility == MPEG2DICOMCOMP_IGNORE ? std::vector<HRESULT>{} : std::vector{HRESULT(0x8005005F)};
+        EXPECT_EQ(session.graph.Errors(), expected);
+        EXPECT_EQ(Joined(DicomFile(session.output).Fragments()), Nonsense());
+    }
+}
+
+} // namespace
+} // namespace vorn::test

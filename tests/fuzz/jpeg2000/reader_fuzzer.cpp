@@ -1,0 +1,30 @@
+// The reading side of the JPEG 2000 codec, and the view queries on whatever it accepts.
+#include "codecs/jpeg2000/codestream/view.h"
+#include "codecs/jpeg2000/reader/codestream_reader.h"
+
+#include <cstdlib>
+
+using namespace vorn::j2k;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    J2KReading reading;
+    if (J2KCodestream_Read({data, size}, reading, size % 2 == 1) != kSuccess)
+        return 0;
+    J2KCodestream& codestream = *reading.codestream;
+    const J2KRect tiles = J2KCodestream_GetTileRange(codestream);
+    for (int c = kReducedCanvas; c < std::ssize(codestream.components); ++c) {
+        const J2KRect region = J2KCodestream_GetRegion(codestream, c);
+        J2KCodestream_MapComponentRegion(codestream, c, region);
+        if (J2KCodestream_FindTile(codestream, c, region.start) != std::optional(tiles.start) && !region.Empty())
+            std::abort();
+        J2KCodestream_GetTileRegion(codestream, c, tiles.start);
+        J2KCodestream_GetTileRegion(codestream, c, tiles.End() - J2KPoint{1, 1});
+    }
+    std::size_t bytes = 0;
+    for (const J2KTilePart& part : reading.tileParts)
+        bytes += part.body.size();
+    if (bytes > size)
+        std::abort();
+    return 0;
+}
