@@ -32,7 +32,7 @@ PictureSpec Picture(SliceType type, int structure, int frameNum, int poc, int ac
 }
 
 // 0 frame, 1 top field, 2 bottom field.
-StreamSpec MixedDirect(bool spatial)
+StreamSpec MixedDirect(bool spatial, int weightedBipredIdc = 0)
 {
     StreamSpec spec;
     spec.sps.profile = 77;
@@ -42,7 +42,9 @@ StreamSpec MixedDirect(bool spatial)
     spec.sps.maxRefFrames = 4;
     spec.sps.maxReorderFrames = 4;
     spec.sps.maxDecFrameBuffering = 6;
-    spec.pps.emplace_back().bottomFieldPicOrderInFramePresent = true;
+    Pps& pps = spec.pps.emplace_back();
+    pps.bottomFieldPicOrderInFramePresent = true;
+    pps.weightedBipredIdc = weightedBipredIdc;
     std::vector<PictureSpec>& p = spec.pictures;
     p.push_back(Picture(SliceType::I, 1, 0, 0, 0, spatial));
     p.back().header.idr = true;
@@ -58,11 +60,17 @@ StreamSpec MixedDirect(bool spatial)
     return spec;
 }
 
-class H264MixedDirect : public testing::TestWithParam<bool> {};
+struct DirectCase {
+    const char* name;
+    bool spatial;
+    int weightedBipredIdc;
+};
+
+class H264MixedDirect : public testing::TestWithParam<DirectCase> {};
 
 TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
 {
-    const Bytes stream = AnnexB(WriteStream(MixedDirect(GetParam())));
+    const Bytes stream = AnnexB(WriteStream(MixedDirect(GetParam().spatial, GetParam().weightedBipredIdc)));
     const Judged judged = DecodeWithFfmpeg(stream);
     ASSERT_EQ(judged.complaints, "");
     const DecodedStream decoded = DecodeAnnexB(stream);
@@ -71,8 +79,16 @@ TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
     EXPECT_TRUE(decoded.yuv == judged.yuv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, H264MixedDirect, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Spatial" : "Temporal"; });
+// Implicit weights take the distances of the fields, or of the frames, that the block refers to.
+const DirectCase kDirectCases[] = {
+    {"Temporal", false, 0},
+    {"Spatial", true, 0},
+    {"TemporalImplicitWeights", false, 2},
+    {"SpatialImplicitWeights", true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, H264MixedDirect, testing::ValuesIn(kDirectCases),
+                         [](const auto& info) { return info.param.name; });
 
 // The bottom field of frame 2 is lost: its top field is delivered in a frame of its own lines, and the pictures that
 // follow decode around it.
