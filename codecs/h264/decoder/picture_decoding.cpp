@@ -107,8 +107,11 @@ void handle_frame_num_gap(H264DecoderObject& decoder, const SliceHeader& header)
     TraceFormat("\n\n h264_error An unintentional loss of pictures occurs %d %d", frameNum, decoder.prev_ref_frame_num);
     // Where the sequence does not allow gaps, pictures were lost: the same frames keep the reference lists in step,
     // and their samples, those of the latest reference, conceal what refers to them.
-    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), decoder.last_reference.get(),
-                       decoder.next_picture_id);
+    // The inferred pictures are frames: a field gives them no samples of the right size.
+    const StorablePicture* like = decoder.last_reference.get();
+    if (like && like->structure != FRAME)
+        like = nullptr;
+    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), like, decoder.next_picture_id);
     decoder.prev_ref_frame_num = (frameNum + maxFrameNum - 1) % maxFrameNum;
     // The inferred frames are reference frames of the previous frame numbers.
     decoder.poc_state.PreviousFrameNum = decoder.prev_ref_frame_num;
