@@ -93,7 +93,7 @@ void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
 
 MarkingContext Marking(const H264DecoderObject& decoder, const SliceHeader& header)
 {
-    return {&header, decoder.geometry.MaxFrameNum};
+    return {&header, decoder.geometry.MaxFrameNum, decoder.active_sps->frame_mbs_only_flag};
 }
 
 // 8.2.5.2: the frame_num values that the sequence skips become frames that exist for reference only.
@@ -107,8 +107,11 @@ void handle_frame_num_gap(H264DecoderObject& decoder, const SliceHeader& header)
     TraceFormat("\n\n h264_error An unintentional loss of pictures occurs %d %d", frameNum, decoder.prev_ref_frame_num);
     // Where the sequence does not allow gaps, pictures were lost: the same frames keep the reference lists in step,
     // and their samples, those of the latest reference, conceal what refers to them.
-    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), decoder.last_reference.get(),
-                       decoder.next_picture_id);
+    // The inferred pictures are frames: a field gives them no samples of the right size.
+    const StorablePicture* like = decoder.last_reference.get();
+    if (like && like->structure != FRAME)
+        like = nullptr;
+    fill_frame_num_gap(decoder.dpb, expected, frameNum, Marking(decoder, header), like, decoder.next_picture_id);
     decoder.prev_ref_frame_num = (frameNum + maxFrameNum - 1) % maxFrameNum;
     // The inferred frames are reference frames of the previous frame numbers.
     decoder.poc_state.PreviousFrameNum = decoder.prev_ref_frame_num;
@@ -125,8 +128,10 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     current.decoded_mbs = 0;
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
-    const ImageGeometry& g = decoder.geometry;
-    PicturePtr picture = decoder.pool.Acquire(FRAME, g.width, g.height, !skip);
+    ImageGeometry& g = decoder.geometry;
+    const int fields = header.field_pic_flag ? 2 : 1;
+    g.PicSizeInMbs = g.PicWidthInMbs * g.FrameHeightInMbs / fields;
+    PicturePtr picture = decoder.pool.Acquire(header.structure, g.width, g.height / fields, !skip);
     picture->id = decoder.next_picture_id++;
     picture->frameInfo = decoder.frameInfo;
     picture->poc = current.order.ThisPOC;
@@ -230,10 +235,12 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
-        // Field pictures and frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
-        Require(!header.field_pic_flag && !header.MbaffFrameFlag && header.slice_type != SI_SLICE);
+        // Frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
+        Require(!header.MbaffFrameFlag && header.slice_type != SI_SLICE);
+        // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
-            static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1));
+            static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *
+                             (sps.frame_mbs_only_flag || header.field_pic_flag ? 1 : 2));
         Require(static_cast<int>(header.first_mb_in_slice) < picSizeInMbs);
 
         if (codingType)
@@ -269,13 +276,18 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
     slice.drop = true;
     const int result = Guarded([&] {
         const SliceHeader& header = slice.header;
-        fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle);
+        fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle,
+                 {header.field_pic_flag, header.MbaffFrameFlag});
         if (!decoder.current.picture->HasSamples()) {
             decoder.current.decoded_mbs = decoder.geometry.PicSizeInMbs;
             return kOk;
         }
         // Picture numbers count back from this picture's frame_num (8.2.4.1).
-        update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
+        if (header.field_pic_flag)
+            update_field_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum,
+                                  header.structure);
+        else
+            update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
         if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
         return decode_slice_data(decoder);

@@ -1,5 +1,8 @@
 #include "codecs/h264/dpb/dpb.h"
 
+#include "codecs/h264/dpb/dpb_internal.h"
+#include "codecs/h264/dpb/field_pairs.h"
+
 #include "codecs/h264/support/error.h"
 #include "common/trace/trace.h"
 
@@ -7,7 +10,7 @@
 
 namespace vorn::h264 {
 
-namespace {
+namespace detail {
 
 constexpr int kBaselineLevel1b = 11; // with constraint_set3_flag
 constexpr int kLevel1b = 9;
@@ -31,7 +34,17 @@ int MaxDpbMbs(const SPS& sps)
 
 bool IsWaiting(const FrameStore& store)
 {
-    return !store.is_output && store.frame && !store.frame->non_existing;
+    if (store.is_output || !store.HasPicture())
+        return false;
+    const PicturePtr& any = store.frame ? store.frame : store.top_field ? store.top_field : store.bottom_field;
+    return !any->non_existing;
+}
+
+// The frame of a store that holds fields only: a pair, or a field whose pair never came.
+void complete_frame(DecodedPictureBuffer& dpb, FrameStore& store)
+{
+    if (!store.frame && store.HasPicture())
+        store.frame = FrameOfFields(store.top_field, store.bottom_field, dpb.next_derived_id--);
 }
 
 // Releases the waiting picture of smallest order count; false when none waits.
@@ -39,7 +52,7 @@ bool output_one_frame(DecodedPictureBuffer& dpb)
 {
     auto smallest = dpb.fs.end();
     for (auto it = dpb.fs.begin(); it != dpb.fs.end(); ++it)
-        if (IsWaiting(**it) && (smallest == dpb.fs.end() || (*it)->poc < (*smallest)->poc))
+        if (IsWaiting(**it) && it->get() != dpb.pending && (smallest == dpb.fs.end() || (*it)->poc < (*smallest)->poc))
             smallest = it;
     if (smallest == dpb.fs.end())
         return false;
@@ -47,6 +60,7 @@ bool output_one_frame(DecodedPictureBuffer& dpb)
     if (dpb.last_output_poc != INT_MIN && store.poc <= dpb.last_output_poc)
         TraceFormat("\n --warning: output POC must be in ascending order");
     dpb.last_output_poc = store.poc;
+    complete_frame(dpb, store);
     dpb.output_queue.push_back(store.frame);
     store.is_output = true;
     if (store.is_reference == 0)
@@ -56,8 +70,8 @@ bool output_one_frame(DecodedPictureBuffer& dpb)
 
 void remove_unused_frames(DecodedPictureBuffer& dpb)
 {
-    std::erase_if(dpb.fs, [](const auto& store) {
-        return store->is_reference == 0 && (store->is_output || !store->frame || store->frame->non_existing);
+    std::erase_if(dpb.fs, [&dpb](const auto& store) {
+        return store->is_reference == 0 && store.get() != dpb.pending && (store->is_output || !IsWaiting(*store));
     });
 }
 
@@ -77,9 +91,12 @@ void mark_long_term(FrameStore& store, int index)
 {
     store.is_long_term = kBothFields;
     store.long_term_frame_idx = index;
-    store.frame->is_long_term = true;
-    store.frame->long_term_frame_idx = index;
-    store.frame->long_term_pic_num = index;
+    for (const PicturePtr& picture : {store.frame, store.top_field, store.bottom_field}) {
+        if (picture) {
+            picture->is_long_term = true;
+            picture->long_term_frame_idx = picture->long_term_pic_num = index;
+        }
+    }
 }
 
 int CountReferences(const DecodedPictureBuffer& dpb, bool longTerm)
@@ -87,6 +104,21 @@ int CountReferences(const DecodedPictureBuffer& dpb, bool longTerm)
     return static_cast<int>(std::count_if(dpb.fs.begin(), dpb.fs.end(), [&](const auto& store) {
         return longTerm ? store->IsLongTermReference() : store->IsShortTermReference();
     }));
+}
+
+void limit_long_term_indices(DecodedPictureBuffer& dpb, int maxLongTermFrameIdxPlus1)
+{
+    dpb.max_long_term_frame_idx = maxLongTermFrameIdxPlus1 - 1;
+    for (auto& store : dpb.fs)
+        if (store->is_long_term != 0 && store->long_term_frame_idx > dpb.max_long_term_frame_idx)
+            unmark_for_reference(*store);
+}
+
+void unmark_all(DecodedPictureBuffer& dpb)
+{
+    for (auto& store : dpb.fs)
+        unmark_for_reference(*store);
+    dpb.max_long_term_frame_idx = -1;
 }
 
 // Frees a long-term index for a new holder (operations 3 and 6).
@@ -144,15 +176,10 @@ bool adaptive_memory_management(DecodedPictureBuffer& dpb, StorablePicture& pict
             }
             break;
         case 4:
-            dpb.max_long_term_frame_idx = static_cast<int>(operation.max_long_term_frame_idx_plus1) - 1;
-            for (auto& store : dpb.fs)
-                if (store->IsLongTermReference() && store->long_term_frame_idx > dpb.max_long_term_frame_idx)
-                    unmark_for_reference(*store);
+            limit_long_term_indices(dpb, static_cast<int>(operation.max_long_term_frame_idx_plus1));
             break;
         case 5:
-            for (auto& store : dpb.fs)
-                unmark_for_reference(*store);
-            dpb.max_long_term_frame_idx = -1;
+            unmark_all(dpb);
             mmco5 = true;
             break;
         case 6:
@@ -198,7 +225,7 @@ bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture)
 {
     remove_unused_frames(dpb);
     while (static_cast<int>(dpb.fs.size()) >= dpb.size) {
-        if (!picture->used_for_reference) {
+        if (!picture->used_for_reference && picture->structure == FRAME) {
             const bool earliest = std::none_of(dpb.fs.begin(), dpb.fs.end(), [&](const auto& store) {
                 return IsWaiting(*store) && store->poc < picture->poc;
             });
@@ -219,7 +246,7 @@ bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture)
     return true;
 }
 
-void insert_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture)
+void insert_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, bool frameMbsOnly)
 {
     auto store = std::make_unique<FrameStore>();
     store->frame = picture;
@@ -230,16 +257,24 @@ void insert_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture)
     store->frame_num = store->frame_num_wrap = picture->frame_num;
     store->poc = picture->poc;
     store->is_output = picture->non_existing;
+    if (!frameMbsOnly) {
+        // Field pictures refer to the fields of frames too.
+        store->top_field = FieldOfFrame(picture, TOP_FIELD, dpb.next_derived_id--);
+        store->bottom_field = FieldOfFrame(picture, BOTTOM_FIELD, dpb.next_derived_id--);
+    }
     dpb.fs.push_back(std::move(store));
 }
 
 void release_beyond_reorder_depth(DecodedPictureBuffer& dpb)
 {
-    while (std::count_if(dpb.fs.begin(), dpb.fs.end(), [](const auto& s) { return IsWaiting(*s); }) > dpb.reorder_depth)
+    auto waiting = [&dpb](const auto& s) { return IsWaiting(*s) && s.get() != dpb.pending; };
+    while (std::count_if(dpb.fs.begin(), dpb.fs.end(), waiting) > dpb.reorder_depth)
         output_one_frame(dpb);
 }
 
-} // namespace
+} // namespace detail
+
+using namespace detail;
 
 int get_dpb_size(const SPS& sps)
 {
@@ -262,6 +297,7 @@ void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps)
 
 void flush_dpb(DecodedPictureBuffer& dpb)
 {
+    dpb.pending = nullptr;
     for (auto& store : dpb.fs)
         unmark_for_reference(*store);
     remove_unused_frames(dpb);
@@ -274,6 +310,8 @@ void flush_dpb(DecodedPictureBuffer& dpb)
 void update_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFrameNum)
 {
     for (auto& store : dpb.fs) {
+        if (!store->frame)
+            continue;
         if (store->IsShortTermReference()) {
             store->frame_num_wrap =
                 store->frame_num > currentFrameNum ? store->frame_num - MaxFrameNum : store->frame_num;
@@ -286,6 +324,9 @@ void update_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFram
 
 bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context)
 {
+    if (picture->structure != FRAME)
+        return store_field_in_dpb(dpb, picture, context);
+    dpb.pending = nullptr; // a field that no second one joined stays unpaired
     const SliceHeader& header = *context.header;
     picture->used_for_reference = header.nal_ref_idc != 0;
     update_pic_nums(dpb, static_cast<int>(header.frame_num), context.MaxFrameNum);
@@ -311,7 +352,7 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
         }
     }
     if (make_room(dpb, picture))
-        insert_picture_in_dpb(dpb, picture);
+        insert_picture_in_dpb(dpb, picture, context.frame_mbs_only);
     release_beyond_reorder_depth(dpb);
     return mmco5;
 }

@@ -29,8 +29,12 @@ struct FrameStore {
     int long_term_frame_idx = 0;
     int poc = 0;
     PicturePtr frame;
-    PicturePtr top_field; // for field pairs
+    PicturePtr top_field; // for field pairs, and the fields of frames in sequences that code fields
     PicturePtr bottom_field;
+
+    PicturePtr& Field(int bit) { return bit == kTopField ? top_field : bottom_field; }
+    const PicturePtr& Field(int bit) const { return bit == kTopField ? top_field : bottom_field; }
+    bool HasPicture() const { return frame || top_field || bottom_field; }
 
     bool IsShortTermReference() const { return is_reference != 0 && is_long_term == 0; }
     bool IsLongTermReference() const { return is_long_term != 0; }
@@ -44,6 +48,8 @@ struct DecodedPictureBuffer {
     int max_long_term_frame_idx = -1;
     int last_output_poc = INT_MIN;
     std::deque<PicturePtr> output_queue; // released, in output order, not yet delivered
+    FrameStore* pending = nullptr;       // a first field that its second may still join
+    std::int32_t next_derived_id = -1;   // for the frames and fields that the buffer makes of others
 };
 
 // The buffer size for a sequence (A.3.1, item h), at least its number of reference frames.
@@ -56,6 +62,7 @@ void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps);
 struct MarkingContext {
     const SliceHeader* header = nullptr;
     int MaxFrameNum = 16;
+    bool frame_mbs_only = true; // when false, stored frames are also split into fields for field pictures
 };
 
 // Marks and stores a finished picture; returns true when it held memory_management_control_operation 5, whose
@@ -73,6 +80,13 @@ void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrame
 // The short-term and long-term reference frames, for the reference lists.
 std::vector<FrameStore*> ShortTermFrames(const DecodedPictureBuffer& dpb);
 std::vector<FrameStore*> LongTermFrames(const DecodedPictureBuffer& dpb);
+
+// The stores with any field that is a short-term (long-term) reference, for the lists of field pictures.
+std::vector<FrameStore*> ShortTermFieldStores(const DecodedPictureBuffer& dpb);
+std::vector<FrameStore*> LongTermFieldStores(const DecodedPictureBuffer& dpb);
+
+// FrameNumWrap, PicNum and LongTermPicNum of the reference fields for a field of the given parity (8.2.4.1).
+void update_field_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFrameNum, PictureStructure current);
 
 // FrameNumWrap and PicNum of the short-term frames, and LongTermPicNum of the long-term ones (8.2.4.1).
 void update_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFrameNum);

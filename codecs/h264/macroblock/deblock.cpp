@@ -8,19 +8,25 @@ namespace vorn::h264 {
 namespace {
 
 constexpr int kVectorLimit = 4; // quarter samples, in both directions for frame macroblocks
+// Vertical vectors of field macroblocks count quarter field samples: 2 of them span 4 quarter frame samples.
+constexpr int kFieldVerticalLimit = 2;
 
 bool LumaCoded(const Macroblock& mb, int raster)
 {
     return (mb.coded_block_bits >> raster) & 1;
 }
 
-bool VectorsDiffer(const std::array<std::int16_t, 2>& a, const std::array<std::int16_t, 2>& b)
-{
-    return std::abs(a[0] - b[0]) >= kVectorLimit || std::abs(a[1] - b[1]) >= kVectorLimit;
-}
+struct VectorTest {
+    int verticalLimit = kVectorLimit;
+
+    bool operator()(const std::array<std::int16_t, 2>& a, const std::array<std::int16_t, 2>& b) const
+    {
+        return std::abs(a[0] - b[0]) >= kVectorLimit || std::abs(a[1] - b[1]) >= verticalLimit;
+    }
+};
 
 // bS 1 or 0 of two inter blocks (8.7.2.1): other references, another count of vectors, or vectors apart.
-int MotionStrength(const BlockMotion& p, const BlockMotion& q)
+int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest& differ)
 {
     auto identity = [](const BlockMotion& b, int list) {
         return b.ref_idx[list] >= 0 ? b.ref_pic_id[list] : kNoReference;
@@ -33,17 +39,17 @@ int MotionStrength(const BlockMotion& p, const BlockMotion& q)
     if (count == 1) {
         const auto& mvp = p0 != kNoReference ? p.mv[0] : p.mv[1];
         const auto& mvq = q0 != kNoReference ? q.mv[0] : q.mv[1];
-        return VectorsDiffer(mvp, mvq);
+        return differ(mvp, mvq);
     }
     if (p0 != p1) {
         // Two different references: compare the vectors that point to the same one.
         if (p0 == q0)
-            return VectorsDiffer(p.mv[0], q.mv[0]) || VectorsDiffer(p.mv[1], q.mv[1]);
-        return VectorsDiffer(p.mv[0], q.mv[1]) || VectorsDiffer(p.mv[1], q.mv[0]);
+            return differ(p.mv[0], q.mv[0]) || differ(p.mv[1], q.mv[1]);
+        return differ(p.mv[0], q.mv[1]) || differ(p.mv[1], q.mv[0]);
     }
     // Both vectors of each block point to one picture: either pairing may match.
-    const bool straight = VectorsDiffer(p.mv[0], q.mv[0]) || VectorsDiffer(p.mv[1], q.mv[1]);
-    const bool crossed = VectorsDiffer(p.mv[0], q.mv[1]) || VectorsDiffer(p.mv[1], q.mv[0]);
+    const bool straight = differ(p.mv[0], q.mv[0]) || differ(p.mv[1], q.mv[1]);
+    const bool crossed = differ(p.mv[0], q.mv[1]) || differ(p.mv[1], q.mv[0]);
     return straight && crossed;
 }
 
@@ -65,6 +71,7 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
     const int pX = neighbourAddress % width;
     const int pY = neighbourAddress / width;
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
+    const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
     // Inside a macroblock of one partition only the coefficients tell the edges apart.
     const bool uniform =
@@ -83,7 +90,8 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
         const int py = vertical ? k : (edge + 3) % 4;
         int bS = 0;
         if (intra) {
-            bS = edge == 0 ? 4 : 3;
+            // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
+            bS = edge == 0 && (vertical || !field) ? 4 : 3;
         } else if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
             bS = 2;
         } else if (!uniform) {
@@ -91,7 +99,7 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
             const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
             const bool same = pm.mv == qm.mv && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
                               (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id == qm.ref_pic_id;
-            bS = same ? 0 : MotionStrength(pm, qm);
+            bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
         }
         std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
         any = any || bS != 0;

@@ -4,6 +4,7 @@
 #include "codecs/h264/support/error.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vorn::h264 {
 
@@ -191,11 +192,39 @@ void read_motion_info(MbDecoder& m, MotionReader& reader)
 namespace {
 
 // The co-located block of 8.4.1.2.1 for the 4x4 block (bx, by) of the macroblock: its vector, index and reference.
+// How the co-located picture's structure relates to the current one's (8.4.1.2.1, vertMvScale).
+enum class ColocatedScale {
+    OneToOne,
+    FrameToField, // a field decoded from the motion of a coded frame
+    FieldToFrame, // a frame decoded from the motion of one of its pair's fields
+};
+
 struct Colocated {
     std::array<int, 2> mv{};
     int refIdx = -1;
     std::int32_t refPicId = kNoReference;
+    ColocatedScale scale = ColocatedScale::OneToOne;
 };
+
+// The picture whose motion the co-located blocks carry, and the mapping of block rows into it.
+struct ColocatedSource {
+    const StorablePicture* picture;
+    ColocatedScale scale;
+};
+
+ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
+{
+    if (m.picture.structure != FRAME && col.frame_source)
+        return {col.frame_source.get(), ColocatedScale::FrameToField};
+    if (m.picture.structure == FRAME && (col.top_source || col.bottom_source)) {
+        // Table 8-6: of a field pair, the field nearer in order to the current frame.
+        const StorablePicture* top = col.top_source ? col.top_source.get() : col.bottom_source.get();
+        const StorablePicture* bottom = col.bottom_source ? col.bottom_source.get() : top;
+        const bool useTop = std::abs(top->poc - m.picture.poc) < std::abs(bottom->poc - m.picture.poc);
+        return {useTop ? top : bottom, ColocatedScale::FieldToFrame};
+    }
+    return {&col, ColocatedScale::OneToOne};
+}
 
 Colocated colocated_block(MbDecoder& m, const StorablePicture& col, int bx, int by)
 {
@@ -204,8 +233,16 @@ Colocated colocated_block(MbDecoder& m, const StorablePicture& col, int bx, int 
         bx = bx < 2 ? 0 : 3;
         by = by < 2 ? 0 : 3;
     }
-    const BlockMotion& motion = col.Motion(4 * m.mbX + bx, 4 * m.mbY + by);
+    const ColocatedSource source = colocated_source(m, col);
+    // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
+    int row = 4 * m.mbY + by;
+    if (source.scale == ColocatedScale::FrameToField)
+        row *= 2;
+    else if (source.scale == ColocatedScale::FieldToFrame)
+        row /= 2;
+    const BlockMotion& motion = source.picture->Motion(4 * m.mbX + bx, row);
     Colocated c;
+    c.scale = source.scale;
     const int list = motion.ref_idx[0] >= 0 ? 0 : 1;
     if (motion.ref_idx[list] < 0)
         return c; // intra
@@ -269,6 +306,20 @@ void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
     }
 }
 
+// 8.4.1.2.3: the entry of list 0 that holds the co-located block's reference: the same picture, the field of the
+// current parity of a frame, or the frame that holds a field.
+bool RefersTo(const StorablePicture& entry, const Colocated& c, PictureStructure current)
+{
+    switch (c.scale) {
+    case ColocatedScale::FrameToField:
+        return entry.frame_id == c.refPicId && entry.structure == current;
+    case ColocatedScale::FieldToFrame:
+        return entry.field_ids[0] == c.refPicId || entry.field_ids[1] == c.refPicId;
+    default:
+        return entry.id == c.refPicId;
+    }
+}
+
 void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
 {
     const RefPicLists& lists = m.slice.lists;
@@ -288,7 +339,7 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
             if (c.refIdx >= 0) {
                 refIdxL0 = -1;
                 for (int i = 0; i < lists.listXsize[0]; ++i) {
-                    if (lists.listX[0][i] && lists.listX[0][i]->id == c.refPicId) {
+                    if (lists.listX[0][i] && RefersTo(*lists.listX[0][i], c, m.picture.structure)) {
                         refIdxL0 = i;
                         break;
                     }
@@ -297,13 +348,19 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
             }
             const StorablePicture* ref0 = lists.listX[0][refIdxL0];
             Require(ref0 != nullptr);
-            std::array<int, 2> mvL0 = c.mv;
+            // The vertical vector in the current picture's lines.
+            std::array<int, 2> mvCol = c.mv;
+            if (c.scale == ColocatedScale::FrameToField)
+                mvCol[1] /= 2;
+            else if (c.scale == ColocatedScale::FieldToFrame)
+                mvCol[1] *= 2;
+            std::array<int, 2> mvL0 = mvCol;
             std::array<int, 2> mvL1{};
             if (!ref0->is_long_term) {
                 const int scale = dist_scale_factor(currentPoc - ref0->poc, col.poc - ref0->poc);
                 for (int k = 0; k < 2; ++k) {
-                    mvL0[k] = (scale * c.mv[k] + 128) >> 8;
-                    mvL1[k] = mvL0[k] - c.mv[k];
+                    mvL0[k] = (scale * mvCol[k] + 128) >> 8;
+                    mvL1[k] = mvL0[k] - mvCol[k];
                 }
             }
             m.Motion(bx, by) = BlockMotion{};

@@ -89,12 +89,19 @@ void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
     Require(m.mb->chroma_pred_mode >= 0 && m.mb->chroma_pred_mode <= kMaxChromaPredMode);
 }
 
-void scale_block(const std::array<int, 16>& scanned, int first, int qp, std::array<std::int16_t, 16>& coeffs)
+// 8.5.6: the coefficients of field macroblocks run down the columns first, those of frame ones in zig-zag.
+const std::array<std::uint8_t, 16>& InverseScan(const MbDecoder& m)
+{
+    return m.picture.structure != FRAME ? kFieldScan : kZigZagScan;
+}
+
+void scale_block(const std::array<int, 16>& scanned, const std::array<std::uint8_t, 16>& scan, int first, int qp,
+                 std::array<std::int16_t, 16>& coeffs)
 {
     for (int i = first; i < 16; ++i) {
         if (scanned[i] == 0)
             continue;
-        const int raster = kZigZagScan[i];
+        const int raster = scan[i];
         coeffs[raster] = static_cast<std::int16_t>((scanned[i] * dequant_factor(qp % 6, raster)) << (qp / 6));
     }
 }
@@ -107,7 +114,7 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
     if (intra16) {
         syntax.ResidualBlock(m, kLumaDcBlock, 0, 0, 0, 16, scanned);
         for (int i = 0; i < 16; ++i)
-            m.residual.luma_dc[kZigZagScan[i]] = scanned[i];
+            m.residual.luma_dc[InverseScan(m)[i]] = scanned[i];
     }
     for (int i8 = 0; i8 < 4; ++i8) {
         if (!(mb.cbp & (1 << i8)))
@@ -120,7 +127,7 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
             mb.total_coeff[raster] = static_cast<std::uint8_t>(total);
             if (total != 0)
                 mb.coded_block_bits |= 1u << raster;
-            scale_block(scanned, first, mb.qp, m.residual.luma[raster]);
+            scale_block(scanned, InverseScan(m), first, mb.qp, m.residual.luma[raster]);
         }
     }
 }
@@ -148,7 +155,7 @@ void read_chroma_residual(MbDecoder& m, MacroblockSyntax& syntax)
             mb.total_coeff[16 + 4 * component + block] = static_cast<std::uint8_t>(total);
             if (total != 0)
                 mb.coded_block_bits |= 1u << (16 + 4 * component + block);
-            scale_block(scanned, 1, qpc, m.residual.chroma[component][block]);
+            scale_block(scanned, InverseScan(m), 1, qpc, m.residual.chroma[component][block]);
         }
     }
 }

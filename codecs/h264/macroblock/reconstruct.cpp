@@ -236,6 +236,16 @@ const StorablePicture& Reference(const MbDecoder& m, int list, int refIdx)
     return *reference;
 }
 
+// The vertical offset, in eighth chroma samples, of a field's chroma vectors into a field of the other parity.
+int ChromaFieldOffset(PictureStructure current, PictureStructure reference)
+{
+    if (current == BOTTOM_FIELD && reference == TOP_FIELD)
+        return 2;
+    if (current == TOP_FIELD && reference == BOTTOM_FIELD)
+        return -2;
+    return 0;
+}
+
 // One list's prediction of the rectangle (x, y, width, height) of the macroblock, in luma samples.
 void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int y, int width, int height,
                   std::int16_t* luma, std::array<std::int16_t*, 2> chroma)
@@ -245,9 +255,11 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     const int mvy = motion.mv[list][1];
     interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.mbY + y) + mvy, width,
                      height, luma, kPredStride);
+    // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
+    const int chromaMvy = mvy + ChromaFieldOffset(m.picture.structure, reference.structure);
     for (int component = 0; component < 2; ++component)
         interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mbX + x / 2) + mvx,
-                           8 * (8 * m.mbY + y / 2) + mvy, width / 2, height / 2, chroma[component], kPredStride);
+                           8 * (8 * m.mbY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
 }
 
 enum class Weighting {

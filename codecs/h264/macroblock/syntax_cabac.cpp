@@ -351,8 +351,10 @@ struct CabacSyntax final : MacroblockSyntax {
                                            kMapRowChromaAc};
         static constexpr int kLevelRows[] = {kCbpRowIntra16x16Dc, kCbpRowIntra16x16Ac, kCbpRowLuma4x4, kCbpRowChromaDc,
                                              kCbpRowChromaAc};
-        auto& map = texture.map_contexts[kMapRows[kind]];
-        auto& last = texture.last_contexts[kMapRows[kind]];
+        // 9.3.3.1.3: field macroblocks code their significance maps with contexts of their own.
+        const bool field = m.picture.structure != FRAME;
+        auto& map = (field ? texture.fld_map_contexts : texture.map_contexts)[kMapRows[kind]];
+        auto& last = (field ? texture.fld_last_contexts : texture.last_contexts)[kMapRows[kind]];
         // Positions are those of the whole block; the context slots follow them, chroma DC's capped at 2.
         auto slot = [&](int position) { return kind == kChromaDcBlock ? std::min(position, 2) : position; };
         int significant[16];

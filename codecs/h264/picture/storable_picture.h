@@ -74,6 +74,15 @@ struct StorablePicture {
     std::vector<BlockMotion> motion;
     std::vector<std::uint8_t> mb_field; // per macroblock, for MBAFF frames
 
+    // The other view of interlaced samples: a frame joined from two fields keeps them, a field split from a coded
+    // frame keeps that frame, so that direct prediction finds the motion that was decoded. The ids tell which frame
+    // holds which fields.
+    std::shared_ptr<StorablePicture> top_source;
+    std::shared_ptr<StorablePicture> bottom_source;
+    std::shared_ptr<StorablePicture> frame_source;
+    std::int32_t frame_id = kNoReference;                              // of a field
+    std::array<std::int32_t, 2> field_ids{kNoReference, kNoReference}; // of a frame: top, bottom
+
     BlockMotion& Motion(int blockX, int blockY)
     {
         return motion[static_cast<std::size_t>(blockY) * block_width + blockX];

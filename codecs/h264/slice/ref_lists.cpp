@@ -1,5 +1,7 @@
 #include "codecs/h264/slice/ref_lists.h"
 
+#include "codecs/h264/slice/field_lists.h"
+
 #include <algorithm>
 
 namespace vorn::h264 {
@@ -23,21 +25,13 @@ PictureList LongTermByNumber(const DecodedPictureBuffer& dpb)
     return longTerm;
 }
 
-void Fill(const PictureList& pictures, int active, RefPicLists& lists, int list)
-{
-    lists.listX[list].fill(nullptr);
-    const int count = std::min(static_cast<int>(pictures.size()), active);
-    std::copy_n(pictures.begin(), count, lists.listX[list].begin());
-    lists.listXsize[list] = count;
-}
-
 void InitialP(const DecodedPictureBuffer& dpb, const SliceHeader& header, RefPicLists& lists)
 {
     PictureList list0 = Frames(ShortTermFrames(dpb));
     std::ranges::sort(list0, std::greater{}, &StorablePicture::pic_num);
     const PictureList longTerm = LongTermByNumber(dpb);
     list0.insert(list0.end(), longTerm.begin(), longTerm.end());
-    Fill(list0, header.num_ref_idx_active[0], lists, 0);
+    fill_ref_list(list0, header.num_ref_idx_active[0], lists, 0);
 }
 
 void InitialB(const DecodedPictureBuffer& dpb, const SliceHeader& header, int currentPoc, RefPicLists& lists)
@@ -57,11 +51,7 @@ void InitialB(const DecodedPictureBuffer& dpb, const SliceHeader& header, int cu
     PictureList list1 = after;
     list1.insert(list1.end(), before.begin(), before.end());
     list1.insert(list1.end(), longTerm.begin(), longTerm.end());
-    // 8.2.4.2.3: a list 1 of more than one entry that equals list 0 has its first two swapped.
-    if (list1.size() > 1 && list1 == list0)
-        std::swap(list1[0], list1[1]);
-    Fill(list0, header.num_ref_idx_active[0], lists, 0);
-    Fill(list1, header.num_ref_idx_active[1], lists, 1);
+    fill_b_lists(list0, list1, header, lists);
 }
 
 StorablePicture* find_short_term_pic(const DecodedPictureBuffer& dpb, int picNum)
@@ -98,8 +88,10 @@ bool Reorder(const DecodedPictureBuffer& dpb, const SliceHeader& header, int Max
 {
     const auto& commands = header.reordering[list];
     const int active = header.num_ref_idx_active[list];
-    const int currPicNum = static_cast<int>(header.frame_num);
-    const int maxPicNum = MaxFrameNum;
+    // 8.2.4.1: fields count two picture numbers per frame number.
+    const bool field = header.field_pic_flag;
+    const int currPicNum = field ? 2 * static_cast<int>(header.frame_num) + 1 : static_cast<int>(header.frame_num);
+    const int maxPicNum = field ? 2 * MaxFrameNum : MaxFrameNum;
     int picNumPred = currPicNum;
     bool complete = true;
     for (int refIdx = 0; refIdx < static_cast<int>(commands.size()); ++refIdx) {
@@ -115,9 +107,10 @@ bool Reorder(const DecodedPictureBuffer& dpb, const SliceHeader& header, int Max
                 picNumNoWrap -= maxPicNum;
             picNumPred = picNumNoWrap;
             const int picNum = picNumNoWrap > currPicNum ? picNumNoWrap - maxPicNum : picNumNoWrap;
-            picture = find_short_term_pic(dpb, picNum);
+            picture = field ? find_field_pic(dpb, picNum, false) : find_short_term_pic(dpb, picNum);
         } else {
-            picture = find_long_term_pic(dpb, static_cast<int>(command.value));
+            const int longTermPicNum = static_cast<int>(command.value);
+            picture = field ? find_field_pic(dpb, longTermPicNum, true) : find_long_term_pic(dpb, longTermPicNum);
         }
         complete = complete && picture;
         Place(lists.listX[list], active, refIdx, picture);
@@ -129,13 +122,33 @@ bool Reorder(const DecodedPictureBuffer& dpb, const SliceHeader& header, int Max
 
 } // namespace
 
+void fill_ref_list(const std::vector<StorablePicture*>& pictures, int active, RefPicLists& lists, int list)
+{
+    lists.listX[list].fill(nullptr);
+    const int count = std::min(static_cast<int>(pictures.size()), active);
+    std::copy_n(pictures.begin(), count, lists.listX[list].begin());
+    lists.listXsize[list] = count;
+}
+
+void fill_b_lists(const std::vector<StorablePicture*>& list0, std::vector<StorablePicture*> list1,
+                  const SliceHeader& header, RefPicLists& lists)
+{
+    // 8.2.4.2.3 and 8.2.4.2.4: a list 1 of more than one entry that equals list 0 has its first two swapped.
+    if (list1.size() > 1 && list1 == list0)
+        std::swap(list1[0], list1[1]);
+    fill_ref_list(list0, header.num_ref_idx_active[0], lists, 0);
+    fill_ref_list(list1, header.num_ref_idx_active[1], lists, 1);
+}
+
 bool init_lists(const DecodedPictureBuffer& dpb, const SliceHeader& header, int currentPoc, int MaxFrameNum,
                 RefPicLists& lists)
 {
     lists = RefPicLists{};
     if (IsIntraSlice(header.slice_type))
         return true;
-    if (header.slice_type == B_SLICE)
+    if (header.field_pic_flag)
+        init_field_lists(dpb, header, currentPoc, lists);
+    else if (header.slice_type == B_SLICE)
         InitialB(dpb, header, currentPoc, lists);
     else
         InitialP(dpb, header, lists);

@@ -112,7 +112,8 @@ void fmo_map_raster_or_wipe(const PPS& pps, int width, int height, int unitsInGr
 
 } // namespace
 
-void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t slice_group_change_cycle)
+void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t slice_group_change_cycle,
+              PictureKind structure)
 {
     const int width = static_cast<int>(sps.pic_width_in_mbs_minus1) + 1;
     const int height = static_cast<int>(sps.pic_height_in_map_units_minus1) + 1;
@@ -152,8 +153,16 @@ void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t 
             break;
         }
     }
-    // Frame pictures of frame-only sequences: one map unit per macroblock.
-    map.MbToSliceGroupMap = map.MapUnitToSliceGroupMap;
+    // 8.2.2.8: a map unit is a macroblock of frame-only sequences and of fields, a macroblock pair of MBAFF frames,
+    // and otherwise two vertically adjacent macroblocks of a frame.
+    if (sps.frame_mbs_only_flag || structure.field_pic_flag) {
+        map.MbToSliceGroupMap = map.MapUnitToSliceGroupMap;
+        return;
+    }
+    map.MbToSliceGroupMap.resize(static_cast<std::size_t>(2) * units);
+    for (int i = 0; i < 2 * units; ++i)
+        map.MbToSliceGroupMap[i] =
+            map.MapUnitToSliceGroupMap[structure.MbaffFrameFlag ? i / 2 : (i / (2 * width)) * width + (i % width)];
 }
 
 int next_mb_in_slice_group(const SliceGroupMap& map, int address)

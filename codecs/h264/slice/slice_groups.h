@@ -16,7 +16,14 @@ struct SliceGroupMap {
 };
 
 // Builds both maps for a frame picture. A type 6 map of the wrong size is refused.
-void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t slice_group_change_cycle);
+// Whether the picture is a field, or a frame of macroblock pairs; map units cover macroblocks by it.
+struct PictureKind {
+    bool field_pic_flag = false;
+    bool MbaffFrameFlag = false;
+};
+
+void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t slice_group_change_cycle,
+              PictureKind structure = {});
 
 // The next address of the same group, or -1.
 int next_mb_in_slice_group(const SliceGroupMap& map, int address);

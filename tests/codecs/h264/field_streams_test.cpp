@@ -118,7 +118,6 @@ TEST(H264FieldPictures, DecodeAsFfmpegDoes)
     const StreamSpec spec = FieldPictures();
     const Bytes stream = AnnexB(WriteStream(spec));
     const Judged judged = DecodeWithFfmpeg(stream);
-    GTEST_SKIP() << "field pictures come with the interlaced decoder";
 
     const DecodedStream decoded = DecodeAnnexB(stream);
     EXPECT_EQ(decoded.refusedUnits, 0);
