@@ -59,6 +59,7 @@ void JpegStateResetDefault(JpegState& state)
 void JpegStateTeardown(JpegState& state)
 {
     state.decoder.threads.reset();
+    state.decoder.regionTracker.reset();
     state.decoder.work = {};
     state.encoder.work = {};
     state.installed = {};

@@ -4,6 +4,7 @@
 #include "codecs/jpeg/core/layouts.h"
 #include "codecs/jpeg/io/bit_reader.h"
 #include "codecs/jpeg/jpeg.h"
+#include "codecs/jpeg/platform/region_tracker.h"
 #include "codecs/jpeg/platform/worker_pool.h"
 #include "codecs/jpeg/tables/huffman_table.h"
 #include "codecs/jpeg/tables/quant_table.h"
@@ -60,7 +61,8 @@ struct DecoderState {
     const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     DecoderWork work;
-    std::unique_ptr<JpegWorkerPool> threads; // with the thread option, for sequential frames
+    std::unique_ptr<JpegWorkerPool> threads;          // with the thread option, for sequential frames
+    std::unique_ptr<JpegRegionTracker> regionTracker; // with the threads, when finished rows are to be tracked
 };
 
 } // namespace vorn::jpeg

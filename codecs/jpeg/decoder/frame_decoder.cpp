@@ -191,6 +191,8 @@ void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::in
     PixelSink sink(state, DestinationRows(band.rows.data(), kBandRowPointers), band.rect.top);
     for (int x = band.firstMcu; x < band.endMcu; ++x)
         sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.rowOffset);
+    if (JpegRegionTracker* tracker = state.decoder.regionTracker.get())
+        tracker->Add(0, 0, Intersection(band.rect, state.Image()));
 }
 
 bool WantsWorkers(const JpegState& state)
@@ -209,6 +211,7 @@ void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
     auto& pool = state.decoder.threads;
     pool = std::make_unique<JpegWorkerPool>(state);
     Check(pool->Start(JpegGetProcessorCount() == kProcessorsForOneWorker ? 1 : kMostWorkers));
+    state.decoder.regionTracker = state.Has(kTrackRegions) ? std::make_unique<JpegRegionTracker>() : nullptr;
 
     const McuGrid grid(state);
     const std::size_t rowCoefficients = std::size_t(grid.columns) * JpegCoefficientsPerMcu(state);

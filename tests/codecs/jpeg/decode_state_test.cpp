@@ -1,6 +1,7 @@
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/encoder/encoder.h"
+#include "codecs/jpeg/platform/processor.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -69,6 +70,31 @@ TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
             ASSERT_EQ(DecodeRegion(row.stream, wanted, part, row.flags2), kOk);
             EXPECT_EQ(part.ToImage(row.shape.bits), Crop(whole.ToImage(row.shape.bits), region));
         }
+    }
+}
+
+TEST(JpegDecodeState, TheThreadedDecodeTracksTheRowsItFinishedOnlyWhenAsked)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const Bytes stream = EncodeWithCjpeg(colour, "-sample 2x2");
+    for (const bool track : {false, true}) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        state->flags2 |= track ? kUseThreads | kTrackRegions : std::uint32_t{kUseThreads};
+        JpegAttachMemorySource(*state, stream);
+        ASSERT_EQ(JpegDecodeBegin(*state), kOk);
+        JpegBitmap bitmap(75, -41, 24);
+        JpegScanProgress progress;
+        ASSERT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        JpegRegionTracker* tracker = state->decoder.regionTracker.get();
+        ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
+        if (tracker != nullptr) {
+            EXPECT_EQ(tracker->TakeRows(75), (Rect{0, 0, 75, 41}));
+            EXPECT_EQ(tracker->TakeRows(75), std::nullopt);
+        }
+        JpegStateTeardown(*state);
+        EXPECT_EQ(state->decoder.regionTracker, nullptr);
     }
 }
 
