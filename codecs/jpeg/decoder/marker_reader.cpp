@@ -186,6 +186,22 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             state.xDensity = x;
             state.yDensity = y;
         }
+    } else if (marker == kApp0 && segment.Accept(std::string_view("VJIF", 4))) {
+        // The kind byte sits at offset 12 of the segment; a shorter segment has none.
+        constexpr std::size_t kKindOffset = 12;
+        constexpr int kKindMarked = 2;
+        if (body.size() > kKindOffset && body[kKindOffset] == kKindMarked)
+            state.flags |= kVjif;
+    } else if (marker == kApp1 && segment.Left() >= 8 && std::equal(body.begin() + 4, body.begin() + 8, "mjpg")) {
+        // After the tag: the field's size and the size that it is padded to, which is where the next field starts.
+        constexpr std::size_t kSizesOffset = 8;
+        constexpr std::size_t kSizesTableBytes = 32;
+        state.flags2 |= kMjpgSegment;
+        if (!state.decoder.segmentProc && body.size() >= kSizesOffset + kSizesTableBytes) {
+            segment.Take(kSizesOffset);
+            work.fieldSizeLimit = segment.Big32();
+            work.fieldSize = segment.Big32();
+        }
     } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 &&
                std::equal(body.begin(), body.begin() + 5, "Adobe")) {
         state.flags |= kAdobeSegment;

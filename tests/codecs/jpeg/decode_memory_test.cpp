@@ -265,6 +265,41 @@ TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
     EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
 }
 
+// An "mjpg" application segment after the first field's SOI, giving its size and the size that it is padded to.
+Bytes WithMjpgSegment(const Bytes& field, std::uint32_t size, std::uint32_t paddedSize)
+{
+    Bytes segment = {0xFF, kApp1, 0, 42, 0, 0, 0, 0, 'm', 'j', 'p', 'g'};
+    for (const std::uint32_t value : {size, paddedSize}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            segment.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    segment.resize(segment.size() + 24);
+    Bytes stream(field.begin(), field.begin() + 2);
+    stream.insert(stream.end(), segment.begin(), segment.end());
+    stream.insert(stream.end(), field.begin() + 2, field.end());
+    return stream;
+}
+
+TEST(JpegDecode, AnMjpgSegmentTellsWhereThePaddedSecondFieldStarts)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes fields = JpegBitmap(image).Encode(10, 2, kEncodeTwoFields);
+    const std::size_t split = FindSegment(fields, kSoi, 1).position;
+    const Bytes first(fields.begin(), fields.begin() + split);
+    const Bytes padding(100, 0);
+    const auto padded = [&](const Bytes& field) {
+        Bytes stream = field;
+        stream.insert(stream.end(), padding.begin(), padding.end());
+        stream.insert(stream.end(), fields.begin() + split, fields.end());
+        return stream;
+    };
+    const Image expected = Decoded(fields, image);
+    const auto size = static_cast<std::uint32_t>(first.size() + 44);
+    EXPECT_EQ(Decoded(padded(WithMjpgSegment(first, size, size + padding.size())), image), expected);
+    // Without it the padding hides the second field, and the first field's lines are doubled.
+    EXPECT_NE(Decoded(padded(first), image), expected);
+}
+
 TEST(JpegDecode, ARawStreamOfBothFieldsFillsTheirLines)
 {
     const Image image = Photograph(48, 64, 3);

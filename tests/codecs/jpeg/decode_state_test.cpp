@@ -146,6 +146,48 @@ TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
     EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
 }
 
+TEST(JpegDecodeState, ApplicationSegmentsOfVideoStreamsAreRecognised)
+{
+    const Bytes image = EncodeWithCjpeg(Photograph(16, 16, 1), "-baseline");
+    const auto withSegment = [&](Bytes segment) {
+        const std::size_t length = segment.size(); // the body and the length field
+        segment.insert(segment.begin() + 2, {std::uint8_t(length >> 8), std::uint8_t(length)});
+        segment.insert(segment.begin(), image.begin(), image.begin() + 2);
+        segment.insert(segment.end(), image.begin() + 2, image.end());
+        return segment;
+    };
+    Bytes vjif = {0xFF, kApp0, 'V', 'J', 'I', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    Bytes mjpg = {0xFF, kApp1, 0, 0, 0, 0, 'm', 'j', 'p', 'g', 0, 0, 1, 0, 0, 0, 2, 0};
+    mjpg.resize(mjpg.size() + 24);
+    Bytes otherKind = vjif;
+    otherKind.back() = 1;
+    const struct {
+        const char* what;
+        Bytes stream;
+        std::uint32_t flags;
+        std::uint32_t flags2;
+        std::uint32_t fieldSize;
+    } kCases[] = {
+        {"VJIF of kind 2", withSegment(vjif), kVjif, 0, 0},
+        {"VJIF of another kind", withSegment(otherKind), 0, 0, 0},
+        {"VJIF too short for its kind", withSegment(Bytes(vjif.begin(), vjif.end() - 1)), 0, 0, 0},
+        {"mjpg", withSegment(mjpg), 0, kMjpgSegment, 0x200},
+        {"mjpg without its sizes", withSegment(Bytes(mjpg.begin(), mjpg.begin() + 10)), 0, kMjpgSegment, 0},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.what);
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        JpegAttachMemorySource(*state, row.stream);
+        ASSERT_EQ(JpegReadHeaderOnly(*state), kOk);
+        EXPECT_EQ(state->flags & kVjif, row.flags);
+        EXPECT_EQ(state->flags2 & kMjpgSegment, row.flags2);
+        EXPECT_EQ(state->decoder.work.fieldSize, row.fieldSize);
+        EXPECT_EQ(state->decoder.work.fieldSizeLimit, row.fieldSize == 0 ? 0 : 0x100u);
+    }
+}
+
 TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 {
     const Image image = Photograph(48, 32, 3);
