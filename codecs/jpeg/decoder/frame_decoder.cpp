@@ -46,6 +46,8 @@ public:
         if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_synced, false))
             return 0;
         JpegInput& input = m_state.input;
+        if (MarkerMayBeMissing() && !JpegOnlyFillBitsLeft(Bits(), input) && !RestartAhead())
+            return 0; // the data goes on as if no restart were due
         JpegBitReaderStop(Bits(), input);
         const int marker = JpegReadMarkerCode(input);
         if (marker == kRst0 + m_expected) {
@@ -72,6 +74,24 @@ public:
 
 private:
     JpegBitReader& Bits() { return m_state.decoder.work.bits; }
+
+    // An interval that the container gives, not the stream, may have been written without its markers.
+    bool MarkerMayBeMissing() const { return m_state.Has(kRestartsMayBeMissing); }
+
+    // Whether a marker where decoding could resume lies anywhere ahead. The bits in hand stay as they are. What one
+    // search found holds until the data reaches it, so that a scan without markers is searched once.
+    bool RestartAhead()
+    {
+        JpegInput& input = m_state.input;
+        const std::uint64_t position = input.position;
+        if (m_markerAhead < position) {
+            const int marker = SearchMarker(input);
+            const bool resumes = IsRestart(marker) || marker == kSos || marker == kDri;
+            m_markerAhead = resumes ? input.position : kNoMarkerAhead;
+            input.position = position;
+        }
+        return m_markerAhead != kNoMarkerAhead;
+    }
 
     void StartScan()
     {
@@ -102,6 +122,8 @@ private:
     int m_units;
     int m_expected = 0;
     bool m_synced = false;
+    static constexpr std::uint64_t kNoMarkerAhead = UINT64_MAX;
+    std::uint64_t m_markerAhead = 0; // just past the marker that the last search found; none searched for yet
 };
 
 // Runs the decode of at most one block on a register copy of the bits. False when it ran past the data.

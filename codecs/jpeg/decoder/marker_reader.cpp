@@ -245,6 +245,7 @@ void ParseRestartInterval(JpegState& state, ByteSpan body)
     Require(body.size() == 2, kBadFormat);
     state.restartInterval = body[0] << 8 | body[1];
     state.decoder.work.activeRestartInterval = state.restartInterval;
+    state.flags2 &= ~kRestartsMayBeMissing; // the stream's own interval comes with its markers
 }
 
 // Steps to the next 0xFF that a frame or segment marker code follows.

@@ -188,6 +188,38 @@ TEST(JpegDecodeState, ApplicationSegmentsOfVideoStreamsAreRecognised)
     }
 }
 
+TEST(JpegDecodeState, AnIntervalFromTheContainerMayComeWithoutItsMarkers)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const Bytes plain = EncodeWithCjpeg(colour, "-sample 2x2");
+    const Bytes marked = EncodeWithCjpeg(colour, "-sample 2x2 -restart 2");
+    const auto decode = [&](const Bytes& stream, std::uint32_t flags2, Image& decoded) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        state->flags2 |= flags2;
+        state->restartInterval = 3; // what the container says
+        JpegAttachMemorySource(*state, stream);
+        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+        JpegBitmap bitmap(75, -41, 24);
+        JpegScanProgress progress;
+        const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
+        decoded = bitmap.ToImage();
+        return result;
+    };
+    for (const Bytes* stream : {&plain, &marked}) {
+        JpegBitmap whole(75, -41, 24);
+        ASSERT_EQ(whole.Decode(*stream), kSuccess);
+        Image decoded;
+        EXPECT_EQ(decode(*stream, kRestartsMayBeMissing, decoded), kOk);
+        EXPECT_EQ(decoded, whole.ToImage());
+        EXPECT_GE(Psnr(DecodeWithDjpeg(*stream), decoded), 44);
+    }
+    // Unexcused, markers that are due and absent lose the rest of the image.
+    Image decoded;
+    EXPECT_EQ(decode(plain, 0, decoded), kLostSync);
+}
+
 TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 {
     const Image image = Photograph(48, 32, 3);
