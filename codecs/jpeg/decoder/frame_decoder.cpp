@@ -526,6 +526,10 @@ int JpegDecodeBegin(JpegState& state)
         // The matrix mode is one of YCbCr: R, G, B and the plain converters' streams are none.
         if (state.componentCount != 3 || state.Has(kPlainConverters) || state.Has(kStoredAsRgb))
             state.flags &= ~kMatrixColour;
+        // A channel order that names a component the frame lacks falls back to the frame's own order.
+        auto& order = state.decoder.channelOrder;
+        if (order && std::ranges::any_of(*order, [&](int c) { return c < 0 || c >= state.componentCount; }))
+            order = std::array{0, 1, 2};
         JpegSetupCodingMode(state, Direction::Decode);
         state.phase = Phase::Decoding;
     });

@@ -78,12 +78,15 @@ Bgr8 InksToBgr(const JpegState& state, int c, int m, int y, int k)
 Bgr8 PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
 {
     const auto at = [&](int c) { return samples.At(c, x, y); };
-    if (state.componentCount == 3) {
-        if (state.Has(kStoredAsRgb))
-            return {static_cast<std::uint8_t>(Eight(at(2))), static_cast<std::uint8_t>(Eight(at(1))),
-                    static_cast<std::uint8_t>(Eight(at(0)))};
-        return YccToBgr(at(0), at(1), at(2));
+    if (state.Has(kStoredAsRgb) && state.componentCount >= 3) {
+        // Red, green and blue are the first three components, or those that the caller's channel order names.
+        const auto& named = state.decoder.channelOrder;
+        const std::array<int, 3> order = state.Has(kNitf) && named ? *named : std::array{0, 1, 2};
+        return {static_cast<std::uint8_t>(Eight(at(order[2]))), static_cast<std::uint8_t>(Eight(at(order[1]))),
+                static_cast<std::uint8_t>(Eight(at(order[0])))};
     }
+    if (state.componentCount == 3)
+        return YccToBgr(at(0), at(1), at(2));
     const int k = Eight(at(3));
     if (state.Has(kYcck)) {
         // The colour transform gives the complements of the inks.

@@ -220,6 +220,48 @@ TEST(JpegDecodeState, AnIntervalFromTheContainerMayComeWithoutItsMarkers)
     EXPECT_EQ(decode(plain, 0, decoded), kLostSync);
 }
 
+TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
+{
+    const Image colour = Photograph(40, 24, 3);
+    const Bytes stream = EncodeWithCjpeg(colour, "-rgb -sample 1x1");
+    const Image plain = DecodeWithDjpeg(stream);
+    const auto decode = [&](std::uint32_t flags, std::array<int, 3> order) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        state->flags |= flags;
+        state->decoder.channelOrder = order;
+        JpegAttachMemorySource(*state, stream);
+        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+        JpegBitmap bitmap(40, -24, 24);
+        JpegScanProgress progress;
+        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        return bitmap.ToImage();
+    };
+    const struct {
+        std::uint32_t flags;
+        std::array<int, 3> order;
+        std::array<int, 3> expected; // the plain decode's channel that each channel shows
+    } kCases[] = {
+        {kNitf, {2, 1, 0}, {2, 1, 0}},
+        {kNitf, {1, 2, 0}, {1, 2, 0}},
+        {kNitf, {0, 1, 3}, {0, 1, 2}}, // no fourth component: the frame's own order
+        {0, {2, 1, 0}, {0, 1, 2}},     // only the NITF mode takes an order
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(testing::Message() << row.order[0] << row.order[1] << row.order[2] << " " << row.flags);
+        const Image decoded = decode(row.flags, row.order);
+        Image expected = plain;
+        for (int y = 0; y < plain.height; ++y) {
+            for (int x = 0; x < plain.width; ++x) {
+                for (int c = 0; c < 3; ++c)
+                    expected.At(x, y, c) = plain.At(x, y, row.expected[c]);
+            }
+        }
+        EXPECT_GE(Psnr(expected, decoded), 44);
+    }
+}
+
 TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 {
     const Image image = Photograph(48, 32, 3);
