@@ -60,6 +60,7 @@ struct DecoderState {
     SegmentProcedure segmentProc;
     const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
+    int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
     DecoderWork work;
     std::unique_ptr<JpegWorkerPool> threads;          // with the thread option, for sequential frames
     std::unique_ptr<JpegRegionTracker> regionTracker; // with the threads, when finished rows are to be tracked

@@ -1,4 +1,5 @@
 #include "codecs/jpeg/decoder/marker_reader.h"
+#include "codecs/jpeg/tables/builtin_tables.h"
 
 #include "codecs/jpeg/core/coding_mode.h"
 #include "codecs/jpeg/core/markers.h"
@@ -373,6 +374,21 @@ void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
     work.huffmanSeen = true;
 }
 
+namespace {
+
+// A NITF grey image may leave its one table out and name one of the built-in tables instead.
+void SelectBuiltinQuant(JpegState& state)
+{
+    const int index = state.decoder.builtinQuantIndex;
+    Require(index >= 1 && index <= kBuiltinQuantTables && state.componentCount <= 1 && state.codingPrecision <= 8,
+            kBadQuantTable);
+    StreamTables& tables = state.decoder.work.tables;
+    tables.quant[0] = JpegBuiltinQuantTable(index);
+    tables.quantDefined[0] = true;
+}
+
+} // namespace
+
 void JpegReadHeaderMarkers(JpegState& state)
 {
     FindStartOfImage(state.input);
@@ -384,11 +400,14 @@ void JpegReadFrameMarkers(JpegState& state)
     Require(ReadSegments(state, false), kBadFormat);
     DecoderWork& work = state.decoder.work;
     if (!work.huffmanSeen) {
-        // Motion JPEG leaves out the tables that it implies.
-        Require(state.Has(kVideoStream) && !state.Has(kLossless), kBadDcTable);
+        // Motion JPEG and NITF leave out the tables that they imply.
+        Require((state.Has(kVideoStream) || state.Has(kNitf)) && !state.Has(kLossless), kBadDcTable);
         JpegParseHuffmanTables(work, JpegStandardHuffmanSegment().subspan(4));
     }
-    Require(work.quantSeen || state.Has(kLossless), kBadFormat);
+    if (!work.quantSeen && !state.Has(kLossless)) {
+        Require(state.Has(kNitf), kBadFormat);
+        SelectBuiltinQuant(state);
+    }
     if (state.height == 0)
         FindDnlHeight(state);
 }

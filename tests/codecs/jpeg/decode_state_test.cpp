@@ -2,6 +2,7 @@
 #include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/encoder/encoder.h"
 #include "codecs/jpeg/platform/processor.h"
+#include "codecs/jpeg/tables/builtin_tables.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -260,6 +261,65 @@ TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
         }
         EXPECT_GE(Psnr(expected, decoded), 44);
     }
+}
+
+// The stream without its segments of `marker`, and with `replacement` where the first of them was.
+Bytes Without(const Bytes& stream, int marker, const Bytes& replacement = {})
+{
+    Bytes result;
+    std::size_t from = 0;
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker != marker)
+            continue;
+        result.insert(result.end(), stream.begin() + from, stream.begin() + segment.position);
+        if (from == 0)
+            result.insert(result.end(), replacement.begin(), replacement.end());
+        from = segment.position + 4 + segment.body.size();
+    }
+    result.insert(result.end(), stream.begin() + from, stream.end());
+    return result;
+}
+
+TEST(JpegDecodeState, ANitfImageWithoutTablesTakesTheBuiltInOnes)
+{
+    const Image grey = Photograph(40, 24, 1);
+    const Bytes stream = EncodeWithCjpeg(grey, "-baseline"); // with the Huffman tables of T.81, Annex K
+    constexpr int kIndex = 3;
+    Bytes builtinDqt = {0xFF, kDqt, 0, 67, 0};
+    for (const std::uint32_t step : JpegBuiltinQuantTable(kIndex))
+        builtinDqt.push_back(static_cast<std::uint8_t>(step));
+    const Image expected = DecodeWithDjpeg(Without(stream, kDqt, builtinDqt));
+
+    const auto decode = [&](const Bytes& source, std::uint32_t flags, int index, Image* decoded = nullptr) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        state->dialect = kDialectJpeg;
+        state->flags |= flags;
+        state->decoder.builtinQuantIndex = index;
+        JpegAttachMemorySource(*state, source);
+        if (const int result = JpegDecodeBegin(*state); result != kOk)
+            return result;
+        JpegBitmap bitmap(40, -24, 8);
+        JpegScanProgress progress;
+        const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
+        if (decoded != nullptr)
+            *decoded = bitmap.ToImage();
+        return result;
+    };
+    const Bytes noQuant = Without(stream, kDqt);
+    const Bytes noTables = Without(noQuant, kDht);
+    for (const Bytes* bare : {&noQuant, &noTables}) {
+        Image decoded;
+        ASSERT_EQ(decode(*bare, kNitf, kIndex, &decoded), kOk);
+        EXPECT_GE(Psnr(expected, decoded), 44);
+    }
+    EXPECT_EQ(decode(noQuant, kNitf, 0), kBadQuantTable);
+    EXPECT_EQ(decode(noQuant, kNitf, 6), kBadQuantTable);
+    EXPECT_EQ(decode(noQuant, 0, kIndex), kBadFormat);
+    EXPECT_EQ(decode(noTables, 0, kIndex), kBadDcTable);
+    // The built-in tables are for grey images alone.
+    EXPECT_EQ(decode(Without(EncodeWithCjpeg(Photograph(40, 24, 3), "-baseline"), kDqt), kNitf, kIndex),
+              kBadQuantTable);
 }
 
 TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
