@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace vorn::jpeg {
 namespace {
 
@@ -29,6 +31,20 @@ int DecodeRegion(const Bytes& stream, const Rect& region, JpegBitmap& bitmap, st
     const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
     EXPECT_TRUE(result != kOk || progress == Intersection(region, state->Image()));
     return result;
+}
+
+// Decodes the whole stream through the frame driver, with the settings that `set` makes on the state.
+int DecodeWith(const Bytes& stream, JpegBitmap& bitmap, const std::function<void(JpegState&)>& set)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    set(*state);
+    JpegAttachMemorySource(*state, stream);
+    if (const int result = JpegDecodeBegin(*state); result != kOk)
+        return result;
+    JpegScanProgress progress;
+    return JpegDecodeRows(*state, bitmap.Rows(), progress);
 }
 
 Image Crop(const Image& image, const Rect& part)
@@ -195,16 +211,11 @@ TEST(JpegDecodeState, AnIntervalFromTheContainerMayComeWithoutItsMarkers)
     const Bytes plain = EncodeWithCjpeg(colour, "-sample 2x2");
     const Bytes marked = EncodeWithCjpeg(colour, "-sample 2x2 -restart 2");
     const auto decode = [&](const Bytes& stream, std::uint32_t flags2, Image& decoded) {
-        const std::unique_ptr<JpegState> state = JpegStateAlloc();
-        JpegStateResetDefault(*state);
-        state->dialect = kDialectJpeg;
-        state->flags2 |= flags2;
-        state->restartInterval = 3; // what the container says
-        JpegAttachMemorySource(*state, stream);
-        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
         JpegBitmap bitmap(75, -41, 24);
-        JpegScanProgress progress;
-        const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
+        const int result = DecodeWith(stream, bitmap, [&](JpegState& state) {
+            state.flags2 |= flags2;
+            state.restartInterval = 3; // what the container says
+        });
         decoded = bitmap.ToImage();
         return result;
     };
@@ -227,16 +238,13 @@ TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
     const Bytes stream = EncodeWithCjpeg(colour, "-rgb -sample 1x1");
     const Image plain = DecodeWithDjpeg(stream);
     const auto decode = [&](std::uint32_t flags, std::array<int, 3> order) {
-        const std::unique_ptr<JpegState> state = JpegStateAlloc();
-        JpegStateResetDefault(*state);
-        state->dialect = kDialectJpeg;
-        state->flags |= flags;
-        state->decoder.channelOrder = order;
-        JpegAttachMemorySource(*state, stream);
-        EXPECT_EQ(JpegDecodeBegin(*state), kOk);
         JpegBitmap bitmap(40, -24, 24);
-        JpegScanProgress progress;
-        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        EXPECT_EQ(DecodeWith(stream, bitmap,
+                             [&](JpegState& state) {
+                                 state.flags |= flags;
+                                 state.decoder.channelOrder = order;
+                             }),
+                  kOk);
         return bitmap.ToImage();
     };
     const struct {
@@ -291,17 +299,11 @@ TEST(JpegDecodeState, ANitfImageWithoutTablesTakesTheBuiltInOnes)
     const Image expected = DecodeWithDjpeg(Without(stream, kDqt, builtinDqt));
 
     const auto decode = [&](const Bytes& source, std::uint32_t flags, int index, Image* decoded = nullptr) {
-        const std::unique_ptr<JpegState> state = JpegStateAlloc();
-        JpegStateResetDefault(*state);
-        state->dialect = kDialectJpeg;
-        state->flags |= flags;
-        state->decoder.builtinQuantIndex = index;
-        JpegAttachMemorySource(*state, source);
-        if (const int result = JpegDecodeBegin(*state); result != kOk)
-            return result;
         JpegBitmap bitmap(40, -24, 8);
-        JpegScanProgress progress;
-        const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
+        const int result = DecodeWith(source, bitmap, [&](JpegState& state) {
+            state.flags |= flags;
+            state.decoder.builtinQuantIndex = index;
+        });
         if (decoded != nullptr)
             *decoded = bitmap.ToImage();
         return result;
