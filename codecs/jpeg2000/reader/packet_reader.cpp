@@ -180,14 +180,6 @@ std::vector<ByteSpan> SplitPackedHeaders(J2KReading& reading)
     return parts;
 }
 
-J2KTile& TileOf(J2KCodestream& codestream, int index)
-{
-    J2KTileEntry& entry = codestream.tiles[index];
-    if (entry.tile)
-        return *entry.tile;
-    return J2KTile_Create(codestream, index);
-}
-
 // PLT lists the lengths of the tile-part's packets (ISO/IEC 15444-1 A.7.3): a packet that disagrees was misread.
 void CheckPacketLengths(const J2KTilePart& part)
 {
@@ -209,9 +201,8 @@ void CheckPacketLengths(const J2KTilePart& part)
     Require(packet == part.packets.size(), kUnreadable);
 }
 
-void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<ByteSpan> packed)
+void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
 {
-    J2KTile& tile = TileOf(codestream, part.tile);
     J2KByteSource body{part.body};
     std::optional<J2KByteSource> packedSource;
     if (packed)
@@ -226,23 +217,58 @@ void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<By
     CheckPacketLengths(part);
 }
 
+// The packed headers of each tile-part, when the stream has them.
+std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& reading)
+{
+    const std::vector<ByteSpan> mainPacked = SplitPackedHeaders(reading);
+    Require(mainPacked.empty() || mainPacked.size() >= reading.tileParts.size(), kBadStructure);
+    std::vector<std::optional<ByteSpan>> packed(reading.tileParts.size());
+    for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+        const J2KTilePart& part = reading.tileParts[index];
+        Require(mainPacked.empty() || part.packedHeaders.empty(), kBadStructure);
+        if (!mainPacked.empty())
+            packed[index] = mainPacked[index];
+        else if (!part.packedHeaders.empty())
+            packed[index] = Join(reading, part.packedHeaders);
+    }
+    return packed;
+}
+
+// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile.
+void ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed, bool sampleless)
+{
+    J2KCodestream& codestream = *reading.codestream;
+    codestream.tiles[tile].tile.reset();
+    codestream.samplelessPrecincts = sampleless;
+    J2KTile& created = J2KTile_Create(codestream, tile);
+    codestream.samplelessPrecincts = false;
+    for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+        J2KTilePart& part = reading.tileParts[index];
+        if (part.tile != tile)
+            continue;
+        part.packets.clear();
+        ReadTilePart(created, part, packed[index]);
+    }
+}
+
 } // namespace
 
 J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
 {
     return ResultOf([&] {
-        J2KCodestream& codestream = *reading.codestream;
-        const std::vector<ByteSpan> mainPacked = SplitPackedHeaders(reading);
-        Require(mainPacked.empty() || mainPacked.size() >= reading.tileParts.size(), kBadStructure);
-        for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
-            J2KTilePart& part = reading.tileParts[index];
-            Require(mainPacked.empty() || part.packedHeaders.empty(), kBadStructure);
-            std::optional<ByteSpan> packed;
-            if (!mainPacked.empty())
-                packed = mainPacked[index];
-            else if (!part.packedHeaders.empty())
-                packed = Join(reading, part.packedHeaders);
-            ReadTilePart(codestream, part, packed);
+        const std::vector<std::optional<ByteSpan>> packed = PackedHeadersOfTileParts(reading);
+        std::vector<bool> read(reading.codestream->tiles.size());
+        for (const J2KTilePart& part : reading.tileParts) {
+            if (read[part.tile])
+                continue;
+            read[part.tile] = true;
+            // A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
+            // read as if it has none, which most writers do, and if that fails, as B-16 counts them.
+            const J2KResult omitted = ResultOf([&] { ReadTile(reading, part.tile, packed, false); });
+            if (omitted == kSuccess)
+                continue;
+            const J2KResult counted = ResultOf([&] { ReadTile(reading, part.tile, packed, true); });
+            Require(counted == kSuccess, omitted);
         }
     });
 }

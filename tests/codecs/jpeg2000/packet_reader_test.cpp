@@ -151,6 +151,10 @@ std::vector<Stream> Streams()
     openJpeg("Bypass", grey, "-M 1 -r 4,2,1");
     openJpeg("ProgressionChange", OddSizedPicture(), "-POC T1=0,0,1,3,3,LRCP/T1=3,0,1,6,3,CPRL -r 20,4");
     openJpeg("OffsetTilesComponentParts", grey, "-d 11,7 -T 3,2 -t 32,32 -n 3 -TP R -PLT");
+    // The edge tiles leave the lowest resolutions without samples: one writer sends their packets in tile-parts of
+    // their own, and leaves them out otherwise.
+    openJpeg("EdgeTilesSamplelessResolutionParts", grey, "-d 11,7 -T 3,2 -t 32,32 -TP R -PLT");
+    openJpeg("EdgeTilesSamplelessResolutions", grey, "-d 11,7 -T 3,2 -t 32,32 -p RPCL -SOP -EPH -r 5,1");
     for (const double ratio : {kLossless, 10.0})
         streams.push_back(
             {ratio == kLossless ? "OursLossless" : "OursRatio10", Frame(OddSizedPicture(), ratio).Compress()});
