@@ -180,25 +180,75 @@ std::vector<ByteSpan> SplitPackedHeaders(J2KReading& reading)
     return parts;
 }
 
-// PLT lists the lengths of the tile-part's packets (ISO/IEC 15444-1 A.7.3): a packet that disagrees was misread.
+// Lengths as PLT and PLM code them (ISO/IEC 15444-1 A.7.3): seven bits a byte, the first byte the highest, the top bit
+// set on all bytes but the last. None can be longer than the bytes that it is checked against.
+class PacketLengthDecoder {
+public:
+    explicit PacketLengthDecoder(std::int64_t bound) : bound_(bound) {}
+
+    void Add(ByteSpan bytes)
+    {
+        for (const std::uint8_t byte : bytes) {
+            length_ = length_ << kLengthGroupBits | (byte & (kLengthContinues - 1));
+            Require(length_ <= bound_, kUnreadable);
+            if ((byte & kLengthContinues) != 0)
+                continue;
+            lengths.push_back(length_);
+            length_ = 0;
+        }
+    }
+
+    std::vector<std::int64_t> lengths;
+
+private:
+    std::int64_t bound_;
+    std::int64_t length_ = 0;
+};
+
+bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPacketRead* const> packets)
+{
+    return std::ranges::equal(lengths, packets, {}, {},
+                              [](const J2KPacketRead* packet) { return std::ssize(packet->bytes); });
+}
+
+// PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
 void CheckPacketLengths(const J2KTilePart& part)
 {
     if (part.packetLengths.empty())
         return;
-    std::size_t packet = 0;
-    std::int64_t length = 0;
-    for (const ByteSpan segment : part.packetLengths) {
-        for (const std::uint8_t byte : segment) {
-            length = length << kLengthGroupBits | (byte & (kLengthContinues - 1));
-            Require(length <= std::ssize(part.body), kUnreadable);
-            if ((byte & kLengthContinues) != 0)
-                continue;
-            Require(packet < part.packets.size() && length == std::ssize(part.packets[packet].bytes), kUnreadable);
-            ++packet;
-            length = 0;
+    PacketLengthDecoder decoder(std::ssize(part.body));
+    for (const ByteSpan segment : part.packetLengths)
+        decoder.Add(segment);
+    std::vector<const J2KPacketRead*> packets;
+    for (const J2KPacketRead& packet : part.packets)
+        packets.push_back(&packet);
+    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+}
+
+// PLM lists them for the tile-parts of the stream in order: for each, Nplm bytes of lengths, which may go on under
+// the next Nplm. The lengths of the tile-parts end to end are checked against their packets end to end.
+void CheckMainPacketLengths(const J2KReading& reading)
+{
+    if (reading.packetLengths.empty())
+        return;
+    PacketLengthDecoder decoder(std::ssize(reading.codestream->source->bytes));
+    for (const ByteSpan segment : reading.packetLengths) {
+        J2KByteSource chunks{segment};
+        while (!J2KByteSource_IsExhausted(chunks)) {
+            const std::size_t size = J2KByteSource_GetByte(chunks);
+            decoder.Add(J2KByteSource_Read(chunks, size));
+            Require(!chunks.overrun, kUnreadable);
         }
     }
-    Require(packet == part.packets.size(), kUnreadable);
+    std::vector<const J2KPacketRead*> packets;
+    for (const J2KTilePart& part : reading.tileParts) {
+        for (const J2KPacketRead& packet : part.packets)
+            packets.push_back(&packet);
+    }
+    // A stream cut short has lengths for tile-parts that it lost.
+    if (!reading.ended && decoder.lengths.size() > packets.size())
+        decoder.lengths.resize(packets.size());
+    Require(SameLengths(decoder.lengths, packets), kUnreadable);
 }
 
 void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
@@ -270,6 +320,7 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
             const J2KResult counted = ResultOf([&] { ReadTile(reading, part.tile, packed, true); });
             Require(counted == kSuccess, omitted);
         }
+        CheckMainPacketLengths(reading);
     });
 }
 

@@ -377,5 +377,65 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     }
 }
 
+// The main header's indexes: TLM gives each tile-part's tile and place, PLM the lengths of all packets in order.
+TEST(Jpeg2000PacketReader, ChecksTheTilePartIndexAndThePacketLengthsOfTheMainHeader)
+{
+    const Bytes indexed = EncodeWithOpenJpeg(OddSizedPicture(), "-t 48,40 -TP R -TLM -PLT -r 20,5");
+    const Bytes tlmMarker = {0xFF, 0x55};
+    const auto tlmAt = std::size_t(std::ranges::search(indexed, tlmMarker).begin() - indexed.begin());
+    ASSERT_LT(tlmAt, indexed.size());
+    {
+        const J2KReading reading = ReadAll(indexed);
+        ASSERT_EQ(reading.tilePartIndex.size(), reading.tileParts.size());
+        for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+            const J2KTilePartEntry& entry = reading.tilePartIndex[index];
+            EXPECT_EQ(Word(indexed, entry.start), kSOT) << index;
+            EXPECT_EQ(entry.tile, reading.tileParts[index].tile) << index;
+            EXPECT_EQ(Psot(indexed, entry.start), entry.length) << index;
+        }
+    }
+
+    // The same lengths as one PLM segment before the first SOT: each tile-part's PLT payload under its Nplm.
+    const J2KReading plain = ReadAll(indexed);
+    Bytes plm = {0xFF, 0x57, 0, 0, 0};
+    for (const J2KTilePart& part : plain.tileParts) {
+        Bytes lengths;
+        for (const ByteSpan segment : part.packetLengths)
+            lengths.insert(lengths.end(), segment.begin(), segment.end());
+        ASSERT_LE(lengths.size(), 255u);
+        plm.push_back(std::uint8_t(lengths.size()));
+        plm.insert(plm.end(), lengths.begin(), lengths.end());
+    }
+    plm[2] = std::uint8_t((plm.size() - 2) >> 8);
+    plm[3] = std::uint8_t(plm.size() - 2);
+    const auto firstSot = std::size_t(plain.tilePartIndex.at(0).start);
+    Bytes withPlm = indexed;
+    withPlm.insert(withPlm.begin() + std::ptrdiff_t(firstSot), plm.begin(), plm.end());
+    EXPECT_FALSE(ReadAll(withPlm).packetLengths.empty());
+
+    const auto changed = [](Bytes bytes, std::size_t place, int change) {
+        bytes.at(place) = std::uint8_t(bytes.at(place) + change);
+        return bytes;
+    };
+    constexpr std::size_t kFirstPtlm = 6; // after the marker, Ltlm, Ztlm and Stlm
+    const struct {
+        const char* name;
+        Bytes bytes;
+        J2KResult headers;
+        J2KResult packets;
+    } cases[] = {
+        {"TileLongerThanTlmSays", changed(indexed, tlmAt + kFirstPtlm + 2 + 1, 1), kBadStructure, kSuccess},
+        {"TlmOfAnotherTile", changed(indexed, tlmAt + kFirstPtlm, 1), kBadStructure, kSuccess},
+        {"PacketLongerThanPlmSays", changed(withPlm, firstSot + 6, 1), kSuccess, kUnreadable},
+    };
+    for (const auto& [name, bytes, headers, packets] : cases) {
+        J2KReading damaged;
+        ASSERT_EQ(J2KCodestream_Read(bytes, damaged), headers) << name;
+        if (headers == kSuccess) {
+            EXPECT_EQ(J2KReading_ReadPackets(damaged), packets) << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn::j2k
