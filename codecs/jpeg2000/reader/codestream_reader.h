@@ -16,6 +16,7 @@ struct J2KPacketRead {
     ByteSpan header;       // with the EPH marker; in the packed headers when the stream has them
     ByteSpan bytes;        // in the tile-part: SOP, the header when it is there, the code-block bytes
     std::int64_t body = 0; // the code-block bytes
+    bool lost = false;     // under tolerant reading: damaged, or in a precinct that was; `bytes` run to the next SOP
 };
 
 struct J2KTilePart {

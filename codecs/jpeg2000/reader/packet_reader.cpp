@@ -212,9 +212,14 @@ bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPa
 }
 
 // PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
+bool LostAny(const J2KTilePart& part)
+{
+    return std::ranges::any_of(part.packets, &J2KPacketRead::lost);
+}
+
 void CheckPacketLengths(const J2KTilePart& part)
 {
-    if (part.packetLengths.empty())
+    if (part.packetLengths.empty() || LostAny(part))
         return;
     PacketLengthDecoder decoder(std::ssize(part.body));
     for (const ByteSpan segment : part.packetLengths)
@@ -229,7 +234,7 @@ void CheckPacketLengths(const J2KTilePart& part)
 // the next Nplm. The lengths of the tile-parts end to end are checked against their packets end to end.
 void CheckMainPacketLengths(const J2KReading& reading)
 {
-    if (reading.packetLengths.empty())
+    if (reading.packetLengths.empty() || std::ranges::any_of(reading.tileParts, LostAny))
         return;
     PacketLengthDecoder decoder(std::ssize(reading.codestream->source->bytes));
     for (const ByteSpan segment : reading.packetLengths) {
@@ -251,6 +256,62 @@ void CheckMainPacketLengths(const J2KReading& reading)
     Require(SameLengths(decoder.lengths, packets), kUnreadable);
 }
 
+constexpr std::size_t kSopSize = kMarkerSize + kSopPayload;
+
+// The Nsop of the SOP segment that stands at the place, if one does.
+std::optional<int> SopAt(ByteSpan body, std::size_t place)
+{
+    J2KByteSource source{body};
+    source.position = place;
+    if (source.Left() < kSopSize || !J2KByteSource_Accept(source, kSOP) || J2KByteSource_GetU16(source) != kSopPayload)
+        return {};
+    return J2KByteSource_GetU16(source);
+}
+
+// A packet that cannot be read: its bytes run from where it began to the next SOP, or to the end of the tile-part.
+J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+{
+    J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
+    Require(precinct != nullptr, kBadStructure);
+    precinct->damaged = true;
+    std::size_t next = start + 1;
+    while (next < body.bytes.size() && !SopAt(body.bytes, next))
+        ++next;
+    body.position = std::min(next, body.bytes.size());
+    J2KPacketRead read;
+    read.component = place.resolution->component->index;
+    read.resolution = place.resolution->number;
+    read.precinct = place.precinct;
+    read.layer = place.layer;
+    read.lost = true;
+    read.bytes = body.bytes.subspan(start, body.position - start);
+    return read;
+}
+
+// Reads the packet, or when it cannot be read, or belongs to a precinct that lost one, skips it. After a skip the
+// SOP found may name a later packet: those before it were lost with no bytes.
+J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& body, bool afterLoss)
+{
+    const std::size_t start = body.position;
+    const std::optional<int> sop = SopAt(body.bytes, start);
+    const std::int64_t ahead = sop ? (*sop - tile.packetsSequenced) & (kSopCycle - 1) : 0;
+    if (afterLoss && ahead > 0 && ahead < kSopCycle / 2) {
+        J2KPacketRead read = LosePacket(place, body, start);
+        body.position = start; // the bytes belong to the packet that the SOP names
+        read.bytes = body.bytes.subspan(start, 0);
+        return read;
+    }
+    const J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
+    if (sop && (precinct == nullptr || !precinct->damaged)) {
+        J2KPacketRead read;
+        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, body, body); });
+        if (result == kSuccess)
+            return read;
+        Require(result == kUnreadable, result);
+    }
+    return LosePacket(place, body, start);
+}
+
 void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
 {
     J2KByteSource body{part.body};
@@ -258,10 +319,19 @@ void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> pack
     if (packed)
         packedSource.emplace(J2KByteSource{*packed});
     J2KByteSource& headers = packedSource ? *packedSource : body;
+    const bool tolerant = tile.codestream->tolerantReading && tile.sop && !packed;
+    bool afterLoss = false;
     while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
         const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
+        if (tolerant && !place)
+            break; // the bytes that are left belong to no packet that survived
         Require(place.has_value(), kBadStructure);
-        part.packets.push_back(ReadPacket(tile, *place, headers, body));
+        if (tolerant) {
+            part.packets.push_back(ReadTolerantly(tile, *place, body, afterLoss));
+            afterLoss = part.packets.back().lost;
+        } else {
+            part.packets.push_back(ReadPacket(tile, *place, headers, body));
+        }
         J2KSequencer_Take(*place);
     }
     CheckPacketLengths(part);

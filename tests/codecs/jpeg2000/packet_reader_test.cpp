@@ -377,12 +377,69 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     }
 }
 
+// Under tolerant reading a damaged packet is skipped to the next SOP, with the later packets of its precinct; every
+// other packet reads as it did undamaged.
+TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -EPH -r 40,20,10 -c [32,32]");
+    const J2KReading reading = ReadAll(stream);
+    const std::vector<J2KPacketRead>& original = reading.tileParts.at(0).packets;
+    // A packet of the first layer, with code-block bytes, of a precinct that has packets in later layers.
+    std::size_t victim = 1;
+    while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
+        ++victim;
+    ASSERT_LT(victim, original.size());
+    const auto at = std::size_t(original[victim].bytes.data() - stream.data());
+    const auto samePrecinct = [&](const J2KPacketRead& packet) {
+        return packet.component == original[victim].component && packet.resolution == original[victim].resolution &&
+               packet.precinct == original[victim].precinct;
+    };
+    const auto damaged = [&](std::size_t from, std::size_t count, std::uint8_t value) {
+        Bytes copy = stream;
+        std::fill_n(copy.begin() + std::ptrdiff_t(at + from), count, value);
+        return copy;
+    };
+    const std::size_t size = original[victim].bytes.size();
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"Nsop", damaged(5, 1, 0x7B)},
+        {"NoSop", damaged(0, 2, 0x00)},
+        {"HeaderAndBody", damaged(std::size_t(kSopSize), size - std::size_t(kSopSize), 0xFF)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        J2KReading strict;
+        ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
+        EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
+
+        J2KReading tolerant;
+        ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
+        tolerant.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
+        ASSERT_EQ(packets.size(), original.size());
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            const bool lost = index >= victim && samePrecinct(original[index]);
+            EXPECT_EQ(packets[index].lost, lost) << index;
+            EXPECT_EQ(packets[index].bytes.data() - bytes.data(), original[index].bytes.data() - stream.data())
+                << index;
+            if (!lost) {
+                EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
+                EXPECT_EQ(packets[index].body, original[index].body) << index;
+            }
+        }
+    }
+}
+
 // The main header's indexes: TLM gives each tile-part's tile and place, PLM the lengths of all packets in order.
 TEST(Jpeg2000PacketReader, ChecksTheTilePartIndexAndThePacketLengthsOfTheMainHeader)
 {
     const Bytes indexed = EncodeWithOpenJpeg(OddSizedPicture(), "-t 48,40 -TP R -TLM -PLT -r 20,5");
     const Bytes tlmMarker = {0xFF, 0x55};
-    const auto tlmAt = std::size_t(std::ranges::search(indexed, tlmMarker).begin() - indexed.begin());
+    const auto tlmAt =
+        std::size_t(std::search(indexed.begin(), indexed.end(), tlmMarker.begin(), tlmMarker.end()) - indexed.begin());
     ASSERT_LT(tlmAt, indexed.size());
     {
         const J2KReading reading = ReadAll(indexed);
