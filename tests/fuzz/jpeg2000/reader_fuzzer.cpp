@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const J2KPacketRead& packet : part.packets)
             packets += packet.bytes.size();
     }
-    if (packets != bytes)
+    // Tolerant reading leaves out what follows the last packet that the tile-part can hold.
+    if (packets > bytes || (!codestream.tolerantReading && packets != bytes))
         std::abort();
     return 0;
 }
