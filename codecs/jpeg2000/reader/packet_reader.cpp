@@ -360,8 +360,10 @@ void ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<Byt
     J2KCodestream& codestream = *reading.codestream;
     codestream.tiles[tile].tile.reset();
     codestream.samplelessPrecincts = sampleless;
-    J2KTile& created = J2KTile_Create(codestream, tile);
+    const J2KResult result = ResultOf([&] { J2KTile_Create(codestream, tile); });
     codestream.samplelessPrecincts = false;
+    Require(result == kSuccess, result);
+    J2KTile& created = *codestream.tiles[tile].tile;
     for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
         J2KTilePart& part = reading.tileParts[index];
         if (part.tile != tile)
