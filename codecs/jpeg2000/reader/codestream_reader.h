@@ -27,6 +27,7 @@ struct J2KTilePart {
     std::vector<ByteSpan> packedHeaders; // of its PPT segments, after Zppt
     ByteSpan body;                       // the packets
     std::vector<J2KPacketRead> packets;  // once they are read
+    std::size_t unread = 0;              // under tolerant reading: bytes after the last packet that the tile can have
 };
 
 // One tile-part as the main header's TLM segments list it.

@@ -214,7 +214,7 @@ bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPa
 // PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
 bool LostAny(const J2KTilePart& part)
 {
-    return std::ranges::any_of(part.packets, &J2KPacketRead::lost);
+    return part.unread > 0 || std::ranges::any_of(part.packets, &J2KPacketRead::lost);
 }
 
 void CheckPacketLengths(const J2KTilePart& part)
@@ -323,8 +323,10 @@ void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> pack
     bool afterLoss = false;
     while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
         const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
-        if (tolerant && !place)
-            break; // the bytes that are left belong to no packet that survived
+        if (tolerant && !place) {
+            part.unread = body.Left(); // they belong to no packet that survived
+            break;
+        }
         Require(place.has_value(), kBadStructure);
         if (tolerant) {
             part.packets.push_back(ReadTolerantly(tile, *place, body, afterLoss));
@@ -354,8 +356,9 @@ std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& readin
     return packed;
 }
 
-// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile.
-void ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed, bool sampleless)
+// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile. Returns how many were lost.
+std::int64_t ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed,
+                      bool sampleless)
 {
     J2KCodestream& codestream = *reading.codestream;
     codestream.tiles[tile].tile.reset();
@@ -364,13 +367,17 @@ void ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<Byt
     codestream.samplelessPrecincts = false;
     Require(result == kSuccess, result);
     J2KTile& created = *codestream.tiles[tile].tile;
+    std::int64_t lost = 0;
     for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
         J2KTilePart& part = reading.tileParts[index];
         if (part.tile != tile)
             continue;
         part.packets.clear();
+        part.unread = 0;
         ReadTilePart(created, part, packed[index]);
+        lost += std::ranges::count_if(part.packets, &J2KPacketRead::lost) + (part.unread > 0 ? 1 : 0);
     }
+    return lost;
 }
 
 } // namespace
@@ -385,12 +392,18 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
                 continue;
             read[part.tile] = true;
             // A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
-            // read as if it has none, which most writers do, and if that fails, as B-16 counts them.
-            const J2KResult omitted = ResultOf([&] { ReadTile(reading, part.tile, packed, false); });
-            if (omitted == kSuccess)
+            // read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts
+            // them. The reading that loses fewer stands.
+            std::int64_t lostOmitting = 0;
+            const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTile(reading, part.tile, packed, false); });
+            if (omitted == kSuccess && lostOmitting == 0)
                 continue;
-            const J2KResult counted = ResultOf([&] { ReadTile(reading, part.tile, packed, true); });
-            Require(counted == kSuccess, omitted);
+            std::int64_t lostCounting = 0;
+            const J2KResult counted = ResultOf([&] { lostCounting = ReadTile(reading, part.tile, packed, true); });
+            if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
+                continue;
+            Require(omitted == kSuccess, omitted);
+            ReadTile(reading, part.tile, packed, false);
         }
         CheckMainPacketLengths(reading);
     });

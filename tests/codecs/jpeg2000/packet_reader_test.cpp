@@ -433,6 +433,23 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
     }
 }
 
+// Packets of resolutions without samples are not taken for damage.
+TEST(Jpeg2000PacketReader, ReadsTolerantlyWhatTheEdgeTilesHold)
+{
+    const Image grey = Noise(90, 70, 1, 12);
+    for (const char* options : {"-d 11,7 -T 3,2 -t 32,32 -SOP", "-d 11,7 -T 3,2 -t 32,32 -SOP -TP R"}) {
+        const Bytes stream = EncodeWithOpenJpeg(grey, options);
+        J2KReading reading;
+        ASSERT_EQ(J2KCodestream_Read(stream, reading, true), kSuccess);
+        reading.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess) << options;
+        for (const J2KTilePart& part : reading.tileParts) {
+            EXPECT_FALSE(std::ranges::any_of(part.packets, &J2KPacketRead::lost)) << options << " tile " << part.tile;
+        }
+        ExpectPacketsFillTheTileParts(reading);
+    }
+}
+
 // The main header's indexes: TLM gives each tile-part's tile and place, PLM the lengths of all packets in order.
 TEST(Jpeg2000PacketReader, ChecksTheTilePartIndexAndThePacketLengthsOfTheMainHeader)
 {

@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::size_t packets = 0;
     for (const J2KTilePart& part : reading.tileParts) {
+        packets += part.unread;
         for (const J2KPacketRead& packet : part.packets)
             packets += packet.bytes.size();
     }
-    // Tolerant reading leaves out what follows the last packet that the tile-part can hold.
-    if (packets > bytes || (!codestream.tolerantReading && packets != bytes))
+    if (packets != bytes)
         std::abort();
     return 0;
 }
