@@ -83,6 +83,9 @@ struct J2KCodestream {
     // Reading
     bool tolerantReading = false; // go on at the next SOP after a damaged packet
     bool strictReading = false;   // refuse what is cut short
+    // Tiles made now give a resolution that a tile edge leaves without samples the precinct that B-16 counts, whose
+    // packets some writers send and others leave out.
+    bool samplelessPrecincts = false;
 
     J2KLevelQueue& Queue(int reduction, int component)
     {

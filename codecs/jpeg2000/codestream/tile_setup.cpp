@@ -105,6 +105,13 @@ void SetUpPrecincts(J2KResolution& resolution, int reduction)
     Require(J2KUtil_CheckFlagsAndSizes(resolution.precincts) && std::max(size.y, size.x) <= kMaxPrecinctSide);
 
     resolution.precinctRange = J2KUtil_GridRange(resolution.precincts, resolution.region);
+    if (tile.codestream->samplelessPrecincts && resolution.precinctRange.Empty()) {
+        // B-16 counts from the cell of the region's start to the cell of its end: one cell on an axis where the
+        // region is empty and its edge falls inside a cell.
+        const J2KRect& region = resolution.region;
+        const J2KPoint first = J2KUtil_FloorDiv(region.start - tile.anchor, size);
+        resolution.precinctRange = {first, J2KUtil_CeilDiv(region.End() - tile.anchor, size) - first};
+    }
     const Coord count = resolution.precinctRange.size.Area();
     J2KCodestream_AllowRecords(*tile.codestream, count + 1);
     resolution.slots.resize(count);

@@ -27,6 +27,7 @@ struct J2KPrecinct {
     std::vector<J2KPrecinctBand> bands;
     Coord blocksOutstanding = 0;
     int layersDone = 0;
+    bool damaged = false; // when reading tolerantly: a packet was lost, so its later ones cannot be read
     std::vector<std::int64_t> packetLengths; // of the layers that were committed
     std::optional<std::list<J2KPrecinct*>::iterator> placeInQueue;
 };

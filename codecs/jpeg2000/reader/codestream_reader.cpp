@@ -72,6 +72,26 @@ std::unique_ptr<J2KCodestream> CreateForInput(ByteSpan bytes)
     return codestream;
 }
 
+// ISO/IEC 15444-1 A.7.1: after Ztlm and Stlm, entries of a tile index of ST bytes, none meaning the tiles in
+// order, and a tile-part length of 2 or 4 bytes. Positions follow once the first SOT is known.
+void AddTilePartEntries(J2KReading& reading, ByteSpan payload)
+{
+    J2KByteSource fields{payload};
+    J2KByteSource_Read(fields, 1); // Ztlm: the segments come in order in the main header
+    const int stlm = J2KByteSource_GetByte(fields);
+    const int tileBytes = stlm >> 4 & 3;
+    const int lengthBytes = (stlm >> 6 & 1) != 0 ? 4 : 2;
+    Require(!fields.overrun && tileBytes != 3 && (stlm & 0x8F) == 0, kBadStructure);
+    const std::size_t entrySize = std::size_t(tileBytes + lengthBytes);
+    Require(fields.Left() % entrySize == 0, kBadStructure);
+    while (!J2KByteSource_IsExhausted(fields)) {
+        J2KTilePartEntry& entry = reading.tilePartIndex.emplace_back();
+        entry.tile =
+            tileBytes == 0 ? int(std::ssize(reading.tilePartIndex) - 1) : int(J2KUtil_ReadBigEndian(fields, tileBytes));
+        entry.length = J2KUtil_ReadBigEndian(fields, lengthBytes);
+    }
+}
+
 // Up to and including the first SOT, whose segment is returned; nothing when the stream ends before it.
 std::optional<Segment> ReadMainHeader(J2KReading& reading)
 {
@@ -90,6 +110,7 @@ std::optional<Segment> ReadMainHeader(J2KReading& reading)
             AddComment(codestream, segment->payload);
             break;
         case kTLM:
+            AddTilePartEntries(reading, segment->payload);
             break;
         default:
             Require(!HasNoLength(segment->code), kBadStructure);
@@ -146,6 +167,27 @@ std::size_t TilePartLength(ByteSpan sot)
     return J2KUtil_ReadBigEndian(fields, 4);
 }
 
+// The index that TLM gives must be the tile-parts that were read, where they were read; an index that ends early
+// stands for a stream that was cut short.
+void CheckTilePartIndex(J2KReading& reading, std::size_t firstSot)
+{
+    std::size_t start = firstSot;
+    for (J2KTilePartEntry& entry : reading.tilePartIndex) {
+        entry.start = start;
+        start += entry.length;
+    }
+    if (reading.tilePartIndex.empty())
+        return;
+    const J2KByteSource& source = *reading.codestream->source;
+    Require(reading.tileParts.size() <= reading.tilePartIndex.size(), kBadStructure);
+    for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+        const J2KTilePart& part = reading.tileParts[index];
+        const J2KTilePartEntry& entry = reading.tilePartIndex[index];
+        const std::size_t end = std::size_t(part.body.data() + part.body.size() - source.bytes.data());
+        Require(entry.tile == part.tile && entry.start + entry.length == end, kBadStructure);
+    }
+}
+
 // The tile-parts from the first SOT on. Returns whether the stream was read to its EOC.
 bool ReadTileParts(J2KReading& reading, std::optional<Segment> sot)
 {
@@ -183,8 +225,15 @@ J2KResult J2KCodestream_Read(ByteSpan bytes, J2KReading& reading, bool strict) n
     return ResultOf([&] {
         reading.codestream = CreateForInput(bytes);
         reading.codestream->strictReading = strict;
-        reading.ended = ReadTileParts(reading, ReadMainHeader(reading));
+        const std::optional<Segment> sot = ReadMainHeader(reading);
+        const J2KByteSource& source = *reading.codestream->source;
+        const std::size_t firstSot = source.position - (sot ? kMarkerSize + kLengthSize + sot->payload.size() : 0);
+        reading.ended = ReadTileParts(reading, sot);
         Require(reading.ended || !strict, kBadStructure);
+        CheckTilePartIndex(reading, firstSot);
+        Require(!reading.ended || reading.tileParts.size() == reading.tilePartIndex.size() ||
+                    reading.tilePartIndex.empty(),
+                kBadStructure);
     });
 }
 

@@ -16,6 +16,7 @@ struct J2KPacketRead {
     ByteSpan header;       // with the EPH marker; in the packed headers when the stream has them
     ByteSpan bytes;        // in the tile-part: SOP, the header when it is there, the code-block bytes
     std::int64_t body = 0; // the code-block bytes
+    bool lost = false;     // under tolerant reading: damaged, or in a precinct that was; `bytes` run to the next SOP
 };
 
 struct J2KTilePart {
@@ -26,11 +27,20 @@ struct J2KTilePart {
     std::vector<ByteSpan> packedHeaders; // of its PPT segments, after Zppt
     ByteSpan body;                       // the packets
     std::vector<J2KPacketRead> packets;  // once they are read
+    std::size_t unread = 0;              // under tolerant reading: bytes after the last packet that the tile can have
+};
+
+// One tile-part as the main header's TLM segments list it.
+struct J2KTilePartEntry {
+    int tile = 0;
+    std::size_t start = 0;  // of its SOT, in the bytes
+    std::size_t length = 0; // Ptlm
 };
 
 struct J2KReading {
     std::unique_ptr<J2KCodestream> codestream;          // the parameters and the geometry; its source spans the bytes
-    std::vector<ByteSpan> packetLengths;                // the payloads of the main header's PLM segments
+    std::vector<ByteSpan> packetLengths;                // the payloads of the main header's PLM segments, after Zplm
+    std::vector<J2KTilePartEntry> tilePartIndex;        // from the TLM segments, in the order of the stream
     std::vector<ByteSpan> packedHeaders;                // of its PPM segments
     std::vector<J2KTilePart> tileParts;                 // in the order of the stream
     bool ended = false;                                 // EOC was reached; otherwise the stream was cut short
@@ -42,7 +52,8 @@ struct J2KReading {
 //
 //   -534  no SOC                              -539  no SIZ that can be read
 //   -536  a geometry or a tile-part order that cannot be
-//   -533  a damaged segment, or a cut under strict reading          -1  more than the bytes could describe
+//   -533  a damaged segment, a cut under strict reading, or tile-parts that TLM lists otherwise
+//   -1    more than the bytes could describe
 J2KResult J2KCodestream_Read(ByteSpan bytes, J2KReading& reading, bool strict = false) noexcept;
 
 } // namespace vorn::j2k

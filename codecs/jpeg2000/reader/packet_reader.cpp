@@ -180,50 +180,204 @@ std::vector<ByteSpan> SplitPackedHeaders(J2KReading& reading)
     return parts;
 }
 
-J2KTile& TileOf(J2KCodestream& codestream, int index)
-{
-    J2KTileEntry& entry = codestream.tiles[index];
-    if (entry.tile)
-        return *entry.tile;
-    return J2KTile_Create(codestream, index);
-}
+// Lengths as PLT and PLM code them (ISO/IEC 15444-1 A.7.3): seven bits a byte, the first byte the highest, the top bit
+// set on all bytes but the last. None can be longer than the bytes that it is checked against.
+class PacketLengthDecoder {
+public:
+    explicit PacketLengthDecoder(std::int64_t bound) : bound_(bound) {}
 
-// PLT lists the lengths of the tile-part's packets (ISO/IEC 15444-1 A.7.3): a packet that disagrees was misread.
-void CheckPacketLengths(const J2KTilePart& part)
-{
-    if (part.packetLengths.empty())
-        return;
-    std::size_t packet = 0;
-    std::int64_t length = 0;
-    for (const ByteSpan segment : part.packetLengths) {
-        for (const std::uint8_t byte : segment) {
-            length = length << kLengthGroupBits | (byte & (kLengthContinues - 1));
-            Require(length <= std::ssize(part.body), kUnreadable);
+    void Add(ByteSpan bytes)
+    {
+        for (const std::uint8_t byte : bytes) {
+            length_ = length_ << kLengthGroupBits | (byte & (kLengthContinues - 1));
+            Require(length_ <= bound_, kUnreadable);
             if ((byte & kLengthContinues) != 0)
                 continue;
-            Require(packet < part.packets.size() && length == std::ssize(part.packets[packet].bytes), kUnreadable);
-            ++packet;
-            length = 0;
+            lengths.push_back(length_);
+            length_ = 0;
         }
     }
-    Require(packet == part.packets.size(), kUnreadable);
+
+    std::vector<std::int64_t> lengths;
+
+private:
+    std::int64_t bound_;
+    std::int64_t length_ = 0;
+};
+
+bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPacketRead* const> packets)
+{
+    return std::ranges::equal(lengths, packets, {}, {},
+                              [](const J2KPacketRead* packet) { return std::ssize(packet->bytes); });
 }
 
-void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<ByteSpan> packed)
+// PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
+bool LostAny(const J2KTilePart& part)
 {
-    J2KTile& tile = TileOf(codestream, part.tile);
+    return part.unread > 0 || std::ranges::any_of(part.packets, &J2KPacketRead::lost);
+}
+
+void CheckPacketLengths(const J2KTilePart& part)
+{
+    if (part.packetLengths.empty() || LostAny(part))
+        return;
+    PacketLengthDecoder decoder(std::ssize(part.body));
+    for (const ByteSpan segment : part.packetLengths)
+        decoder.Add(segment);
+    std::vector<const J2KPacketRead*> packets;
+    for (const J2KPacketRead& packet : part.packets)
+        packets.push_back(&packet);
+    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+}
+
+// PLM lists them for the tile-parts of the stream in order: for each, Nplm bytes of lengths, which may go on under
+// the next Nplm. The lengths of the tile-parts end to end are checked against their packets end to end.
+void CheckMainPacketLengths(const J2KReading& reading)
+{
+    if (reading.packetLengths.empty() || std::ranges::any_of(reading.tileParts, LostAny))
+        return;
+    PacketLengthDecoder decoder(std::ssize(reading.codestream->source->bytes));
+    for (const ByteSpan segment : reading.packetLengths) {
+        J2KByteSource chunks{segment};
+        while (!J2KByteSource_IsExhausted(chunks)) {
+            const std::size_t size = J2KByteSource_GetByte(chunks);
+            decoder.Add(J2KByteSource_Read(chunks, size));
+            Require(!chunks.overrun, kUnreadable);
+        }
+    }
+    std::vector<const J2KPacketRead*> packets;
+    for (const J2KTilePart& part : reading.tileParts) {
+        for (const J2KPacketRead& packet : part.packets)
+            packets.push_back(&packet);
+    }
+    // A stream cut short has lengths for tile-parts that it lost.
+    if (!reading.ended && decoder.lengths.size() > packets.size())
+        decoder.lengths.resize(packets.size());
+    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+}
+
+constexpr std::size_t kSopSize = kMarkerSize + kSopPayload;
+
+// The Nsop of the SOP segment that stands at the place, if one does.
+std::optional<int> SopAt(ByteSpan body, std::size_t place)
+{
+    J2KByteSource source{body};
+    source.position = place;
+    if (source.Left() < kSopSize || !J2KByteSource_Accept(source, kSOP) || J2KByteSource_GetU16(source) != kSopPayload)
+        return {};
+    return J2KByteSource_GetU16(source);
+}
+
+// A packet that cannot be read: its bytes run from where it began to the next SOP, or to the end of the tile-part.
+J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+{
+    J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
+    Require(precinct != nullptr, kBadStructure);
+    precinct->damaged = true;
+    std::size_t next = start + 1;
+    while (next < body.bytes.size() && !SopAt(body.bytes, next))
+        ++next;
+    body.position = std::min(next, body.bytes.size());
+    J2KPacketRead read;
+    read.component = place.resolution->component->index;
+    read.resolution = place.resolution->number;
+    read.precinct = place.precinct;
+    read.layer = place.layer;
+    read.lost = true;
+    read.bytes = body.bytes.subspan(start, body.position - start);
+    return read;
+}
+
+// Reads the packet, or when it cannot be read, or belongs to a precinct that lost one, skips it. After a skip the
+// SOP found may name a later packet: those before it were lost with no bytes.
+J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& body, bool afterLoss)
+{
+    const std::size_t start = body.position;
+    const std::optional<int> sop = SopAt(body.bytes, start);
+    const std::int64_t ahead = sop ? (*sop - tile.packetsSequenced) & (kSopCycle - 1) : 0;
+    if (afterLoss && ahead > 0 && ahead < kSopCycle / 2) {
+        J2KPacketRead read = LosePacket(place, body, start);
+        body.position = start; // the bytes belong to the packet that the SOP names
+        read.bytes = body.bytes.subspan(start, 0);
+        return read;
+    }
+    const J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
+    if (sop && (precinct == nullptr || !precinct->damaged)) {
+        J2KPacketRead read;
+        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, body, body); });
+        if (result == kSuccess)
+            return read;
+        Require(result == kUnreadable, result);
+    }
+    return LosePacket(place, body, start);
+}
+
+void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
+{
     J2KByteSource body{part.body};
     std::optional<J2KByteSource> packedSource;
     if (packed)
         packedSource.emplace(J2KByteSource{*packed});
     J2KByteSource& headers = packedSource ? *packedSource : body;
+    const bool tolerant = tile.codestream->tolerantReading && tile.sop && !packed;
+    bool afterLoss = false;
     while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
         const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
+        if (tolerant && !place) {
+            part.unread = body.Left(); // they belong to no packet that survived
+            break;
+        }
         Require(place.has_value(), kBadStructure);
-        part.packets.push_back(ReadPacket(tile, *place, headers, body));
+        if (tolerant) {
+            part.packets.push_back(ReadTolerantly(tile, *place, body, afterLoss));
+            afterLoss = part.packets.back().lost;
+        } else {
+            part.packets.push_back(ReadPacket(tile, *place, headers, body));
+        }
         J2KSequencer_Take(*place);
     }
     CheckPacketLengths(part);
+}
+
+// The packed headers of each tile-part, when the stream has them.
+std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& reading)
+{
+    const std::vector<ByteSpan> mainPacked = SplitPackedHeaders(reading);
+    Require(mainPacked.empty() || mainPacked.size() >= reading.tileParts.size(), kBadStructure);
+    std::vector<std::optional<ByteSpan>> packed(reading.tileParts.size());
+    for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+        const J2KTilePart& part = reading.tileParts[index];
+        Require(mainPacked.empty() || part.packedHeaders.empty(), kBadStructure);
+        if (!mainPacked.empty())
+            packed[index] = mainPacked[index];
+        else if (!part.packedHeaders.empty())
+            packed[index] = Join(reading, part.packedHeaders);
+    }
+    return packed;
+}
+
+// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile. Returns how many were lost.
+std::int64_t ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed,
+                      bool sampleless)
+{
+    J2KCodestream& codestream = *reading.codestream;
+    codestream.tiles[tile].tile.reset();
+    codestream.samplelessPrecincts = sampleless;
+    const J2KResult result = ResultOf([&] { J2KTile_Create(codestream, tile); });
+    codestream.samplelessPrecincts = false;
+    Require(result == kSuccess, result);
+    J2KTile& created = *codestream.tiles[tile].tile;
+    std::int64_t lost = 0;
+    for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+        J2KTilePart& part = reading.tileParts[index];
+        if (part.tile != tile)
+            continue;
+        part.packets.clear();
+        part.unread = 0;
+        ReadTilePart(created, part, packed[index]);
+        lost += std::ranges::count_if(part.packets, &J2KPacketRead::lost) + (part.unread > 0 ? 1 : 0);
+    }
+    return lost;
 }
 
 } // namespace
@@ -231,19 +385,27 @@ void ReadTilePart(J2KCodestream& codestream, J2KTilePart& part, std::optional<By
 J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
 {
     return ResultOf([&] {
-        J2KCodestream& codestream = *reading.codestream;
-        const std::vector<ByteSpan> mainPacked = SplitPackedHeaders(reading);
-        Require(mainPacked.empty() || mainPacked.size() >= reading.tileParts.size(), kBadStructure);
-        for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
-            J2KTilePart& part = reading.tileParts[index];
-            Require(mainPacked.empty() || part.packedHeaders.empty(), kBadStructure);
-            std::optional<ByteSpan> packed;
-            if (!mainPacked.empty())
-                packed = mainPacked[index];
-            else if (!part.packedHeaders.empty())
-                packed = Join(reading, part.packedHeaders);
-            ReadTilePart(codestream, part, packed);
+        const std::vector<std::optional<ByteSpan>> packed = PackedHeadersOfTileParts(reading);
+        std::vector<bool> read(reading.codestream->tiles.size());
+        for (const J2KTilePart& part : reading.tileParts) {
+            if (read[part.tile])
+                continue;
+            read[part.tile] = true;
+            // A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
+            // read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts
+            // them. The reading that loses fewer stands.
+            std::int64_t lostOmitting = 0;
+            const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTile(reading, part.tile, packed, false); });
+            if (omitted == kSuccess && lostOmitting == 0)
+                continue;
+            std::int64_t lostCounting = 0;
+            const J2KResult counted = ResultOf([&] { lostCounting = ReadTile(reading, part.tile, packed, true); });
+            if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
+                continue;
+            Require(omitted == kSuccess, omitted);
+            ReadTile(reading, part.tile, packed, false);
         }
+        CheckMainPacketLengths(reading);
     });
 }
 

@@ -16,6 +16,10 @@ struct J2KBlockNode;
 //         lengths
 //   -533  bytes after the last packet of a tile, or packed headers that do not match the tile-parts
 //   -536  parameters that give the tile no geometry            -1  more than the bytes could describe
+//
+// Under tolerant reading (the code stream's flag), a tile with SOP markers and its headers in place goes on after a
+// packet that cannot be read at the next SOP, whose Nsop says which packet it begins. The packets in between, and the
+// later packets of their precincts, are listed as lost, and their code-blocks are not to be decoded.
 J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept;
 
 // The passes that the block has in the layers below the limit, and their bytes, as the block coder would give them:

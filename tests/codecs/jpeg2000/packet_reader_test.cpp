@@ -151,6 +151,10 @@ std::vector<Stream> Streams()
     openJpeg("Bypass", grey, "-M 1 -r 4,2,1");
     openJpeg("ProgressionChange", OddSizedPicture(), "-POC T1=0,0,1,3,3,LRCP/T1=3,0,1,6,3,CPRL -r 20,4");
     openJpeg("OffsetTilesComponentParts", grey, "-d 11,7 -T 3,2 -t 32,32 -n 3 -TP R -PLT");
+    // The edge tiles leave the lowest resolutions without samples: one writer sends their packets in tile-parts of
+    // their own, and leaves them out otherwise.
+    openJpeg("EdgeTilesSamplelessResolutionParts", grey, "-d 11,7 -T 3,2 -t 32,32 -TP R -PLT");
+    openJpeg("EdgeTilesSamplelessResolutions", grey, "-d 11,7 -T 3,2 -t 32,32 -p RPCL -SOP -EPH -r 5,1");
     for (const double ratio : {kLossless, 10.0})
         streams.push_back(
             {ratio == kLossless ? "OursLossless" : "OursRatio10", Frame(OddSizedPicture(), ratio).Compress()});
@@ -369,6 +373,140 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
             ASSERT_EQ(J2KCodestream_Read(bytes, damaged), kSuccess);
             const J2KResult result = J2KReading_ReadPackets(damaged);
             EXPECT_TRUE(result == kSuccess || result == kUnreadable || result == kBadStructure) << place;
+        }
+    }
+}
+
+// Under tolerant reading a damaged packet is skipped to the next SOP, with the later packets of its precinct; every
+// other packet reads as it did undamaged.
+TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
+{
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -EPH -r 40,20,10 -c [32,32]");
+    const J2KReading reading = ReadAll(stream);
+    const std::vector<J2KPacketRead>& original = reading.tileParts.at(0).packets;
+    // A packet of the first layer, with code-block bytes, of a precinct that has packets in later layers.
+    std::size_t victim = 1;
+    while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
+        ++victim;
+    ASSERT_LT(victim, original.size());
+    const auto at = std::size_t(original[victim].bytes.data() - stream.data());
+    const auto samePrecinct = [&](const J2KPacketRead& packet) {
+        return packet.component == original[victim].component && packet.resolution == original[victim].resolution &&
+               packet.precinct == original[victim].precinct;
+    };
+    const auto damaged = [&](std::size_t from, std::size_t count, std::uint8_t value) {
+        Bytes copy = stream;
+        std::fill_n(copy.begin() + std::ptrdiff_t(at + from), count, value);
+        return copy;
+    };
+    const std::size_t size = original[victim].bytes.size();
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"Nsop", damaged(5, 1, 0x7B)},
+        {"NoSop", damaged(0, 2, 0x00)},
+        {"HeaderAndBody", damaged(std::size_t(kSopSize), size - std::size_t(kSopSize), 0xFF)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        J2KReading strict;
+        ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
+        EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
+
+        J2KReading tolerant;
+        ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
+        tolerant.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
+        ASSERT_EQ(packets.size(), original.size());
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            const bool lost = index >= victim && samePrecinct(original[index]);
+            EXPECT_EQ(packets[index].lost, lost) << index;
+            EXPECT_EQ(packets[index].bytes.data() - bytes.data(), original[index].bytes.data() - stream.data())
+                << index;
+            if (!lost) {
+                EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
+                EXPECT_EQ(packets[index].body, original[index].body) << index;
+            }
+        }
+    }
+}
+
+// Packets of resolutions without samples are not taken for damage.
+TEST(Jpeg2000PacketReader, ReadsTolerantlyWhatTheEdgeTilesHold)
+{
+    const Image grey = Noise(90, 70, 1, 12);
+    for (const char* options : {"-d 11,7 -T 3,2 -t 32,32 -SOP", "-d 11,7 -T 3,2 -t 32,32 -SOP -TP R"}) {
+        const Bytes stream = EncodeWithOpenJpeg(grey, options);
+        J2KReading reading;
+        ASSERT_EQ(J2KCodestream_Read(stream, reading, true), kSuccess);
+        reading.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess) << options;
+        for (const J2KTilePart& part : reading.tileParts) {
+            EXPECT_FALSE(std::ranges::any_of(part.packets, &J2KPacketRead::lost)) << options << " tile " << part.tile;
+        }
+        ExpectPacketsFillTheTileParts(reading);
+    }
+}
+
+// The main header's indexes: TLM gives each tile-part's tile and place, PLM the lengths of all packets in order.
+TEST(Jpeg2000PacketReader, ChecksTheTilePartIndexAndThePacketLengthsOfTheMainHeader)
+{
+    const Bytes indexed = EncodeWithOpenJpeg(OddSizedPicture(), "-t 48,40 -TP R -TLM -PLT -r 20,5");
+    const Bytes tlmMarker = {0xFF, 0x55};
+    const auto tlmAt =
+        std::size_t(std::search(indexed.begin(), indexed.end(), tlmMarker.begin(), tlmMarker.end()) - indexed.begin());
+    ASSERT_LT(tlmAt, indexed.size());
+    {
+        const J2KReading reading = ReadAll(indexed);
+        ASSERT_EQ(reading.tilePartIndex.size(), reading.tileParts.size());
+        for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
+            const J2KTilePartEntry& entry = reading.tilePartIndex[index];
+            EXPECT_EQ(Word(indexed, entry.start), kSOT) << index;
+            EXPECT_EQ(entry.tile, reading.tileParts[index].tile) << index;
+            EXPECT_EQ(Psot(indexed, entry.start), entry.length) << index;
+        }
+    }
+
+    // The same lengths as one PLM segment before the first SOT: each tile-part's PLT payload under its Nplm.
+    const J2KReading plain = ReadAll(indexed);
+    Bytes plm = {0xFF, 0x57, 0, 0, 0};
+    for (const J2KTilePart& part : plain.tileParts) {
+        Bytes lengths;
+        for (const ByteSpan segment : part.packetLengths)
+            lengths.insert(lengths.end(), segment.begin(), segment.end());
+        ASSERT_LE(lengths.size(), 255u);
+        plm.push_back(std::uint8_t(lengths.size()));
+        plm.insert(plm.end(), lengths.begin(), lengths.end());
+    }
+    plm[2] = std::uint8_t((plm.size() - 2) >> 8);
+    plm[3] = std::uint8_t(plm.size() - 2);
+    const auto firstSot = std::size_t(plain.tilePartIndex.at(0).start);
+    Bytes withPlm = indexed;
+    withPlm.insert(withPlm.begin() + std::ptrdiff_t(firstSot), plm.begin(), plm.end());
+    EXPECT_FALSE(ReadAll(withPlm).packetLengths.empty());
+
+    const auto changed = [](Bytes bytes, std::size_t place, int change) {
+        bytes.at(place) = std::uint8_t(bytes.at(place) + change);
+        return bytes;
+    };
+    constexpr std::size_t kFirstPtlm = 6; // after the marker, Ltlm, Ztlm and Stlm
+    const struct {
+        const char* name;
+        Bytes bytes;
+        J2KResult headers;
+        J2KResult packets;
+    } cases[] = {
+        {"TileLongerThanTlmSays", changed(indexed, tlmAt + kFirstPtlm + 2 + 1, 1), kBadStructure, kSuccess},
+        {"TlmOfAnotherTile", changed(indexed, tlmAt + kFirstPtlm, 1), kBadStructure, kSuccess},
+        {"PacketLongerThanPlmSays", changed(withPlm, firstSot + 6, 1), kSuccess, kUnreadable},
+    };
+    for (const auto& [name, bytes, headers, packets] : cases) {
+        J2KReading damaged;
+        ASSERT_EQ(J2KCodestream_Read(bytes, damaged), headers) << name;
+        if (headers == kSuccess) {
+            EXPECT_EQ(J2KReading_ReadPackets(damaged), packets) << name;
         }
     }
 }

@@ -28,11 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes > size)
         std::abort();
 
-    // What the code-blocks get can only come from the tile-parts' bodies.
+    // What the code-blocks get can only come from the tile-parts' bodies, however much of them is lost.
+    codestream.tolerantReading = size % 4 >= 2;
     if (J2KReading_ReadPackets(reading) != kSuccess)
         return 0;
     std::size_t packets = 0;
     for (const J2KTilePart& part : reading.tileParts) {
+        packets += part.unread;
         for (const J2KPacketRead& packet : part.packets)
             packets += packet.bytes.size();
     }
