@@ -58,18 +58,17 @@ struct EdgeFilter {
     StorablePicture& picture;
 
     void FilterMacroblock(int address);
-    void FilterEdge(int address, int neighbourAddress, bool vertical, int edge);
+    // Filters edge `edge` of the macroblock at (mbX, mbY); edge 0 borders the macroblock to its left or above.
+    void FilterEdge(int mbX, int mbY, bool vertical, int edge);
 };
 
-void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, int edge)
+void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
 {
     const int width = decoder.geometry.PicWidthInMbs;
-    const Macroblock& q = decoder.mb_data[address];
-    const Macroblock& p = decoder.mb_data[neighbourAddress];
-    const int mbX = address % width;
-    const int mbY = address / width;
-    const int pX = neighbourAddress % width;
-    const int pY = neighbourAddress / width;
+    const int pX = edge == 0 && vertical ? mbX - 1 : mbX;
+    const int pY = edge == 0 && !vertical ? mbY - 1 : mbY;
+    const Macroblock& q = decoder.mb_data[mbY * width + mbX];
+    const Macroblock& p = decoder.mb_data[pY * width + pX];
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
@@ -81,18 +80,19 @@ void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, in
         return;
 
     std::uint8_t strength[16];
-    bool any = false;
-    for (int k = 0; k < 4; ++k) {
+    bool any = intra;
+    if (intra) {
+        // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
+        std::fill_n(strength, 16, static_cast<std::uint8_t>(edge == 0 && (vertical || !field) ? 4 : 3));
+    }
+    for (int k = 0; k < 4 && !intra; ++k) {
         // The 4x4 blocks on either side of segment k: block column and row within their macroblocks.
         const int qx = vertical ? edge : k;
         const int qy = vertical ? k : edge;
         const int px = vertical ? (edge + 3) % 4 : k;
         const int py = vertical ? k : (edge + 3) % 4;
         int bS = 0;
-        if (intra) {
-            // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
-            bS = edge == 0 && (vertical || !field) ? 4 : 3;
-        } else if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
+        if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
             bS = 2;
         } else if (!uniform) {
             const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
@@ -139,18 +139,14 @@ void EdgeFilter::FilterMacroblock(int address)
     auto filtersAcross = [&](int neighbour) {
         return mb.filter_idc == 0 || decoder.mb_data[neighbour].slice_nr == mb.slice_nr;
     };
-    for (int edge = 0; edge < 4; ++edge) {
-        if (edge != 0)
-            FilterEdge(address, address, true, edge);
-        else if (mbX > 0 && filtersAcross(address - 1))
-            FilterEdge(address, address - 1, true, 0);
-    }
-    for (int edge = 0; edge < 4; ++edge) {
-        if (edge != 0)
-            FilterEdge(address, address, false, edge);
-        else if (mbY > 0 && filtersAcross(address - width))
-            FilterEdge(address, address - width, false, 0);
-    }
+    if (mbX > 0 && filtersAcross(address - 1))
+        FilterEdge(mbX, mbY, true, 0);
+    for (int edge = 1; edge < 4; ++edge)
+        FilterEdge(mbX, mbY, true, edge);
+    if (mbY > 0 && filtersAcross(address - width))
+        FilterEdge(mbX, mbY, false, 0);
+    for (int edge = 1; edge < 4; ++edge)
+        FilterEdge(mbX, mbY, false, edge);
 }
 
 } // namespace
