@@ -97,8 +97,9 @@ void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
         } else if (!uniform) {
             const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
             const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
-            const bool same = pm.mv == qm.mv && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
-                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id == qm.ref_pic_id;
+            const bool same = pm.VectorBits() == qm.VectorBits() && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
+                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
+                              pm.ref_pic_id[1] == qm.ref_pic_id[1];
             bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
         }
         std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));

@@ -368,7 +368,8 @@ bool UniformMotion(MbDecoder& m, int bx, int by, int size)
     for (int y = by; y < by + size; ++y)
         for (int x = bx; x < bx + size; ++x) {
             const BlockMotion& other = m.Motion(x, y);
-            if (other.mv != first.mv || other.ref_idx != first.ref_idx)
+            if (other.VectorBits() != first.VectorBits() || other.ref_idx[0] != first.ref_idx[0] ||
+                other.ref_idx[1] != first.ref_idx[1])
                 return false;
         }
     return true;
