@@ -1,5 +1,6 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/kernels/deblocking.h"
+#include "codecs/h264/macroblock/partitions.h"
 
 #include <cstdlib>
 
@@ -72,10 +73,15 @@ void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
+    // A 16x16 partition or a P skip moves as one block.
+    auto oneMotion = [](const Macroblock& mb) {
+        return mb.mb_type == kInter16x16 || (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
+    };
     // Inside a macroblock of one partition only the coefficients tell the edges apart.
-    const bool uniform =
-        &p == &q && (q.mb_type == kInter16x16 || (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0) ||
-                     (edge % 2 == 1 && q.motion_by_8x8));
+    const bool uniform = &p == &q && (oneMotion(q) || (edge % 2 == 1 && q.motion_by_8x8));
+    // Between two such macroblocks every segment compares the same two motions: the first comparison serves all.
+    const bool sharedMotion = oneMotion(p) && oneMotion(q);
+    int sharedStrength = -1;
     if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
         return;
 
@@ -94,6 +100,8 @@ void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
         int bS = 0;
         if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
             bS = 2;
+        } else if (sharedStrength >= 0) {
+            bS = sharedStrength;
         } else if (!uniform) {
             const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
             const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
@@ -101,6 +109,8 @@ void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
                               (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
                               pm.ref_pic_id[1] == qm.ref_pic_id[1];
             bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
+            if (sharedMotion)
+                sharedStrength = bS;
         }
         std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
         any = any || bS != 0;
