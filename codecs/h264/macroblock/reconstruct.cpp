@@ -78,11 +78,11 @@ void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, 
             dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
 }
 
-// A region without residual is its prediction, row by row.
-void store_prediction(const std::int16_t* prediction, int width, int height, std::uint8_t* dst, std::ptrdiff_t pitch)
+// A macroblock without residual is its prediction, row by row.
+void store_prediction(const std::int16_t* prediction, int size, std::uint8_t* dst, std::ptrdiff_t pitch)
 {
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
             dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
 }
 
@@ -91,7 +91,7 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
 {
     const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
     if (m.residual.filled == 0) {
-        store_prediction(prediction, 8, 8, ChromaAt(m, component, 0, 0), pitch);
+        store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
         return;
     }
     for (int block = 0; block < 4; ++block) {
@@ -105,15 +105,13 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    if (m.residual.filled == 0) {
+        store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
+        return;
+    }
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
-        if (bx == 0 && ((m.residual.filled >> raster) & 0xF) == 0) {
-            // A row of four blocks without coefficients is stored in one pass.
-            store_prediction(prediction.luma.data() + 4 * by * kPredStride, 16, 4, LumaAt(m, 0, 4 * by), pitch);
-            raster += 3;
-            continue;
-        }
         store_block(m.residual.luma[raster].data(), prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
                     LumaAt(m, 4 * bx, 4 * by), pitch);
     }
