@@ -1,5 +1,6 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/kernels/deblocking.h"
+#include "codecs/h264/macroblock/partitions.h"
 
 #include <cstdlib>
 
@@ -58,48 +59,58 @@ struct EdgeFilter {
     StorablePicture& picture;
 
     void FilterMacroblock(int address);
-    void FilterEdge(int address, int neighbourAddress, bool vertical, int edge);
+    // Filters edge `edge` of the macroblock at (mbX, mbY); edge 0 borders the macroblock to its left or above.
+    void FilterEdge(int mbX, int mbY, bool vertical, int edge);
 };
 
-void EdgeFilter::FilterEdge(int address, int neighbourAddress, bool vertical, int edge)
+void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
 {
     const int width = decoder.geometry.PicWidthInMbs;
-    const Macroblock& q = decoder.mb_data[address];
-    const Macroblock& p = decoder.mb_data[neighbourAddress];
-    const int mbX = address % width;
-    const int mbY = address / width;
-    const int pX = neighbourAddress % width;
-    const int pY = neighbourAddress / width;
+    const int pX = edge == 0 && vertical ? mbX - 1 : mbX;
+    const int pY = edge == 0 && !vertical ? mbY - 1 : mbY;
+    const Macroblock& q = decoder.mb_data[mbY * width + mbX];
+    const Macroblock& p = decoder.mb_data[pY * width + pX];
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
+    // A 16x16 partition or a P skip moves as one block.
+    auto oneMotion = [](const Macroblock& mb) {
+        return mb.mb_type == kInter16x16 || (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
+    };
     // Inside a macroblock of one partition only the coefficients tell the edges apart.
-    const bool uniform =
-        &p == &q && (q.mb_type == kInter16x16 || (q.mb_type == kSkipOrDirect && q.quarter_pred_dir[0] == 0) ||
-                     (edge % 2 == 1 && q.motion_by_8x8));
+    const bool uniform = &p == &q && (oneMotion(q) || (edge % 2 == 1 && q.motion_by_8x8));
+    // Between two such macroblocks every segment compares the same two motions: the first comparison serves all.
+    const bool sharedMotion = oneMotion(p) && oneMotion(q);
+    int sharedStrength = -1;
     if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
         return;
 
     std::uint8_t strength[16];
-    bool any = false;
-    for (int k = 0; k < 4; ++k) {
+    bool any = intra;
+    if (intra) {
+        // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
+        std::fill_n(strength, 16, static_cast<std::uint8_t>(edge == 0 && (vertical || !field) ? 4 : 3));
+    }
+    for (int k = 0; k < 4 && !intra; ++k) {
         // The 4x4 blocks on either side of segment k: block column and row within their macroblocks.
         const int qx = vertical ? edge : k;
         const int qy = vertical ? k : edge;
         const int px = vertical ? (edge + 3) % 4 : k;
         const int py = vertical ? k : (edge + 3) % 4;
         int bS = 0;
-        if (intra) {
-            // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
-            bS = edge == 0 && (vertical || !field) ? 4 : 3;
-        } else if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
+        if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
             bS = 2;
+        } else if (sharedStrength >= 0) {
+            bS = sharedStrength;
         } else if (!uniform) {
             const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
             const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
-            const bool same = pm.mv == qm.mv && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
-                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id == qm.ref_pic_id;
+            const bool same = pm.VectorBits() == qm.VectorBits() && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
+                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
+                              pm.ref_pic_id[1] == qm.ref_pic_id[1];
             bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
+            if (sharedMotion)
+                sharedStrength = bS;
         }
         std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
         any = any || bS != 0;
@@ -139,18 +150,14 @@ void EdgeFilter::FilterMacroblock(int address)
     auto filtersAcross = [&](int neighbour) {
         return mb.filter_idc == 0 || decoder.mb_data[neighbour].slice_nr == mb.slice_nr;
     };
-    for (int edge = 0; edge < 4; ++edge) {
-        if (edge != 0)
-            FilterEdge(address, address, true, edge);
-        else if (mbX > 0 && filtersAcross(address - 1))
-            FilterEdge(address, address - 1, true, 0);
-    }
-    for (int edge = 0; edge < 4; ++edge) {
-        if (edge != 0)
-            FilterEdge(address, address, false, edge);
-        else if (mbY > 0 && filtersAcross(address - width))
-            FilterEdge(address, address - width, false, 0);
-    }
+    if (mbX > 0 && filtersAcross(address - 1))
+        FilterEdge(mbX, mbY, true, 0);
+    for (int edge = 1; edge < 4; ++edge)
+        FilterEdge(mbX, mbY, true, edge);
+    if (mbY > 0 && filtersAcross(address - width))
+        FilterEdge(mbX, mbY, false, 0);
+    for (int edge = 1; edge < 4; ++edge)
+        FilterEdge(mbX, mbY, false, edge);
 }
 
 } // namespace

@@ -226,14 +226,13 @@ ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
     return {&col, ColocatedScale::OneToOne};
 }
 
-Colocated colocated_block(MbDecoder& m, const StorablePicture& col, int bx, int by)
+Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, int by)
 {
     if (m.decoder.active_sps->direct_8x8_inference_flag) {
         // The corner block of the quarter stands for all four.
         bx = bx < 2 ? 0 : 3;
         by = by < 2 ? 0 : 3;
     }
-    const ColocatedSource source = colocated_source(m, col);
     // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
     int row = 4 * m.mbY + by;
     if (source.scale == ColocatedScale::FrameToField)
@@ -283,6 +282,9 @@ void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
         refIdx[0] = refIdx[1] = 0;
     const bool colShortTerm = !col.is_long_term;
     const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
+    // colZeroFlag matters only to a list whose index is 0: otherwise the co-located blocks need not be read.
+    const bool readColocated = colShortTerm && !directZero && (refIdx[0] == 0 || refIdx[1] == 0);
+    const ColocatedSource source = colocated_source(m, col);
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
@@ -291,9 +293,9 @@ void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
                 m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
                 continue;
             }
-            const Colocated c = colocated_block(m, col, bx, by);
+            const Colocated c = readColocated ? colocated_block(m, source, bx, by) : Colocated{};
             const bool colZero =
-                colShortTerm && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
+                readColocated && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
             BlockMotion& motion = m.Motion(bx, by);
             motion = BlockMotion{};
             for (int list = 0; list < 2; ++list) {
@@ -325,6 +327,7 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
     const RefPicLists& lists = m.slice.lists;
     const int currentPoc = m.picture.poc;
     const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
+    const ColocatedSource source = colocated_source(m, col);
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
@@ -333,7 +336,7 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
                 m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
                 continue;
             }
-            const Colocated c = colocated_block(m, col, bx, by);
+            const Colocated c = colocated_block(m, source, bx, by);
             // The co-located block's own reference, found in the current list 0 (8.4.1.2.3).
             int refIdxL0 = 0;
             if (c.refIdx >= 0) {

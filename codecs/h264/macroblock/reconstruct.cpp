@@ -360,12 +360,27 @@ void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int w
     }
 }
 
+// Whether the 4x4 blocks of the square of `size` blocks at block (bx, by) all move alike. Every sample's prediction
+// depends only on its own position, vector, reference and weights, so such a square is predicted in one call.
+bool UniformMotion(MbDecoder& m, int bx, int by, int size)
+{
+    const BlockMotion& first = m.Motion(bx, by);
+    for (int y = by; y < by + size; ++y)
+        for (int x = bx; x < bx + size; ++x) {
+            const BlockMotion& other = m.Motion(x, y);
+            if (other.VectorBits() != first.VectorBits() || other.ref_idx[0] != first.ref_idx[0] ||
+                other.ref_idx[1] != first.ref_idx[1])
+                return false;
+        }
+    return true;
+}
+
 // Direct blocks share their motion by 8x8 quarters when the sequence infers it so, else by 4x4 blocks.
 void predict_direct_quarter(MbDecoder& m, Prediction& prediction, int quarter)
 {
     const int qx = 8 * (quarter % 2);
     const int qy = 8 * (quarter / 2);
-    if (m.decoder.active_sps->direct_8x8_inference_flag) {
+    if (m.decoder.active_sps->direct_8x8_inference_flag || UniformMotion(m, qx / 4, qy / 4, 2)) {
         predict_partition(m, prediction, qx, qy, 8, 8);
         return;
     }
@@ -380,7 +395,9 @@ void reconstruct_inter(MbDecoder& m)
     const Macroblock& mb = *m.mb;
     const bool bSlice = m.header.slice_type == B_SLICE;
     if (mb.mb_type == kSkipOrDirect) {
-        if (bSlice) {
+        if (bSlice && UniformMotion(m, 0, 0, 4)) {
+            predict_partition(m, prediction, 0, 0, 16, 16);
+        } else if (bSlice) {
             for (int quarter = 0; quarter < 4; ++quarter)
                 predict_direct_quarter(m, prediction, quarter);
         } else {

@@ -67,8 +67,9 @@ Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
     } else if (yN < 0) {
         n = {mbC, addressC};
     }
-    n.x = (xN + size) % size;
-    n.y = (yN + size) % size;
+    // Sizes are powers of two and xN, yN >= -1: a mask is the modulo.
+    n.x = (xN + size) & (size - 1);
+    n.y = (yN + size) & (size - 1);
     return n;
 }
 
