@@ -1,7 +1,7 @@
 // Walks the boxes of an ISO base media file (ISO/IEC 14496-12), plain or fragmented, for its first video track.
 #pragma once
 
-#include "dicomwriter/streams/parsers/containers/piece_joiner.h"
+#include "dicomwriter/streams/parsers/containers/chunk_joiner.h"
 
 #include <optional>
 
@@ -23,7 +23,7 @@ private:
     std::size_t ReadBox(ByteSpan bytes);
     void ReadLeaf(std::uint32_t type, ByteSpan body);
 
-    PieceJoiner m_joiner;
+    ChunkJoiner m_joiner;
     std::uint64_t m_bodyLeft = 0;
     std::uint32_t m_track = 0; // the track that the boxes now passing belong to
     std::optional<std::uint32_t> m_videoTrack;

@@ -1,8 +1,8 @@
 // Takes an MPEG-2 program stream (ISO/IEC 13818-1, 2.5) or an MPEG-1 system stream apart.
 #pragma once
 
+#include "dicomwriter/streams/parsers/containers/chunk_joiner.h"
 #include "dicomwriter/streams/parsers/containers/pes.h"
-#include "dicomwriter/streams/parsers/containers/piece_joiner.h"
 
 namespace vorn {
 
@@ -17,7 +17,7 @@ private:
     std::size_t ReadPayload(ByteSpan bytes);
 
     PayloadSink& m_sink;
-    PieceJoiner m_joiner{kLongestPesHeader};
+    ChunkJoiner m_joiner{kLongestPesHeader};
     ElementaryStream m_stream;
     std::size_t m_payloadLeft = 0;
 };

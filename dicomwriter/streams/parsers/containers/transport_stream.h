@@ -1,8 +1,8 @@
 // Takes an MPEG-2 transport stream (ISO/IEC 13818-1, 2.4) apart.
 #pragma once
 
+#include "dicomwriter/streams/parsers/containers/chunk_joiner.h"
 #include "dicomwriter/streams/parsers/containers/pes.h"
-#include "dicomwriter/streams/parsers/containers/piece_joiner.h"
 
 namespace vorn {
 
@@ -29,7 +29,7 @@ private:
     Track* FindTrack(int pid);
 
     PayloadSink& m_sink;
-    PieceJoiner m_joiner;
+    ChunkJoiner m_joiner;
     std::vector<Track> m_tracks;
     std::optional<std::size_t> m_gap = 0; // bytes between packets; unknown while synchronisation is lost
     std::size_t m_gapLeft = 0;

@@ -1,4 +1,4 @@
-// Lets a parser of contiguous bytes read a stream that arrives in pieces of any size.
+// Lets a parser of contiguous bytes read a stream that arrives in chunks of any size.
 #pragma once
 
 #include "dicomwriter/streams/parsers/bytes.h"
@@ -7,31 +7,31 @@
 
 namespace vorn {
 
-// Pieces are parsed where they lie; only the few bytes around a seam are copied.
-class PieceJoiner {
+// Chunks are parsed where they lie; only the few bytes around a seam are copied.
+class ChunkJoiner {
 public:
     // `longestStep` is the most that a step has to see at once. It bounds the memory.
-    explicit PieceJoiner(std::size_t longestStep) : m_longestStep(longestStep) {}
+    explicit ChunkJoiner(std::size_t longestStep) : m_longestStep(longestStep) {}
 
     // Calls `step` with the unread bytes, never none, for as long as it takes some. It answers how many it took, or 0
     // to see the same bytes again with more behind them.
     template <class Step>
-    void Feed(ByteSpan piece, Step step)
+    void Feed(ByteSpan chunk, Step step)
     {
-        while (!m_seam.empty() && !piece.empty()) {
+        while (!m_seam.empty() && !chunk.empty()) {
             const std::size_t kept = m_seam.size();
-            const ByteSpan borrowed = Head(piece, m_longestStep);
+            const ByteSpan borrowed = Head(chunk, m_longestStep);
             m_seam.insert(m_seam.end(), borrowed.begin(), borrowed.end());
             const std::size_t taken = Drain(m_seam, step);
             if (taken >= kept) {
-                piece = piece.subspan(taken - kept);
+                chunk = chunk.subspan(taken - kept);
                 m_seam.clear();
             } else {
-                piece = piece.subspan(borrowed.size());
+                chunk = chunk.subspan(borrowed.size());
                 m_seam.erase(m_seam.begin(), m_seam.begin() + taken);
             }
         }
-        const ByteSpan rest = piece.subspan(Drain(piece, step));
+        const ByteSpan rest = chunk.subspan(Drain(chunk, step));
         m_seam.insert(m_seam.end(), rest.begin(), rest.end());
     }
 
