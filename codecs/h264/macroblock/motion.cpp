@@ -256,6 +256,24 @@ void set_block(MbDecoder& m, int bx, int by, int list, int refIdx, std::array<in
     set_motion(m, list, {bx, by, 1, 1, kPredBi, 0}, refIdx, mv);
 }
 
+// Calls `derive` for each 4x4 block of the chosen quarters whose motion is derived; with direct_8x8_inference_flag a
+// quarter's corner block stands for the rest of it (8.4.1.2).
+template <class Derive>
+void for_each_direct_block(MbDecoder& m, unsigned quarters, Derive derive)
+{
+    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
+    for (int by = 0; by < 4; ++by) {
+        for (int bx = 0; bx < 4; ++bx) {
+            if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
+                continue;
+            if (inferred && (bx % 2 || by % 2))
+                m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1);
+            else
+                derive(bx, by);
+        }
+    }
+}
+
 void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
 {
     // 8.4.1.2.2: the indices and vectors of the macroblock as one 16x16 partition.
@@ -281,31 +299,21 @@ void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
     if (directZero)
         refIdx[0] = refIdx[1] = 0;
     const bool colShortTerm = !col.is_long_term;
-    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
     // colZeroFlag matters only to a list whose index is 0: otherwise the co-located blocks need not be read.
     const bool readColocated = colShortTerm && !directZero && (refIdx[0] == 0 || refIdx[1] == 0);
     const ColocatedSource source = colocated_source(m, col);
-    for (int by = 0; by < 4; ++by) {
-        for (int bx = 0; bx < 4; ++bx) {
-            if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
+    for_each_direct_block(m, quarters, [&](int bx, int by) {
+        const Colocated c = readColocated ? colocated_block(m, source, bx, by) : Colocated{};
+        const bool colZero =
+            readColocated && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
+        m.Motion(bx, by) = BlockMotion{};
+        for (int list = 0; list < 2; ++list) {
+            if (refIdx[list] < 0)
                 continue;
-            if (inferred && (bx % 2 || by % 2)) {
-                m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
-                continue;
-            }
-            const Colocated c = readColocated ? colocated_block(m, source, bx, by) : Colocated{};
-            const bool colZero =
-                readColocated && c.refIdx == 0 && c.mv[0] >= -1 && c.mv[0] <= 1 && c.mv[1] >= -1 && c.mv[1] <= 1;
-            BlockMotion& motion = m.Motion(bx, by);
-            motion = BlockMotion{};
-            for (int list = 0; list < 2; ++list) {
-                if (refIdx[list] < 0)
-                    continue;
-                const bool zero = directZero || (refIdx[list] == 0 && colZero);
-                set_block(m, bx, by, list, refIdx[list], zero ? std::array{0, 0} : mvp[list]);
-            }
+            const bool zero = directZero || (refIdx[list] == 0 && colZero);
+            set_block(m, bx, by, list, refIdx[list], zero ? std::array{0, 0} : mvp[list]);
         }
-    }
+    });
 }
 
 // 8.4.1.2.3: the entry of list 0 that holds the co-located block's reference: the same picture, the field of the
@@ -326,51 +334,42 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
 {
     const RefPicLists& lists = m.slice.lists;
     const int currentPoc = m.picture.poc;
-    const bool inferred = m.decoder.active_sps->direct_8x8_inference_flag;
     const ColocatedSource source = colocated_source(m, col);
-    for (int by = 0; by < 4; ++by) {
-        for (int bx = 0; bx < 4; ++bx) {
-            if (!(quarters & (1u << (2 * (by / 2) + bx / 2))))
-                continue;
-            if (inferred && (bx % 2 || by % 2)) {
-                m.Motion(bx, by) = m.Motion(bx & ~1, by & ~1); // the corner block stands for its quarter
-                continue;
-            }
-            const Colocated c = colocated_block(m, source, bx, by);
-            // The co-located block's own reference, found in the current list 0 (8.4.1.2.3).
-            int refIdxL0 = 0;
-            if (c.refIdx >= 0) {
-                refIdxL0 = -1;
-                for (int i = 0; i < lists.listXsize[0]; ++i) {
-                    if (lists.listX[0][i] && RefersTo(*lists.listX[0][i], c, m.picture.structure)) {
-                        refIdxL0 = i;
-                        break;
-                    }
-                }
-                Require(refIdxL0 >= 0);
-            }
-            const StorablePicture* ref0 = lists.listX[0][refIdxL0];
-            Require(ref0 != nullptr);
-            // The vertical vector in the current picture's lines.
-            std::array<int, 2> mvCol = c.mv;
-            if (c.scale == ColocatedScale::FrameToField)
-                mvCol[1] /= 2;
-            else if (c.scale == ColocatedScale::FieldToFrame)
-                mvCol[1] *= 2;
-            std::array<int, 2> mvL0 = mvCol;
-            std::array<int, 2> mvL1{};
-            if (!ref0->is_long_term) {
-                const int scale = dist_scale_factor(currentPoc - ref0->poc, col.poc - ref0->poc);
-                for (int k = 0; k < 2; ++k) {
-                    mvL0[k] = (scale * mvCol[k] + 128) >> 8;
-                    mvL1[k] = mvL0[k] - mvCol[k];
+    for_each_direct_block(m, quarters, [&](int bx, int by) {
+        const Colocated c = colocated_block(m, source, bx, by);
+        // The co-located block's own reference, found in the current list 0 (8.4.1.2.3).
+        int refIdxL0 = 0;
+        if (c.refIdx >= 0) {
+            refIdxL0 = -1;
+            for (int i = 0; i < lists.listXsize[0]; ++i) {
+                if (lists.listX[0][i] && RefersTo(*lists.listX[0][i], c, m.picture.structure)) {
+                    refIdxL0 = i;
+                    break;
                 }
             }
-            m.Motion(bx, by) = BlockMotion{};
-            set_block(m, bx, by, 0, refIdxL0, mvL0);
-            set_block(m, bx, by, 1, 0, mvL1);
+            Require(refIdxL0 >= 0);
         }
-    }
+        const StorablePicture* ref0 = lists.listX[0][refIdxL0];
+        Require(ref0 != nullptr);
+        // The vertical vector in the current picture's lines.
+        std::array<int, 2> mvCol = c.mv;
+        if (c.scale == ColocatedScale::FrameToField)
+            mvCol[1] /= 2;
+        else if (c.scale == ColocatedScale::FieldToFrame)
+            mvCol[1] *= 2;
+        std::array<int, 2> mvL0 = mvCol;
+        std::array<int, 2> mvL1{};
+        if (!ref0->is_long_term) {
+            const int scale = dist_scale_factor(currentPoc - ref0->poc, col.poc - ref0->poc);
+            for (int k = 0; k < 2; ++k) {
+                mvL0[k] = (scale * mvCol[k] + 128) >> 8;
+                mvL1[k] = mvL0[k] - mvCol[k];
+            }
+        }
+        m.Motion(bx, by) = BlockMotion{};
+        set_block(m, bx, by, 0, refIdxL0, mvL0);
+        set_block(m, bx, by, 1, 0, mvL1);
+    });
 }
 
 } // namespace
