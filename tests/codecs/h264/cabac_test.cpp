@@ -1,5 +1,6 @@
 #include "codecs/h264/entropy/cabac.h"
 #include "codecs/h264/entropy/cabac_tables.h"
+#include "tests/codecs/h264/writer/cabac_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,102 +11,6 @@ namespace vorn::test {
 namespace {
 
 using namespace h264;
-
-// The arithmetic encoder of clause 9.3.4.2, so that decoding can be held to what was encoded.
-class CabacEncoder {
-public:
-    void Decision(ContextState& context, int bin)
-    {
-        const std::uint32_t rangeLps = kRangeTabLPS[context.state][(m_range >> 6) & 3];
-        m_range -= rangeLps;
-        if (bin != context.mps) {
-            m_low += m_range;
-            m_range = rangeLps;
-            if (context.state == 0)
-                context.mps ^= 1;
-            context.state = kTransIdxLPS[context.state];
-        } else {
-            context.state = static_cast<std::uint16_t>(trans_idx_mps(context.state));
-        }
-        Renormalise();
-    }
-
-    void Bypass(int bin)
-    {
-        m_low <<= 1;
-        if (bin)
-            m_low += m_range;
-        if (m_low >= 1024) {
-            PutBit(1);
-            m_low -= 1024;
-        } else if (m_low < 512) {
-            PutBit(0);
-        } else {
-            m_low -= 512;
-            ++m_outstanding;
-        }
-    }
-
-    void Terminate(int bin)
-    {
-        m_range -= 2;
-        if (!bin) {
-            Renormalise();
-            return;
-        }
-        m_low += m_range;
-        m_range = 2;
-        Renormalise();
-        PutBit(m_low >> 9 & 1);
-        WriteBit(m_low >> 8 & 1);
-        WriteBit(1); // the stop bit
-    }
-
-    std::vector<std::uint8_t> Bytes() const
-    {
-        std::vector<std::uint8_t> bytes((m_bits.size() + 7) / 8);
-        for (std::size_t i = 0; i < m_bits.size(); ++i)
-            bytes[i / 8] |= static_cast<std::uint8_t>(m_bits[i] << (7 - i % 8));
-        return bytes;
-    }
-    int BitCount() const { return static_cast<int>(m_bits.size()); }
-
-private:
-    void Renormalise()
-    {
-        while (m_range < 256) {
-            if (m_low < 256) {
-                PutBit(0);
-            } else if (m_low >= 512) {
-                m_low -= 512;
-                PutBit(1);
-            } else {
-                m_low -= 256;
-                ++m_outstanding;
-            }
-            m_range <<= 1;
-            m_low <<= 1;
-        }
-    }
-
-    void PutBit(int bit)
-    {
-        if (m_first)
-            m_first = false;
-        else
-            WriteBit(bit);
-        for (; m_outstanding > 0; --m_outstanding)
-            WriteBit(1 - bit);
-    }
-
-    void WriteBit(int bit) { m_bits.push_back(bit); }
-
-    std::uint32_t m_low = 0;
-    std::uint32_t m_range = 510;
-    bool m_first = true;
-    int m_outstanding = 0;
-    std::vector<int> m_bits;
-};
 
 enum class Bin {
     Decision,
@@ -150,7 +55,8 @@ TEST(H264Cabac, DecodesWhatTheStandardsEncoderWrote)
         }
         symbols.push_back({Bin::Terminate, 0, 1});
 
-        CabacEncoder encoder;
+        BitWriter coded;
+        CabacEncoder encoder(coded);
         for (const Symbol& s : symbols) {
             if (s.kind == Bin::Decision)
                 encoder.Decision(encoding[s.context], s.value);
@@ -161,8 +67,7 @@ TEST(H264Cabac, DecodesWhatTheStandardsEncoderWrote)
         }
         const std::vector<std::uint8_t> prefix = {0xAB, 0xCD};
         std::vector<std::uint8_t> stream = prefix;
-        const std::vector<std::uint8_t> coded = encoder.Bytes();
-        stream.insert(stream.end(), coded.begin(), coded.end());
+        stream.insert(stream.end(), coded.Payload().begin(), coded.Payload().end());
 
         DecodingEnvironment dep;
         arideco_start(dep, stream.data(), 2, static_cast<int>(stream.size()));
@@ -174,7 +79,7 @@ TEST(H264Cabac, DecodesWhatTheStandardsEncoderWrote)
             ASSERT_EQ(bin, s.value) << "trial " << trial << ", bin " << i;
         }
         // The last terminating bin leaves the engine at the end of what the encoder wrote, stop bit included.
-        EXPECT_EQ(arideco_bit_position(dep), 16 + encoder.BitCount());
+        EXPECT_EQ(arideco_bit_position(dep), 16 + coded.BitCount());
         EXPECT_FALSE(arideco_exhausted(dep));
         for (std::size_t i = 0; i < encoding.size(); ++i) {
             EXPECT_EQ(decoding[i].state, encoding[i].state);

@@ -24,6 +24,10 @@ public:
     BitWriter& Se(std::int64_t value) { return Ue(value > 0 ? 2 * value - 1 : -2 * value); }
 
     bool Aligned() const { return m_count % 8 == 0; }
+    int BitCount() const { return static_cast<int>(m_count); }
+
+    // The bits so far, the last byte filled with zeros.
+    const Bytes& Payload() const { return m_bytes; }
 
     // The whole unit: header byte, the bits so far, the stop bit, and emulation prevention.
     Bytes Unit(int type, int refIdc = 3) const
