@@ -15,7 +15,7 @@ public:
     enum class Mode {
         Read,
         Create,   // fails when the name is taken
-        Temporary // as Create, but the file goes away with this object or with the process
+        Temporary // as Create, but the file goes away with this object, unless it is kept or moved
     };
 
     File(const Path& path, Mode mode);
@@ -33,7 +33,12 @@ public:
     // Returns when the contents are on the disk.
     void Flush();
 
+    // Gives a temporary file the name `target`, in place of any file that has it, and keeps it. It stays open.
+    void MoveTo(const Path& target);
+
 private:
+    Path m_path;
+    bool m_temporary;
     intptr_t m_handle;
 };
 
