@@ -151,11 +151,28 @@ void WriteDataSet(const Element& dataSet, const Sink& sink)
 
 void Save(const Element& dataSet, const Path& path)
 {
-    if (SaveInPlace(dataSet, path))
-        return;
-    ReplacementFile file(path);
-    WriteDataSet(dataSet, [&file](ByteView piece) { file.Write(piece); });
-    file.Commit();
+    const Element* const pixelData = dataSet.Find(tag::PixelData);
+    Spool* const spool = pixelData ? pixelData->GetValue().Backing() : nullptr;
+    try {
+        if (!SaveInPlace(dataSet, path)) {
+            ReplacementFile file(path);
+            WriteDataSet(dataSet, [&file](ByteView piece) { file.Write(piece); });
+            file.Commit();
+        }
+    } catch (...) {
+        if (spool)
+            spool->Keep(true);
+        throw;
+    }
+    if (spool)
+        spool->Keep(false);
+}
+
+std::optional<Path> KeptFileOf(const Element& dataSet)
+{
+    const Element* const pixelData = dataSet.Find(tag::PixelData);
+    const Spool* const spool = pixelData ? pixelData->GetValue().Backing() : nullptr;
+    return spool ? spool->KeptFile() : std::nullopt;
 }
 
 } // namespace vorn::dicom

@@ -27,6 +27,9 @@ public:
     void Read(const Sink& sink) const;
     Bytes ReadAll() const;
 
+    // The spool of this value and its siblings, if they are kept in one.
+    Spool* Backing() const { return m_spool.get(); }
+
     // Where the whole value lies, when it is one piece of a spool.
     Spool* SpoolOf() const { return m_extents.size() == 1 ? m_spool.get() : nullptr; }
     Spool::Extent OnlyExtent() const { return m_extents.front(); }

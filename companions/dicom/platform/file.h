@@ -36,9 +36,15 @@ public:
     // Gives a temporary file the name `target`, in place of any file that has it, and keeps it. It stays open.
     void MoveTo(const Path& target);
 
+    // Whether a temporary file outlives this object, and the process. False when that cannot be had.
+    bool Keep(bool kept) noexcept;
+
+    const Path& Name() const { return m_path; }
+
 private:
     Path m_path;
     bool m_temporary;
+    bool m_kept = false; // where the system does not keep the account
     intptr_t m_handle;
 };
 

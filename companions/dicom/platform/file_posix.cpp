@@ -25,7 +25,7 @@ File::File(const Path& path, Mode mode) : m_path(path), m_temporary(mode == Mode
 File::~File()
 {
     close(m_handle);
-    if (m_temporary)
+    if (m_temporary && !m_kept)
         unlink(m_path.c_str());
 }
 
@@ -70,6 +70,12 @@ void File::MoveTo(const Path& target)
     MoveOver(m_path, target);
     m_path = target;
     m_temporary = false;
+}
+
+bool File::Keep(bool kept) noexcept
+{
+    m_kept = kept;
+    return m_temporary;
 }
 
 void MoveOver(const Path& from, const Path& to)

@@ -116,6 +116,11 @@ void File::MoveTo(const Path& target)
     m_temporary = false;
 }
 
+bool File::Keep(bool kept) noexcept
+{
+    return m_temporary && DeleteOnClose(AsHandle(m_handle), !kept);
+}
+
 void MoveOver(const Path& from, const Path& to)
 {
     Require(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),

@@ -58,6 +58,13 @@ void Spool::BecomeFile(ByteView head, ByteView tail, const Path& target)
     m_sealed = true;
 }
 
+void Spool::Keep(bool kept)
+{
+    m_kept = kept && m_file && m_file->Keep(true);
+    if (!kept && m_file)
+        m_file->Keep(false);
+}
+
 void Spool::WriteAt(uint64_t offset, ByteView bytes)
 {
     if (!m_file)

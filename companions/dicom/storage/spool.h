@@ -48,6 +48,11 @@ public:
     // is no longer its own.
     void BecomeFile(ByteView head, ByteView tail, const Path& target);
 
+    // A spool that holds the only copy of a recording outlives the data set and the process: after a save failed,
+    // until one succeeds.
+    void Keep(bool kept);
+    std::optional<Path> KeptFile() const { return m_kept ? std::optional(m_file->Name()) : std::nullopt; }
+
 private:
     void WriteAt(uint64_t offset, ByteView bytes);
 
@@ -62,6 +67,7 @@ private:
     WriteBuffer m_buffer;
     ReadWindow m_window;
     bool m_sealed = false;
+    bool m_kept = false;
 };
 
 } // namespace vorn::dicom
