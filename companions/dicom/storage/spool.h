@@ -57,7 +57,7 @@ private:
     void WriteAt(uint64_t offset, ByteView bytes);
 
     // Written bytes are put on the disk after every so many.
-    static constexpr uint64_t kFlushEvery = 64 << 20;
+    static constexpr uint64_t kFlushEvery = 16 << 20;
 
     // The buffer's pending bytes are read from memory, so they are safe even when the disk never takes them. The file
     // is made when it is first needed.
