@@ -197,9 +197,10 @@ int get_mem_mv(MotionVectorPair**** mv, int lists, int rows, int columns)
         if (row == rows)
             continue;
         // The rows of the failing list first, then the lists made before it.
-        if (table[list])
+        if (table[list]) {
             free_row_pointers(table[list], row);
-        seam::freeArray(table[list]);
+            seam::freeArray(table[list]);
+        }
         free_mv_array(table, list, rows);
         error(kMotionVectorMemory, "get_mem_mv: mv");
         return kNoArray;
