@@ -146,6 +146,7 @@ int V264_StopDecoder(H264DecoderObject* pDec)
     pDec->dpb = DecodedPictureBuffer{};
     pDec->mb_data = {};
     pDec->slice_groups = SliceGroupMap{};
+    ercFree(pDec, pDec->concealment.errorVar.get());
     pDec->started = false;
     return kOk;
 }
