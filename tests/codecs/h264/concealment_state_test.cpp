@@ -218,14 +218,9 @@ public:
 
     h264w::SliceHeader Header(SliceType type, int firstMb, int frameNum, int pocLsb, int nalRefIdc = 3) const
     {
-        h264w::SliceHeader header;
-        header.type = type;
+        h264w::SliceHeader header = h264w::UnfilteredSlice(type, frameNum, pocLsb, nalRefIdc);
         header.idr = type == SliceType::I;
         header.firstMb = firstMb;
-        header.frameNum = frameNum;
-        header.pocLsb = pocLsb;
-        header.nalRefIdc = nalRefIdc;
-        header.disableDeblocking = 1;
         return header;
     }
 
