@@ -110,25 +110,27 @@ ErcObject QuarterRecord(const MbDecoder& m, int quarter)
 {
     const Macroblock& mb = *m.mb;
     ErcObject record;
-    if (mb.mb_type == kIntra16x16 || mb.mb_type == kIPCM)
-        return record.regionMode = kRegionIntra16x16, record;
-    if (mb.mb_type == kIntra4x4 || mb.mb_type == kSI4x4)
-        return record.regionMode = kRegionIntra4x4, record;
+    if (mb.mb_type == kIntra16x16 || mb.mb_type == kIPCM) {
+        record.regionMode = kRegionIntra16x16;
+        return record;
+    }
+    if (mb.mb_type == kIntra4x4 || mb.mb_type == kSI4x4) {
+        record.regionMode = kRegionIntra4x4;
+        return record;
+    }
     const bool bSlice = m.header.slice_type == B_SLICE;
-    int list = 0;
+    if (!bSlice && mb.mb_type == kSkipOrDirect)
+        return record; // copied in place
+    const BlockMotion& topLeft = m.picture.Motion(4 * m.mbX + 2 * (quarter % 2), 4 * m.mbY + 2 * (quarter / 2));
+    const int list = bSlice && mb.quarter_pred_dir[quarter] == kPredL1 ? 1 : 0;
     if (bSlice) {
         record.regionMode = kRegionInterSplit;
-        list = mb.quarter_pred_dir[quarter] == kPredL1 ? 1 : 0;
         record.mv = MeanVector(m, quarter, list);
-    } else if (mb.mb_type == kSkipOrDirect) {
-        return record; // copied in place
     } else {
         record.regionMode = mb.mb_type == kInter16x16 ? kRegionInter16x16 : kRegionInterSplit;
-        const BlockMotion& topLeft = m.picture.Motion(4 * m.mbX + 2 * (quarter % 2), 4 * m.mbY + 2 * (quarter / 2));
-        record.mv = SplitBelow8x8(m, quarter) ? MeanVector(m, quarter, 0)
-                                              : std::array<int, 2>{topLeft.mv[0][0], topLeft.mv[0][1]};
+        record.mv = SplitBelow8x8(m, quarter) ? MeanVector(m, quarter, list)
+                                              : std::array<int, 2>{topLeft.mv[list][0], topLeft.mv[list][1]};
     }
-    const BlockMotion& topLeft = m.picture.Motion(4 * m.mbX + 2 * (quarter % 2), 4 * m.mbY + 2 * (quarter / 2));
     record.ref = std::max<int>(topLeft.ref_idx[list], 0);
     return record;
 }
