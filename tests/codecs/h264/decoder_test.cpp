@@ -130,6 +130,33 @@ TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
     EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(partitionA(pps, kMaxMapUnits)), read), kRefused);
 }
 
+// A field may have 32 references in each list, no more: the lists and the weight tables hold that many.
+TEST(H264Decoder, RefusesMoreReferencesThanAFieldMayHave)
+{
+    h264w::Sps sps;
+    sps.profile = 77;
+    sps.frameMbsOnly = false;
+    sps.heightMapUnits = 2;
+    sps.maxRefFrames = 4;
+    h264w::Pps pps;
+    pps.weightedPred = true;
+    for (const int active : {32, 33}) {
+        DecoderPtr decoder(V264_CreateDecoderObject());
+        V264_StartDecoder(decoder.get());
+        ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WriteSps(sps))), kOk);
+        ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WritePps(pps))), kOk);
+        h264w::SliceHeader header = h264w::UnfilteredSlice(h264w::SliceType::P, 1, 2, 2);
+        header.field = true;
+        header.activeL0 = active;
+        BitWriter bits;
+        h264w::WriteSliceHeader(bits, sps, pps, header);
+        bits.Ue(0); // mb_skip_run
+        EXPECT_EQ(start_slice(decoder.get(), *MakeNalu(bits.Unit(NALU_TYPE_SLICE, 2)), nullptr, nullptr),
+                  active == 32 ? kOk : kRefused)
+            << active;
+    }
+}
+
 TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)
 {
     const Bytes sps = BitWriter()
