@@ -252,9 +252,9 @@ void ercFree(H264DecoderObject* pDec, ErcVariables* errorVar)
     state.erc_object_list = {};
 }
 
-void ercStoreMbMotion(H264DecoderObject* pDec, const MbDecoder& m)
+void ercStoreMbMotion(const MbDecoder& m)
 {
-    ConcealmentState& state = pDec->concealment;
+    ConcealmentState& state = m.decoder.concealment;
     const auto first = static_cast<std::size_t>(kBlocksPerMb) * static_cast<std::size_t>(m.address);
     if (!Active(state.errorVar.get()) || first + kBlocksPerMb > state.erc_object_list.size())
         return;

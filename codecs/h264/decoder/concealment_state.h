@@ -85,8 +85,8 @@ void ercMarkMbConcealed(int currMBNum, int comp, int picSizeX, ErcVariables* err
 void ercSetEnabled(ErcVariables* errorVar, int flag);
 void ercFree(H264DecoderObject* pDec, ErcVariables* errorVar);
 
-// Records the four quarters of the macroblock just decoded.
-void ercStoreMbMotion(H264DecoderObject* pDec, const MbDecoder& m);
+// Records the four quarters of the macroblock just decoded, in its decoder.
+void ercStoreMbMotion(const MbDecoder& m);
 
 void set_ec_flag(H264DecoderObject* pDec, int se);
 void reset_ec_flags(H264DecoderObject* pDec);

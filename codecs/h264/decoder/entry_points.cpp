@@ -48,9 +48,8 @@ int V264_ProcessNalu(H264DecoderObject* pDec, const NALU& nalu)
         // The header is read for what it tells; the slice itself cannot be decoded without its other partitions.
         PartitionAHeader partition;
         read_slice_header(pDec, nalu, partition);
-        TraceFormat("\n h264 error: this is a multi-partition streams..disabel USE_ONE_PARTITION ");
-        return kRefused;
     }
+        [[fallthrough]];
     case NALU_TYPE_DPB:
     case NALU_TYPE_DPC:
         TraceFormat("\n h264 error: this is a multi-partition streams..disabel USE_ONE_PARTITION ");

@@ -50,7 +50,7 @@ void finish_macroblock(MbDecoder& m)
     m.mb->ei_flag = false;
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     ++m.decoder.current.decoded_mbs;
-    ercStoreMbMotion(&m.decoder, m);
+    ercStoreMbMotion(m);
 }
 
 Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
