@@ -83,17 +83,16 @@ constexpr std::uint32_t kFlaggedWith[kEcFlags] = {
     Classes({17}),
 };
 
-// The rounded mean of a quarter's four 4x4 vectors, rounded as (a + b + c + d + 2) / 4 towards zero.
-std::array<int, 2> MeanVector(const MbDecoder& m, int quarter, int list)
+// The mean of a quarter's four 4x4 vectors of `list`, rounded as (a + b + c + d + 2) / 4 towards zero; `topLeft` is
+// the quarter's first block in a motion field `stride` blocks wide.
+std::array<int, 2> MeanVector(const BlockMotion* topLeft, std::size_t stride, int list)
 {
-    const int bx = 2 * (quarter % 2);
-    const int by = 2 * (quarter / 2);
-    std::array<int, 2> sum{2, 2};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
-            for (int c = 0; c < 2; ++c)
-                sum[c] += m.picture.Motion(4 * m.mbX + bx + x, 4 * m.mbY + by + y).mv[list][c];
-    return {sum[0] / 4, sum[1] / 4};
+    const BlockMotion* below = topLeft + stride;
+    std::array<int, 2> mean{};
+    for (int c = 0; c < 2; ++c)
+        mean[c] =
+            (topLeft[0].mv[list][c] + topLeft[1].mv[list][c] + below[0].mv[list][c] + below[1].mv[list][c] + 2) / 4;
+    return mean;
 }
 
 bool SplitBelow8x8(const MbDecoder& m, int quarter)
@@ -106,32 +105,38 @@ bool SplitBelow8x8(const MbDecoder& m, int quarter)
     return width < 2 || height < 2;
 }
 
-ErcObject QuarterRecord(const MbDecoder& m, int quarter)
+// The region mode that covers every quarter of an intra or a skipped P macroblock, which have no motion; else -1.
+int MotionlessRegion(const MbDecoder& m)
+{
+    switch (m.mb->mb_type) {
+    case kIntra16x16:
+    case kIPCM:
+        return kRegionIntra16x16;
+    case kIntra4x4:
+    case kSI4x4:
+        return kRegionIntra4x4;
+    case kSkipOrDirect:
+        return m.header.slice_type == B_SLICE ? -1 : kRegionInterCopy;
+    default:
+        return -1;
+    }
+}
+
+ErcObject InterQuarter(const MbDecoder& m, int quarter, const BlockMotion* topLeft, std::size_t stride)
 {
     const Macroblock& mb = *m.mb;
     ErcObject record;
-    if (mb.mb_type == kIntra16x16 || mb.mb_type == kIPCM) {
-        record.regionMode = kRegionIntra16x16;
-        return record;
-    }
-    if (mb.mb_type == kIntra4x4 || mb.mb_type == kSI4x4) {
-        record.regionMode = kRegionIntra4x4;
-        return record;
-    }
-    const bool bSlice = m.header.slice_type == B_SLICE;
-    if (!bSlice && mb.mb_type == kSkipOrDirect)
-        return record; // copied in place
-    const BlockMotion& topLeft = m.picture.Motion(4 * m.mbX + 2 * (quarter % 2), 4 * m.mbY + 2 * (quarter / 2));
-    const int list = bSlice && mb.quarter_pred_dir[quarter] == kPredL1 ? 1 : 0;
-    if (bSlice) {
+    int list = 0;
+    if (m.header.slice_type == B_SLICE) {
+        list = mb.quarter_pred_dir[quarter] == kPredL1 ? 1 : 0;
         record.regionMode = kRegionInterSplit;
-        record.mv = MeanVector(m, quarter, list);
+        record.mv = MeanVector(topLeft, stride, list);
     } else {
         record.regionMode = mb.mb_type == kInter16x16 ? kRegionInter16x16 : kRegionInterSplit;
-        record.mv = SplitBelow8x8(m, quarter) ? MeanVector(m, quarter, list)
-                                              : std::array<int, 2>{topLeft.mv[list][0], topLeft.mv[list][1]};
+        record.mv = SplitBelow8x8(m, quarter) ? MeanVector(topLeft, stride, 0)
+                                              : std::array<int, 2>{topLeft->mv[0][0], topLeft->mv[0][1]};
     }
-    record.ref = std::max<int>(topLeft.ref_idx[list], 0);
+    record.ref = std::max<int>(topLeft->ref_idx[list], 0);
     return record;
 }
 
@@ -258,10 +263,20 @@ void ercStoreMbMotion(const MbDecoder& m)
     const auto first = static_cast<std::size_t>(kBlocksPerMb) * static_cast<std::size_t>(m.address);
     if (!Active(state.errorVar.get()) || first + kBlocksPerMb > state.erc_object_list.size())
         return;
+    ErcObject* records = &state.erc_object_list[first];
+    if (const int region = MotionlessRegion(m); region >= 0) {
+        for (int quarter = 0; quarter < kBlocksPerMb; ++quarter) {
+            records[quarter] = ErcObject{};
+            records[quarter].regionMode = region;
+        }
+        return;
+    }
+    const auto stride = static_cast<std::size_t>(m.picture.block_width);
+    const BlockMotion* blocks = &m.picture.Motion(4 * m.mbX, 4 * m.mbY);
     for (int quarter = 0; quarter < kBlocksPerMb; ++quarter) {
-        const ErcObject record = QuarterRecord(m, quarter);
-        state.erc_object_list[first + quarter] = record;
-        state.erc_mvperMB += std::abs(record.mv[0]) + std::abs(record.mv[1]);
+        const BlockMotion* topLeft = blocks + 2 * stride * static_cast<std::size_t>(quarter / 2) + 2 * (quarter % 2);
+        records[quarter] = InterQuarter(m, quarter, topLeft, stride);
+        state.erc_mvperMB += std::abs(records[quarter].mv[0]) + std::abs(records[quarter].mv[1]);
     }
 }
 
