@@ -238,6 +238,7 @@ public:
     }
 
     void End() { V264_EndDecoder(m_decoder.get()); }
+    void Stop() { V264_StopDecoder(m_decoder.get()); }
 
     const h264w::Sps& Sps() const { return m_sps; }
     const h264w::Pps& Pps() const { return m_pps; }
@@ -273,6 +274,9 @@ TEST(H264ConcealmentRecords, WholeSlicesAreCorrect)
     EXPECT_EQ(Conditions(decoding.Maps()), std::vector<int>(kMbs, kErcCorrect));
     EXPECT_EQ(decoding.Maps().nOfCorruptedSegments, 0);
     EXPECT_EQ(decoding.Maps().currSegment, 3);
+    decoding.Stop();
+    EXPECT_FALSE(decoding.State().errorVar);
+    EXPECT_TRUE(decoding.State().erc_object_list.empty());
 }
 
 // What no slice brought is concealed; a slice that breaks is a lost segment, and what it decoded before the break
