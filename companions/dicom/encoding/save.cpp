@@ -3,6 +3,7 @@
 #include "companions/dicom/encoding/element_writer.h"
 #include "companions/dicom/encoding/file_format.h"
 #include "companions/dicom/encoding/meta_group.h"
+#include "companions/dicom/error.h"
 #include "companions/dicom/standard/transfer_syntax.h"
 #include "companions/dicom/storage/replacement_file.h"
 #include "companions/dicom/values/ascii.h"
@@ -138,8 +139,14 @@ bool SaveInPlace(const Element& dataSet, const Path& path)
     const Bytes padding = PaddingElements(Spool::kHeadRoom - head.size() - pixels.size());
     head.insert(head.end(), padding.begin(), padding.end());
     head.insert(head.end(), pixels.begin(), pixels.end());
-    spool->BecomeFile(head, after, path);
-    return true;
+    // The spool may lie on another volume than the target, or the target refuse to go; the copy then has its turn,
+    // and reports what still stands in the way.
+    try {
+        spool->BecomeFile(head, after, path);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 } // namespace

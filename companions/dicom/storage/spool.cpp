@@ -72,8 +72,9 @@ void Spool::WriteAt(uint64_t offset, ByteView bytes)
     if (!m_flush)
         m_flush.emplace(*m_file);
     m_file->WriteAt(offset, bytes);
-    if (offset + bytes.size() >= m_flushedUpTo + kFlushEvery) {
-        m_flushedUpTo = offset + bytes.size();
+    // Only a large piece passes the buffer; what it gathers from small ones is never this large.
+    if (bytes.size() >= kPieceSize && (m_unflushed += bytes.size()) >= kFlushEvery) {
+        m_unflushed = 0;
         m_flush->Request();
     }
 }

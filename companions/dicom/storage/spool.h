@@ -56,14 +56,15 @@ public:
 private:
     void WriteAt(uint64_t offset, ByteView bytes);
 
-    // Written bytes are put on the disk after every so many.
+    // Large frames are put on the disk after every so many bytes of them. Small ones are left to the save: they come
+    // many to a second, and a flush holds up the next ones where the system serialises it with their other calls.
     static constexpr uint64_t kFlushEvery = 16 << 20;
 
     // The buffer's pending bytes are read from memory, so they are safe even when the disk never takes them. The file
     // is made when it is first needed.
     std::optional<File> m_file;
     std::optional<BackgroundFlush> m_flush;
-    uint64_t m_flushedUpTo = kHeadRoom;
+    uint64_t m_unflushed = 0;
     WriteBuffer m_buffer;
     ReadWindow m_window;
     bool m_sealed = false;

@@ -229,6 +229,27 @@ TEST(DicomPixelData, ALargeRecordingBecomesItsFileWithoutACopy)
     }
 }
 
+#ifndef _WIN32
+
+// A spool that cannot be moved onto the target, here since it lies in another file system, is copied.
+TEST(DicomPixelData, ALargeRecordingOnAnotherVolumeIsCopied)
+{
+    const std::string earlier = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", "/dev/shm", 1);
+    DataSet dataSet;
+    VDicomElement* const pixelData = dataSet.DescribePixels(1000, 1000, 3);
+    const Bytes frame = NoiseBytes(3'000'000);
+    for (int index = 0; index < 3; ++index)
+        ASSERT_TRUE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size(), index));
+    earlier.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", earlier.c_str(), 1);
+
+    const Scratch scratch;
+    ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+    EXPECT_TRUE(ContentsOf(scratch / "file").starts_with("False "));
+}
+
+#endif
+
 // Pixel data that was changed after it was spooled is copied, as it is now.
 TEST(DicomPixelData, ALargeValueThatWasChangedIsCopied)
 {
