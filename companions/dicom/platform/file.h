@@ -44,7 +44,7 @@ public:
 private:
     Path m_path;
     bool m_temporary;
-    bool m_kept = false; // where the system does not keep the account
+    bool m_kept = false; // Windows keeps this in the file itself, as its disposition
     intptr_t m_handle;
 };
 
