@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 namespace vorn::jpeg {
 namespace {
 
@@ -282,6 +284,73 @@ TEST(JpegTiles, AListOrATileThatDoesNotFitTheImageIsRefused)
         const Rect region = Intersection(row.region, whole);
         JpegBitmap bitmap(region.Width(), -region.Height(), 8);
         EXPECT_EQ(DecodeTiled(bytes, container, row.region, bitmap), row.result);
+    }
+}
+
+Bytes SegmentBytes(int marker, const Bytes& body)
+{
+    Bytes bytes{0xFF, static_cast<std::uint8_t>(marker), 0, 0};
+    PutBig16(bytes, 2, static_cast<int>(body.size() + 2));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// A container may keep the tables apart, marked by a "WANG" comment, with tiles that carry none: after four table
+// segments (a one-component frame header counts as two) the headers go on at the first tile, past whatever lies
+// between.
+TEST(JpegTiles, AWangCommentLeadsFromTheTablesToTheFirstTile)
+{
+    const TiledStream stream = EncodeTiled(Photograph(75, 41, 1), kSetGrey, 32, 16, kDialectJpeg, 0);
+    const Image expected = DecodeRegion(stream, {0, 0, 75, 41}, 8);
+    const Bytes huffman = HeaderSegment(stream.bytes, kDht).body;
+    const std::size_t dcLength = 17 + std::accumulate(huffman.begin() + 1, huffman.begin() + 17, std::size_t{0});
+    const Bytes dc = SegmentBytes(kDht, Bytes(huffman.begin(), huffman.begin() + std::ptrdiff_t(dcLength)));
+    const Bytes ac = SegmentBytes(kDht, Bytes(huffman.begin() + std::ptrdiff_t(dcLength), huffman.end()));
+    const Bytes frame = SegmentBytes(kSof0, HeaderSegment(stream.bytes, kSof0).body);
+    const Bytes bogusFrame{0xFF, kSof0, 0x00, 0x03, 0x08}; // what a decoder that read on would stop at
+
+    const auto contained = [&](const Bytes& comment, const Bytes& lastTables, bool firstTileBehind) {
+        Bytes bytes{0xFF, kSoi};
+        for (const Bytes& part :
+             {SegmentBytes(kCom, comment), SegmentBytes(kDqt, HeaderSegment(stream.bytes, kDqt).body), dc, ac,
+              lastTables, bogusFrame})
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        Container container = ContainerOf(stream);
+        for (int index = 0; index < TileCount(stream); ++index) {
+            Bytes tile = TileBytes(stream, index);
+            if (index == 0) // the first tile without its tables
+                tile.erase(tile.begin() + 2, tile.begin() + std::ptrdiff_t(HeaderSegment(tile, kSof0).position));
+            container.tiles.tileOffsets[index] = index == 0 && firstTileBehind ? 0 : bytes.size();
+            container.tiles.tileLengths[index] = tile.size();
+            bytes.insert(bytes.end(), tile.begin(), tile.end());
+        }
+        return std::pair{bytes, container};
+    };
+    Bytes twoTables = dc;
+    twoTables.insert(twoTables.end(), ac.begin(), ac.end());
+    const Bytes wang = TextBytes(std::string_view("WANG\0\0", 6));
+    const struct {
+        const char* what;
+        Bytes comment;
+        Bytes lastTables;
+        bool firstTileBehind;
+        int result;
+    } kCases[] = {
+        {"four tables", wang, twoTables, false, kOk},
+        {"two tables and a frame", wang, frame, false, kOk},
+        {"no such comment", TextBytes(std::string_view("WANT\0\0", 6)), twoTables, false, kBadFormat},
+        {"a comment of another length", TextBytes("WANG and more"), frame, false, kBadFormat},
+        // Going back would read the same comment again, and again.
+        {"a first tile behind the tables", wang, frame, true, kBadFormat},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.what);
+        const auto [bytes, container] = contained(row.comment, row.lastTables, row.firstTileBehind);
+        JpegBitmap bitmap(75, -41, 8);
+        ASSERT_EQ(DecodeTiled(bytes, container, {0, 0, 75, 41}, bitmap), row.result);
+        if (row.result == kOk) {
+            EXPECT_EQ(bitmap.ToImage(), expected);
+        }
     }
 }
 
