@@ -9,6 +9,8 @@
 namespace vorn::jpeg {
 namespace {
 
+constexpr int kMaxTiledSide = 1 << 29; // so that no tile's edge overflows
+
 std::int64_t ListedTiles(const TileList& tiles)
 {
     return static_cast<std::int64_t>(std::min(tiles.tileOffsets.size(), tiles.tileLengths.size()));
@@ -173,8 +175,9 @@ void JpegSetFrameSize(JpegState& state, int width, int height, bool following)
         state.tileWidth = width;
         state.tileHeight = height;
     }
+    // Rows past the tile's own are never shown, and cutting them keeps the tile's store to the tile's size.
     tiles.codedWidth = width;
-    tiles.codedHeight = height;
+    tiles.codedHeight = std::min(height, state.tileHeight);
 }
 
 void JpegPrepareTiles(JpegState& state)
@@ -187,10 +190,9 @@ void JpegPrepareTiles(JpegState& state)
     }
     Require(state.dialect != kDialectQzr, kBadFormat);
     Require(state.width > 0 && state.height > 0, kBadImageSize);
+    Require(std::max(state.width, state.height) <= kMaxTiledSide, kBadImageSize);
     Require(state.tileWidth > 0 && state.tileHeight > 0, kBadTileSize);
     Require(state.tileWidth >= state.width || state.tileWidth % state.mcuWidth == 0, kBadTileSize);
-    state.tileWidth = std::min(state.tileWidth, state.width);
-    state.tileHeight = std::min(state.tileHeight, state.height);
 
     // The first tile's coded data follows the headers just read.
     TileList& tiles = state.tiles;
