@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <numeric>
 
 namespace vorn::jpeg {
@@ -28,7 +29,7 @@ struct TiledStream {
 };
 
 TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
-                        std::uint32_t flags)
+                        std::uint32_t flags, int quality = 6)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateReset(*state, samplingSet);
@@ -37,7 +38,7 @@ TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int 
     state->height = state->frameHeight = image.height;
     state->tileWidth = tileWidth;
     state->tileHeight = tileHeight;
-    state->quality = 6;
+    state->quality = quality;
     state->flags |= flags;
     Bytes stream(1 << 20);
     JpegAttachMemoryTarget(*state, stream);
@@ -68,18 +69,29 @@ Bytes TileBytes(const TiledStream& stream, int index)
     return {first, first + static_cast<std::ptrdiff_t>(stream.tiles.tileLengths.at(index))};
 }
 
-// A segment of the headers before the coded data, which may be masked.
-Segment HeaderSegment(const Bytes& stream, int marker)
+// The first segment of the headers, before the coded data that may be masked, whose marker `wanted` picks.
+Segment FirstHeaderSegment(const Bytes& stream, const std::function<bool(int)>& wanted)
 {
     for (std::size_t at = 2; at + 4 <= stream.size();) {
         const std::size_t end = at + 2 + (stream[at + 2] << 8 | stream[at + 3]);
-        if (stream[at + 1] == marker)
-            return {marker, at, Bytes(stream.begin() + std::ptrdiff_t(at + 4), stream.begin() + std::ptrdiff_t(end))};
+        if (wanted(stream[at + 1]))
+            return {stream[at + 1], at,
+                    Bytes(stream.begin() + std::ptrdiff_t(at + 4), stream.begin() + std::ptrdiff_t(end))};
         if (stream[at + 1] == kSos)
             break;
         at = end;
     }
-    throw std::runtime_error("no marker " + std::to_string(marker) + " in the headers");
+    throw std::runtime_error("no such segment in the headers");
+}
+
+Segment HeaderSegment(const Bytes& stream, int marker)
+{
+    return FirstHeaderSegment(stream, [marker](int found) { return found == marker; });
+}
+
+Segment FrameSegment(const Bytes& stream)
+{
+    return FirstHeaderSegment(stream, [](int marker) { return IsFrame(marker); });
 }
 
 std::size_t SegmentEnd(const Segment& segment)
@@ -95,7 +107,13 @@ void PutBig16(Bytes& bytes, std::size_t at, int value)
 
 // A small writer of the ordinary stream of one tile: the first tile's headers, with the frame's size made the tile's,
 // and the tile's own coded data, unmasked.
-Bytes OrdinaryTile(const TiledStream& stream, int index)
+struct Ordinary {
+    Bytes bytes;
+    int width;
+    int height;
+};
+
+Ordinary OrdinaryTile(const TiledStream& stream, int index)
 {
     const bool masked = stream.dialect == kDialectMaskedTiles;
     const bool headed = !masked && !(stream.flags & kTilesShareHeaders);
@@ -107,25 +125,24 @@ Bytes OrdinaryTile(const TiledStream& stream, int index)
         JpegUnmaskRange(tile, 0, {index == 0 ? firstData : 0, kEndOfStream});
 
     Bytes ordinary(stream.bytes.begin(), stream.bytes.begin() + static_cast<std::ptrdiff_t>(SegmentEnd(sos)));
+    const Segment sof = FrameSegment(stream.bytes);
     const Rect rect = TileRect(stream, index);
     int width = stream.flags & kContained ? stream.tileWidth : rect.Width();
     int height = rect.Height();
     std::size_t data = index == 0 ? firstData : 0;
-    if (headed && index != 0) {
-        const Segment own = HeaderSegment(tile, kSof0);
+    if (index == 0 || headed) {
+        const Segment own = index == 0 ? sof : FrameSegment(tile);
         height = own.body[1] << 8 | own.body[2];
         width = own.body[3] << 8 | own.body[4];
-        data = SegmentEnd(HeaderSegment(tile, kSos));
+        if (index != 0)
+            data = SegmentEnd(HeaderSegment(tile, kSos));
     }
-    const Segment sof = HeaderSegment(stream.bytes, kSof0);
-    if (index != 0) {
-        PutBig16(ordinary, sof.position + 5, height);
-        PutBig16(ordinary, sof.position + 7, width);
-    }
+    PutBig16(ordinary, sof.position + 5, height);
+    PutBig16(ordinary, sof.position + 7, width);
     ordinary.insert(ordinary.end(), tile.begin() + static_cast<std::ptrdiff_t>(data), tile.end());
     if (ordinary.end()[-2] != 0xFF || ordinary.end()[-1] != kEoi)
         ordinary.insert(ordinary.end(), {0xFF, kEoi});
-    return ordinary;
+    return {ordinary, width, height};
 }
 
 struct Container {
@@ -143,7 +160,7 @@ Container ContainerOf(const TiledStream& stream)
 }
 
 int DecodeTiled(const Bytes& bytes, const Container& container, const Rect& region, JpegBitmap& bitmap,
-                int outputFormat = 0)
+                std::uint32_t flags2 = 0)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateResetDefault(*state);
@@ -153,7 +170,7 @@ int DecodeTiled(const Bytes& bytes, const Container& container, const Rect& regi
     state->height = container.height;
     state->tiles = container.tiles;
     state->region = region;
-    state->outputFormat = outputFormat;
+    state->flags2 |= flags2;
     JpegAttachMemorySource(*state, bytes);
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
@@ -161,10 +178,10 @@ int DecodeTiled(const Bytes& bytes, const Container& container, const Rect& regi
     return JpegDecodeRows(*state, bitmap.Rows(), progress);
 }
 
-Image DecodeRegion(const TiledStream& stream, const Rect& region, int bitsPerPixel)
+Image DecodeRegion(const TiledStream& stream, const Rect& region, int bitsPerPixel, std::uint32_t flags2 = 0)
 {
     JpegBitmap bitmap(region.Width(), -region.Height(), bitsPerPixel, 0x5A);
-    EXPECT_EQ(DecodeTiled(stream.bytes, ContainerOf(stream), region, bitmap), kOk);
+    EXPECT_EQ(DecodeTiled(stream.bytes, ContainerOf(stream), region, bitmap, flags2), kOk);
     return bitmap.ToImage();
 }
 
@@ -176,6 +193,10 @@ TEST(JpegTiles, EachTileDecodesAsAnotherDecoderDecodesItsOrdinaryStream)
         const char* what;
         TiledStream stream;
         int bitsPerPixel;
+        double minimumDb = 44;
+        std::function<Image(const Bytes&, const Image&)> peer = [](const Bytes& tile, const Image&) {
+            return DecodeWithDjpeg(tile);
+        };
     } kCases[] = {
         // Tiles at the right and bottom edges are narrower and shorter than the others.
         {"grey", EncodeTiled(grey, kSetGrey, 32, 16, kDialectJpeg, 0), 8},
@@ -184,19 +205,23 @@ TEST(JpegTiles, EachTileDecodesAsAnotherDecoderDecodesItsOrdinaryStream)
         // A tile height that is not a whole number of MCU rows.
         {"4:2:2 masked", EncodeTiled(colour, kSetYcc422, 16, 20, kDialectMaskedTiles, 0), 24},
         {"4:4:4 one scan", EncodeTiled(colour, kSetYcc444, 24, 16, kDialectJpeg, kTilesShareHeaders), 24},
+        {"lossless", EncodeTiled(grey, kSetLossless8, 24, 16, kDialectJpeg, kLossless, kLosslessQuality), 8, kExact,
+         DecodeWithDcmtk},
     };
     for (const auto& row : kCases) {
         SCOPED_TRACE(row.what);
         const TiledStream& stream = row.stream;
         ASSERT_EQ(std::ssize(stream.tiles.tileOffsets), TileCount(stream));
         const Image whole = DecodeRegion(stream, {0, 0, stream.width, stream.height}, row.bitsPerPixel);
+        EXPECT_EQ(DecodeRegion(stream, {0, 0, stream.width, stream.height}, row.bitsPerPixel, kUseThreads), whole);
         for (int index = 0; index < TileCount(stream); ++index) {
             SCOPED_TRACE(index);
             const Rect tile = TileRect(stream, index);
-            const Image expected =
-                Crop(DecodeWithDjpeg(OrdinaryTile(stream, index)), {0, 0, tile.Width(), tile.Height()});
+            const Ordinary ordinary = OrdinaryTile(stream, index);
+            const Image shape(ordinary.width, ordinary.height, row.bitsPerPixel / 8);
+            const Image expected = Crop(row.peer(ordinary.bytes, shape), {0, 0, tile.Width(), tile.Height()});
             const Image decoded = DecodeRegion(stream, tile, row.bitsPerPixel);
-            EXPECT_GE(Psnr(expected, decoded), 44);
+            EXPECT_GE(Psnr(expected, decoded), row.minimumDb);
             EXPECT_EQ(decoded, Crop(whole, tile));
         }
         // Regions across tile edges, and one that leaves whole tiles out on every side.
@@ -242,7 +267,7 @@ TEST(JpegTiles, AListOrATileThatDoesNotFitTheImageIsRefused)
     const TiledStream stream = EncodeTiled(Photograph(75, 41, 1), kSetGrey, 32, 16, kDialectJpeg, 0);
     const Rect whole{0, 0, 75, 41};
     const auto sofOf = [&](int tile) {
-        return stream.tiles.tileOffsets[tile] + HeaderSegment(TileBytes(stream, tile), kSof0).position;
+        return stream.tiles.tileOffsets[tile] + FrameSegment(TileBytes(stream, tile)).position;
     };
     const struct {
         const char* what;
@@ -306,7 +331,7 @@ TEST(JpegTiles, AWangCommentLeadsFromTheTablesToTheFirstTile)
     const std::size_t dcLength = 17 + std::accumulate(huffman.begin() + 1, huffman.begin() + 17, std::size_t{0});
     const Bytes dc = SegmentBytes(kDht, Bytes(huffman.begin(), huffman.begin() + std::ptrdiff_t(dcLength)));
     const Bytes ac = SegmentBytes(kDht, Bytes(huffman.begin() + std::ptrdiff_t(dcLength), huffman.end()));
-    const Bytes frame = SegmentBytes(kSof0, HeaderSegment(stream.bytes, kSof0).body);
+    const Bytes frame = SegmentBytes(kSof0, FrameSegment(stream.bytes).body);
     const Bytes bogusFrame{0xFF, kSof0, 0x00, 0x03, 0x08}; // what a decoder that read on would stop at
 
     const auto contained = [&](const Bytes& comment, const Bytes& lastTables, bool firstTileBehind) {
@@ -319,7 +344,7 @@ TEST(JpegTiles, AWangCommentLeadsFromTheTablesToTheFirstTile)
         for (int index = 0; index < TileCount(stream); ++index) {
             Bytes tile = TileBytes(stream, index);
             if (index == 0) // the first tile without its tables
-                tile.erase(tile.begin() + 2, tile.begin() + std::ptrdiff_t(HeaderSegment(tile, kSof0).position));
+                tile.erase(tile.begin() + 2, tile.begin() + std::ptrdiff_t(FrameSegment(tile).position));
             container.tiles.tileOffsets[index] = index == 0 && firstTileBehind ? 0 : bytes.size();
             container.tiles.tileLengths[index] = tile.size();
             bytes.insert(bytes.end(), tile.begin(), tile.end());
