@@ -66,23 +66,34 @@ JpegBitmap DecodeAs(const Bytes& stream, int width, int height, const PixelSize&
 TEST(JpegPixelSizes, SmallPixelsAreTheOtherDecodersPixelsReducedByTheirRule)
 {
     const Image grey = Photograph(75, 41, 1);
+    const Image deep = Photograph(75, 41, 1, 12);
     const Image colour = Photograph(75, 41, 3);
     // The palette's blue has two bits where red and green have three.
     const auto paletteBlue = [](int value, int x, int y) { return kPalette.reduce(value, x, y) >> 1; };
+    const auto djpeg = [](const Bytes& stream) { return DecodeWithDjpeg(stream); };
+    // Twelve bits are shown by their top eight, rounded.
+    const auto dcmtk = [&](const Bytes& stream) {
+        Image eight = DecodeWithDcmtk(stream, deep);
+        for (std::uint16_t& sample : eight.samples)
+            sample = static_cast<std::uint16_t>(std::min((sample + 8) / 16, 255));
+        return eight;
+    };
     const struct {
         const char* what;
         Bytes stream;
         const PixelSize& size;
+        std::function<Image(const Bytes&)> peer;
     } kCases[] = {
-        {"grey", EncodeWithCjpeg(grey, "-grayscale"), kFourBits},
-        {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), kFourBits},
-        {"4:4:4", EncodeWithCjpeg(colour, "-sample 1x1"), kFourBits},
-        {"1x2", EncodeWithCjpeg(colour, "-sample 1x2"), kWords},
-        {"4:2:2", EncodeWithCjpeg(colour, "-sample 2x1"), kPalette},
+        {"grey", EncodeWithCjpeg(grey, "-grayscale"), kFourBits, djpeg},
+        {"12-bit grey", EncodeWithDcmtk(deep, "+ee"), kFourBits, dcmtk},
+        {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), kFourBits, djpeg},
+        {"4:4:4", EncodeWithCjpeg(colour, "-sample 1x1"), kFourBits, djpeg},
+        {"1x2", EncodeWithCjpeg(colour, "-sample 1x2"), kWords, djpeg},
+        {"4:2:2", EncodeWithCjpeg(colour, "-sample 2x1"), kPalette, djpeg},
     };
     for (const auto& row : kCases) {
         SCOPED_TRACE(testing::Message() << row.what << ", " << row.size.what);
-        const Image expected = DecodeWithDjpeg(row.stream);
+        const Image expected = row.peer(row.stream);
         const JpegBitmap bitmap = DecodeAs(row.stream, 75, 41, row.size);
         const std::vector<const std::uint8_t*> rows = bitmap.Rows();
         int decided = 0;
