@@ -312,6 +312,19 @@ TEST(JpegTiles, AListOrATileThatDoesNotFitTheImageIsRefused)
     }
 }
 
+// The mask of a masked stream covers its coded data also when the stream is one image and no list comes with it.
+TEST(JpegTiles, AMaskedStreamOfOneImageNeedsNoList)
+{
+    const TiledStream stream =
+        EncodeTiled(Photograph(75, 41, 3), kSetYcc420, kUnlimited, kUnlimited, kDialectMaskedTiles, 0);
+    Container container = ContainerOf(stream);
+    container.tiles = {};
+    JpegBitmap bitmap(75, -41, 24);
+    ASSERT_EQ(DecodeTiled(stream.bytes, container, {0, 0, 75, 41}, bitmap), kOk);
+    EXPECT_GE(Psnr(DecodeWithDjpeg(OrdinaryTile(stream, 0).bytes), bitmap.ToImage()), 44);
+    EXPECT_EQ(DecodeRegion(stream, {0, 0, 75, 41}, 24), bitmap.ToImage());
+}
+
 Bytes SegmentBytes(int marker, const Bytes& body)
 {
     Bytes bytes{0xFF, static_cast<std::uint8_t>(marker), 0, 0};
