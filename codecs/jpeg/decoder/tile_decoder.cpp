@@ -156,6 +156,7 @@ void JpegSetFrameSize(JpegState& state, int width, int height, bool following)
     Require(width > 0 && height > 0, following ? kFrameMismatch : kBadTileSize);
     TileList& tiles = state.tiles;
     if (following) {
+        Require(state.tileWidth > 0 && state.tileHeight > 0, kBadTileSize);
         const auto fits = [](int size, int tile, int image) {
             return size == tile || size == image || size == image % tile;
         };
