@@ -89,7 +89,8 @@ struct Container {
 // The tiles start at the stream's SOI markers, the first at 0; each goes on to the next, or for ever.
 TileList TilesOf(ByteSpan source, const Container& container)
 {
-    TileList list{{0}, {}};
+    TileList list;
+    list.tileOffsets.push_back(0);
     for (std::size_t at = 1; at + 1 < source.size() && std::ssize(list.tileOffsets) < container.TileCount(); ++at) {
         if (source[at] == 0xFF && source[at + 1] == 0xD8)
             list.tileOffsets.push_back(at);

@@ -92,6 +92,7 @@ void EnterTile(JpegState& state, std::int64_t index)
         ReadTileHeaders(state);
     } else {
         // The tile's coded size is what the encoder gave it: the whole tile where the container wants whole tiles.
+        state.scan = tiles.firstScan;
         const Rect tile = TileRect(state, index);
         tiles.codedWidth = state.Has(kContained) ? state.tileWidth : tile.Width();
         tiles.codedHeight = tile.Height();
@@ -194,6 +195,9 @@ void JpegPrepareTiles(JpegState& state)
     Require(std::max(state.width, state.height) <= kMaxTiledSide, kBadImageSize);
     Require(state.tileWidth > 0 && state.tileHeight > 0, kBadTileSize);
     Require(state.tileWidth >= state.width || state.tileWidth % state.mcuWidth == 0, kBadTileSize);
+    // Tiles without headers are coded as the first tile's one scan is.
+    const bool oneScan = !state.Has(kProgressive) && state.scan.scanCount == state.componentCount;
+    Require(LaterTilesCarryHeaders(state) || oneScan, kBadFormat);
 
     // The first tile's coded data follows the headers just read.
     TileList& tiles = state.tiles;
@@ -203,6 +207,7 @@ void JpegPrepareTiles(JpegState& state)
         JpegSetMaskWindow(input, {std::max(offset, input.position), end});
     input.runLimit = end;
     tiles.tileIndex = 0;
+    tiles.firstScan = state.scan;
 }
 
 bool JpegFollowTileIndex(JpegState& state, int marker)

@@ -298,6 +298,13 @@ TEST(JpegTiles, AListOrATileThatDoesNotFitTheImageIsRefused)
          kFrameMismatch},
         {"a later tile of another precision", [&](Bytes& b, Container&) { b[sofOf(1) + 4] = 12; }, whole,
          kFrameMismatch},
+        // Tiles without headers have no scans of their own to follow the first tile's.
+        {"a progressive first tile before masked ones",
+         [](Bytes& b, Container& c) {
+             b = EncodeWithCjpeg(Photograph(75, 41, 1), "-grayscale -progressive");
+             c.dialect = kDialectMaskedTiles;
+         },
+         whole, kBadFormat},
         {"a tile width that cuts MCUs", [&](Bytes& b, Container&) { PutBig16(b, sofOf(0) + 7, 20); }, whole,
          kBadTileSize},
     };
