@@ -4,6 +4,8 @@
 
 #include "codecs/jpeg2000/codestream/codestream.h"
 
+#include <functional>
+
 namespace vorn::j2k {
 
 // One packet as it was read: where it lies and what its header said.
@@ -45,6 +47,13 @@ struct J2KReading {
     std::vector<J2KTilePart> tileParts;                 // in the order of the stream
     bool ended = false;                                 // EOC was reached; otherwise the stream was cut short
     std::list<std::vector<std::uint8_t>> joinedHeaders; // packed headers that were split across segments
+
+    // Takes each precinct once no packet can come for it any more: its last layer was read, or its tile's tile-parts
+    // were. It may take the code-blocks (J2KPrecinct_TakeBlocks), which releases them; a precinct that it leaves is
+    // parked, and released when a new one is needed while the chunks in use exceed the buffer server's budget. So
+    // the memory of a reading follows the precincts in flight, not the input. A reading with a consumer keeps no tile
+    // once the tile's tile-parts are read.
+    std::function<void(J2KPrecinct&)> consumer;
 };
 
 // Reads the main header and every tile-part header. A stream that ends early is read up to its last whole tile-part,

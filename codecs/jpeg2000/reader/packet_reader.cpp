@@ -3,6 +3,8 @@
 #include "codecs/jpeg2000/packets/packet_length.h"
 #include "codecs/jpeg2000/reader/bit_reader.h"
 
+#include <utility>
+
 namespace vorn::j2k {
 namespace {
 
@@ -278,6 +280,7 @@ J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::
     while (next < body.bytes.size() && !SopAt(body.bytes, next))
         ++next;
     body.position = std::min(next, body.bytes.size());
+    body.overrun = false; // a read that ran off the end belonged to the lost packet
     J2KPacketRead read;
     read.component = place.resolution->component->index;
     read.resolution = place.resolution->number;
@@ -288,40 +291,107 @@ J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::
     return read;
 }
 
+// Where a tile-part's packets come from: its body, and the packed headers when the stream has them.
+struct PacketSources {
+    J2KByteSource& headers;
+    J2KByteSource& body;
+    bool packed = false;
+    bool headersLost = false; // packed headers that can no longer be followed: their packets are lost
+    bool carriedLoss = false; // packets that the last tile-part lost, whose headers were there
+};
+
+// Steps over the packed header of a lost packet. With EPH markers it ends at the next one, which no header can hold
+// elsewhere: a byte after 0xFF carries seven bits (ISO/IEC 15444-1 B.10.1). Without them its end cannot be found.
+void SkipLostHeader(const J2KTile& tile, PacketSources& sources, std::size_t headerStart)
+{
+    J2KByteSource& headers = sources.headers;
+    headers.position = headerStart;
+    headers.overrun = false;
+    if (!tile.eph) {
+        sources.headersLost = true;
+        return;
+    }
+    for (; headers.Left() >= kMarkerSize; ++headers.position) {
+        if (J2KByteSource_Accept(headers, kEPH))
+            return;
+    }
+    headers.position = headers.bytes.size();
+    sources.headersLost = true;
+}
+
 // Reads the packet, or when it cannot be read, or belongs to a precinct that lost one, skips it. After a skip the
 // SOP found may name a later packet: those before it were lost with no bytes.
-J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& body, bool afterLoss)
+J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketSources& sources, bool afterLoss)
 {
+    J2KByteSource& body = sources.body;
     const std::size_t start = body.position;
+    const std::size_t headerStart = sources.headers.position;
     const std::optional<int> sop = SopAt(body.bytes, start);
     const std::int64_t ahead = sop ? (*sop - tile.packetsSequenced) & (kSopCycle - 1) : 0;
     if (afterLoss && ahead > 0 && ahead < kSopCycle / 2) {
         J2KPacketRead read = LosePacket(place, body, start);
         body.position = start; // the bytes belong to the packet that the SOP names
         read.bytes = body.bytes.subspan(start, 0);
+        if (sources.packed && !sources.headersLost && !sources.carriedLoss)
+            SkipLostHeader(tile, sources, headerStart);
         return read;
     }
     const J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
-    if (sop && (precinct == nullptr || !precinct->damaged)) {
+    if (sop && !sources.headersLost && (precinct == nullptr || !precinct->damaged)) {
         J2KPacketRead read;
-        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, body, body); });
+        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, sources.headers, body); });
         if (result == kSuccess)
             return read;
         Require(result == kUnreadable, result);
     }
-    return LosePacket(place, body, start);
+    J2KPacketRead read = LosePacket(place, body, start);
+    if (sources.packed && !sources.headersLost)
+        SkipLostHeader(tile, sources, headerStart);
+    return read;
 }
 
-void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
+// How the tile's precincts are handed over, and whether its last tile-part ended in a loss.
+struct TileReading {
+    J2KReading& reading;
+    J2KTile& tile;
+    bool completes = true; // as soon as no packet can come for them
+    bool afterLoss = false;
+};
+
+void Complete(J2KReading& reading, J2KPrecinct& precinct)
 {
+    if (std::exchange(precinct.complete, true))
+        return;
+    if (reading.consumer)
+        reading.consumer(precinct);
+    if (J2KPrecinct_IsLive(precinct))
+        J2KPrecinct_Park(precinct);
+}
+
+void CompleteIfFinished(TileReading& state, const J2KPacketPlace& place)
+{
+    const J2KPrecinctSlot& slot = place.resolution->Slot(place.precinct);
+    if (state.completes && slot.precinct && slot.layersSequenced == state.tile.layers)
+        Complete(state.reading, *slot.precinct);
+}
+
+void ReadTilePart(TileReading& state, J2KTilePart& part, std::optional<ByteSpan> packed)
+{
+    J2KTile& tile = state.tile;
     J2KByteSource body{part.body};
     std::optional<J2KByteSource> packedSource;
     if (packed)
         packedSource.emplace(J2KByteSource{*packed});
-    J2KByteSource& headers = packedSource ? *packedSource : body;
-    const bool tolerant = tile.codestream->tolerantReading && tile.sop && !packed;
-    bool afterLoss = false;
-    while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
+    PacketSources sources{packedSource ? *packedSource : body, body, packed.has_value()};
+    const bool tolerant = tile.codestream->tolerantReading && tile.sop;
+    // A loss at the end of the tile's last tile-part may have taken packets of this one: its first SOP says which.
+    bool afterLoss = tolerant && state.afterLoss;
+    sources.carriedLoss = afterLoss;
+    const auto more = [&] {
+        return !J2KByteSource_IsExhausted(body) ||
+               (sources.packed && !sources.headersLost && !J2KByteSource_IsExhausted(sources.headers));
+    };
+    while (more()) {
         const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
         if (tolerant && !place) {
             part.unread = body.Left(); // they belong to no packet that survived
@@ -329,13 +399,16 @@ void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> pack
         }
         Require(place.has_value(), kBadStructure);
         if (tolerant) {
-            part.packets.push_back(ReadTolerantly(tile, *place, body, afterLoss));
-            afterLoss = part.packets.back().lost;
+            const J2KPacketRead& read = part.packets.emplace_back(ReadTolerantly(tile, *place, sources, afterLoss));
+            afterLoss = read.lost;
+            sources.carriedLoss = sources.carriedLoss && read.lost && read.bytes.empty();
         } else {
-            part.packets.push_back(ReadPacket(tile, *place, headers, body));
+            part.packets.push_back(ReadPacket(tile, *place, sources.headers, body));
         }
         J2KSequencer_Take(*place);
+        CompleteIfFinished(state, *place);
     }
+    state.afterLoss = afterLoss || sources.headersLost;
     CheckPacketLengths(part);
 }
 
@@ -356,28 +429,87 @@ std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& readin
     return packed;
 }
 
-// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile. Returns how many were lost.
-std::int64_t ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed,
-                      bool sampleless)
+// A new tile in place of any earlier reading of it.
+J2KTile& CreateTile(J2KCodestream& codestream, int tile, bool sampleless)
 {
-    J2KCodestream& codestream = *reading.codestream;
-    codestream.tiles[tile].tile.reset();
+    J2KTileEntry& entry = codestream.tiles[tile];
+    if (entry.tile) {
+        J2KPrecinctStore_UnparkTile(codestream.precinctStore, *entry.tile);
+        entry.tile.reset();
+    }
     codestream.samplelessPrecincts = sampleless;
     const J2KResult result = ResultOf([&] { J2KTile_Create(codestream, tile); });
     codestream.samplelessPrecincts = false;
     Require(result == kSuccess, result);
-    J2KTile& created = *codestream.tiles[tile].tile;
+    return *entry.tile;
+}
+
+// Whether a resolution has no precinct, which the tile's packets may or may not count.
+bool HasSamplelessResolution(const J2KTile& tile)
+{
+    return std::ranges::any_of(tile.components, [](const J2KTileComp& component) {
+        return std::ranges::any_of(component.resolutions,
+                                   [](const J2KResolution& resolution) { return resolution.precinctRange.Empty(); });
+    });
+}
+
+// Reads the packets of one tile's tile-parts, in the order of the stream. Returns how many were lost.
+std::int64_t ReadTileParts(J2KReading& reading, J2KTile& tile, const std::vector<std::optional<ByteSpan>>& packed,
+                           bool completes)
+{
+    TileReading state{reading, tile, completes};
     std::int64_t lost = 0;
     for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
         J2KTilePart& part = reading.tileParts[index];
-        if (part.tile != tile)
+        if (part.tile != tile.index)
             continue;
         part.packets.clear();
         part.unread = 0;
-        ReadTilePart(created, part, packed[index]);
+        ReadTilePart(state, part, packed[index]);
         lost += std::ranges::count_if(part.packets, &J2KPacketRead::lost) + (part.unread > 0 ? 1 : 0);
     }
     return lost;
+}
+
+// Reads the tile. A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
+// read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts them. The
+// reading that loses fewer stands; its precincts are handed over once it is known.
+J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::optional<ByteSpan>>& packed)
+{
+    J2KCodestream& codestream = *reading.codestream;
+    J2KTile* tile = &CreateTile(codestream, number, false);
+    const bool ambiguous = HasSamplelessResolution(*tile);
+    std::int64_t lostOmitting = 0;
+    const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTileParts(reading, *tile, packed, !ambiguous); });
+    if (!ambiguous || (omitted == kSuccess && lostOmitting == 0)) {
+        Require(omitted == kSuccess, omitted);
+        return *tile;
+    }
+    tile = &CreateTile(codestream, number, true);
+    std::int64_t lostCounting = 0;
+    const J2KResult counted = ResultOf([&] { lostCounting = ReadTileParts(reading, *tile, packed, false); });
+    if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
+        return *tile;
+    Require(omitted == kSuccess, omitted);
+    tile = &CreateTile(codestream, number, false);
+    ReadTileParts(reading, *tile, packed, false);
+    return *tile;
+}
+
+// Hands over what no packet can come for any more: the tile-parts of the tile are all read. A reading with a
+// consumer keeps no tile after that.
+void FinishTile(J2KReading& reading, J2KTile& tile)
+{
+    for (J2KTileComp& component : tile.components) {
+        for (J2KResolution& resolution : component.resolutions) {
+            for (J2KPrecinctSlot& slot : resolution.slots) {
+                if (slot.precinct)
+                    Complete(reading, *slot.precinct);
+            }
+        }
+    }
+    if (reading.consumer)
+        J2KTile_Release(tile);
 }
 
 } // namespace
@@ -391,22 +523,32 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
             if (read[part.tile])
                 continue;
             read[part.tile] = true;
-            // A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
-            // read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts
-            // them. The reading that loses fewer stands.
-            std::int64_t lostOmitting = 0;
-            const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTile(reading, part.tile, packed, false); });
-            if (omitted == kSuccess && lostOmitting == 0)
-                continue;
-            std::int64_t lostCounting = 0;
-            const J2KResult counted = ResultOf([&] { lostCounting = ReadTile(reading, part.tile, packed, true); });
-            if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
-                continue;
-            Require(omitted == kSuccess, omitted);
-            ReadTile(reading, part.tile, packed, false);
+            FinishTile(reading, ReadTile(reading, part.tile, packed));
         }
         CheckMainPacketLengths(reading);
     });
+}
+
+void J2KPrecinct_TakeBlocks(J2KPrecinct& precinct, int layerLimit, const std::function<void(const J2KBlockJob&)>& take)
+{
+    if (precinct.blocksOutstanding == 0) {
+        J2KPrecinct_Drop(precinct);
+        return;
+    }
+    J2KResolution& resolution = *precinct.resolution;
+    for (std::size_t b = 0; b < precinct.bands.size() && J2KPrecinct_IsLive(precinct); ++b) {
+        const J2KRect range = precinct.bands[b].blockRange;
+        for (Coord y = range.start.y; y < range.End().y; ++y) {
+            for (Coord x = range.start.x; x < range.End().x; ++x) {
+                J2KBlockJob* job = J2KBlock_OpenInStream(resolution.subbands[b], {y, x});
+                if (!job)
+                    continue;
+                J2KBlockNode_LoadPasses(*job->node, layerLimit, *job);
+                take(*job);
+                J2KBlock_Close(*job);
+            }
+        }
+    }
 }
 
 std::optional<int> J2KPass_LayerEnded(const J2KPass& pass)
