@@ -23,13 +23,15 @@ struct J2KPacketRead {
 
 struct J2KTilePart {
     int tile = 0;
-    int index = 0;                       // TPsot
-    int count = 0;                       // TNsot; 0 when this tile-part does not tell
-    std::vector<ByteSpan> packetLengths; // the payloads of its PLT segments, after Zplt
-    std::vector<ByteSpan> packedHeaders; // of its PPT segments, after Zppt
-    ByteSpan body;                       // the packets
-    std::vector<J2KPacketRead> packets;  // once they are read
-    std::size_t unread = 0;              // under tolerant reading: bytes after the last packet that the tile can have
+    int index = 0;                         // TPsot
+    int count = 0;                         // TNsot; 0 when this tile-part does not tell
+    std::vector<ByteSpan> packetLengths;   // the payloads of its PLT segments, after Zplt
+    std::vector<ByteSpan> packedHeaders;   // of its PPT segments, after Zppt
+    ByteSpan body;                         // the packets
+    std::vector<J2KPacketRead> packets;    // once they are read, unless the reading has a packet consumer
+    std::vector<std::int64_t> packetSizes; // of its packets' bytes, while they are checked against PLT and PLM
+    std::int64_t lostPackets = 0;
+    std::size_t unread = 0; // under tolerant reading: bytes after the last packet that the tile can have
 };
 
 // One tile-part as the main header's TLM segments list it.
@@ -54,6 +56,8 @@ struct J2KReading {
     // the memory of a reading follows the precincts in flight, not the input. A reading with a consumer keeps no tile
     // once the tile's tile-parts are read.
     std::function<void(J2KPrecinct&)> consumer;
+    // When set, takes each packet as it is read, with its tile-part, which then lists none.
+    std::function<void(const J2KTilePart&, const J2KPacketRead&)> packetConsumer;
 };
 
 // Reads the main header and every tile-part header. A stream that ends early is read up to its last whole tile-part,

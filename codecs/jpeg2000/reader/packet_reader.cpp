@@ -207,16 +207,10 @@ private:
     std::int64_t length_ = 0;
 };
 
-bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPacketRead* const> packets)
-{
-    return std::ranges::equal(lengths, packets, {}, {},
-                              [](const J2KPacketRead* packet) { return std::ssize(packet->bytes); });
-}
-
 // PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
 bool LostAny(const J2KTilePart& part)
 {
-    return part.unread > 0 || std::ranges::any_of(part.packets, &J2KPacketRead::lost);
+    return part.unread > 0 || part.lostPackets > 0;
 }
 
 void CheckPacketLengths(const J2KTilePart& part)
@@ -226,10 +220,7 @@ void CheckPacketLengths(const J2KTilePart& part)
     PacketLengthDecoder decoder(std::ssize(part.body));
     for (const ByteSpan segment : part.packetLengths)
         decoder.Add(segment);
-    std::vector<const J2KPacketRead*> packets;
-    for (const J2KPacketRead& packet : part.packets)
-        packets.push_back(&packet);
-    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+    Require(decoder.lengths == part.packetSizes, kUnreadable);
 }
 
 // PLM lists them for the tile-parts of the stream in order: for each, Nplm bytes of lengths, which may go on under
@@ -247,15 +238,13 @@ void CheckMainPacketLengths(const J2KReading& reading)
             Require(!chunks.overrun, kUnreadable);
         }
     }
-    std::vector<const J2KPacketRead*> packets;
-    for (const J2KTilePart& part : reading.tileParts) {
-        for (const J2KPacketRead& packet : part.packets)
-            packets.push_back(&packet);
-    }
+    std::vector<std::int64_t> sizes;
+    for (const J2KTilePart& part : reading.tileParts)
+        sizes.insert(sizes.end(), part.packetSizes.begin(), part.packetSizes.end());
     // A stream cut short has lengths for tile-parts that it lost.
-    if (!reading.ended && decoder.lengths.size() > packets.size())
-        decoder.lengths.resize(packets.size());
-    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+    if (!reading.ended && decoder.lengths.size() > sizes.size())
+        decoder.lengths.resize(sizes.size());
+    Require(decoder.lengths == sizes, kUnreadable);
 }
 
 constexpr std::size_t kSopSize = kMarkerSize + kSopPayload;
@@ -375,6 +364,17 @@ void CompleteIfFinished(TileReading& state, const J2KPacketPlace& place)
         Complete(state.reading, *slot.precinct);
 }
 
+// Hands the packet to the consumer, or lists it in its tile-part while the reading of the tile may not stand.
+void Yield(TileReading& state, J2KTilePart& part, const J2KPacketRead& packet)
+{
+    part.packetSizes.push_back(std::ssize(packet.bytes));
+    part.lostPackets += packet.lost ? 1 : 0;
+    if (state.reading.packetConsumer && state.completes)
+        state.reading.packetConsumer(part, packet);
+    else
+        part.packets.push_back(packet);
+}
+
 void ReadTilePart(TileReading& state, J2KTilePart& part, std::optional<ByteSpan> packed)
 {
     J2KTile& tile = state.tile;
@@ -398,18 +398,23 @@ void ReadTilePart(TileReading& state, J2KTilePart& part, std::optional<ByteSpan>
             break;
         }
         Require(place.has_value(), kBadStructure);
+        J2KPacketRead read;
         if (tolerant) {
-            const J2KPacketRead& read = part.packets.emplace_back(ReadTolerantly(tile, *place, sources, afterLoss));
+            read = ReadTolerantly(tile, *place, sources, afterLoss);
             afterLoss = read.lost;
             sources.carriedLoss = sources.carriedLoss && read.lost && read.bytes.empty();
         } else {
-            part.packets.push_back(ReadPacket(tile, *place, sources.headers, body));
+            read = ReadPacket(tile, *place, sources.headers, body);
         }
         J2KSequencer_Take(*place);
+        Yield(state, part, read);
         CompleteIfFinished(state, *place);
     }
     state.afterLoss = afterLoss || sources.headersLost;
     CheckPacketLengths(part);
+    // Only PLM needs the sizes after the tile-part.
+    if (state.reading.packetConsumer && state.reading.packetLengths.empty())
+        part.packetSizes = {};
 }
 
 // The packed headers of each tile-part, when the stream has them.
@@ -464,9 +469,11 @@ std::int64_t ReadTileParts(J2KReading& reading, J2KTile& tile, const std::vector
         if (part.tile != tile.index)
             continue;
         part.packets.clear();
+        part.packetSizes.clear();
+        part.lostPackets = 0;
         part.unread = 0;
         ReadTilePart(state, part, packed[index]);
-        lost += std::ranges::count_if(part.packets, &J2KPacketRead::lost) + (part.unread > 0 ? 1 : 0);
+        lost += part.lostPackets + (part.unread > 0 ? 1 : 0);
     }
     return lost;
 }
@@ -500,6 +507,13 @@ J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::option
 // consumer keeps no tile after that.
 void FinishTile(J2KReading& reading, J2KTile& tile)
 {
+    for (J2KTilePart& part : reading.tileParts) {
+        if (part.tile != tile.index || !reading.packetConsumer)
+            continue;
+        for (const J2KPacketRead& packet : part.packets)
+            reading.packetConsumer(part, packet);
+        part.packets = {};
+    }
     for (J2KTileComp& component : tile.components) {
         for (J2KResolution& resolution : component.resolutions) {
             for (J2KPrecinctSlot& slot : resolution.slots) {
