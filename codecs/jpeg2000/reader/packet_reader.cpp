@@ -328,7 +328,13 @@ J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketS
     const J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
     if (sop && !sources.headersLost && (precinct == nullptr || !precinct->damaged)) {
         J2KPacketRead read;
-        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, sources.headers, body); });
+        const J2KResult result = ResultOf([&] {
+            read = ReadPacket(tile, place, sources.headers, body);
+            // A body among packed headers holds SOP markers and code-block bytes alone: the next packet begins where
+            // this one ends, so a header misread without an EPH marker to tell shows here.
+            Require(!sources.packed || J2KByteSource_IsExhausted(body) || SopAt(body.bytes, body.position),
+                    kUnreadable);
+        });
         if (result == kSuccess)
             return read;
         Require(result == kUnreadable, result);

@@ -209,7 +209,8 @@ void SetPsot(Bytes& stream, std::size_t sot, std::size_t length)
         stream.at(sot + kPsotAt + i) = std::uint8_t(length >> (24 - 8 * i));
 }
 
-// The headers of all packets moved into a PPM segment of the main header, or a PPT segment of the tile-part header.
+// The headers of all packets moved, SOP markers aside, into a PPM segment of the main header, or a PPT segment of the
+// tile-part header.
 Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarker marker)
 {
     Bytes headers;
@@ -217,6 +218,8 @@ Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarke
     const J2KTilePart& part = reading.tileParts.at(0);
     for (const J2KPacketRead& packet : part.packets) {
         headers.insert(headers.end(), packet.header.begin(), packet.header.end());
+        const auto sop = std::ptrdiff_t(packet.bytes.size() - packet.header.size()) - packet.body; // stays in the body
+        bodies.insert(bodies.end(), packet.bytes.begin(), packet.bytes.begin() + sop);
         bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
     }
     const auto put16 = [](Bytes& bytes, std::size_t value) {
@@ -428,6 +431,71 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
             if (!lost) {
                 EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
                 EXPECT_EQ(packets[index].body, original[index].body) << index;
+            }
+        }
+    }
+}
+
+// With packed headers a damaged packet is skipped in the body to the next SOP, and in the headers past its EPH: every
+// other packet reads as it did undamaged. Without EPH markers the headers cannot be followed after the damage, and
+// the rest of the tile-part is lost.
+TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
+{
+    for (const char* options : {"-SOP -EPH -r 40,20,10 -c [32,32]", "-SOP -r 40,20,10 -c [32,32]"}) {
+        const bool eph = std::string_view(options).find("EPH") != std::string_view::npos;
+        const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), options);
+        const J2KReading inline_ = ReadAll(stream);
+        const Image decoded = DecodeWithOpenJpeg(stream);
+        for (const J2KMarker marker : {kPPM, kPPT}) {
+            SCOPED_TRACE(testing::Message() << options << " in " << std::hex << marker);
+            const Bytes packedStream = WithPackedHeaders(stream, inline_, marker);
+            ASSERT_EQ(DecodeWithOpenJpeg(packedStream), decoded);
+            const J2KReading packed = ReadAll(packedStream);
+            const std::vector<J2KPacketRead>& original = packed.tileParts.at(0).packets;
+            std::size_t victim = 1;
+            while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
+                ++victim;
+            ASSERT_LT(victim, original.size());
+            const auto samePrecinct = [&](const J2KPacketRead& packet) {
+                return packet.component == original[victim].component &&
+                       packet.resolution == original[victim].resolution && packet.precinct == original[victim].precinct;
+            };
+            const auto damaged = [&](ByteSpan span, std::size_t from, std::size_t count) {
+                Bytes copy = packedStream;
+                std::fill_n(copy.begin() + (span.data() - packedStream.data()) + std::ptrdiff_t(from), count, 0xFF);
+                return copy;
+            };
+            const ByteSpan header = original[victim].header;
+            const struct {
+                const char* name;
+                Bytes bytes;
+            } cases[] = {
+                {"Nsop", damaged(original[victim].bytes, 5, 1)},
+                {"Header", damaged(header, 0, header.size() - (eph ? kMarkerSize : 0))},
+            };
+            for (const auto& [name, bytes] : cases) {
+                SCOPED_TRACE(name);
+                J2KReading strict;
+                ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
+                EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
+
+                J2KReading tolerant;
+                ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
+                tolerant.codestream->tolerantReading = true;
+                ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+                const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
+                ASSERT_EQ(packets.size(), original.size());
+                for (std::size_t index = 0; index < packets.size(); ++index) {
+                    const bool lost = index >= victim && (!eph || samePrecinct(original[index]));
+                    EXPECT_EQ(packets[index].lost, lost) << index;
+                    if (!lost) {
+                        EXPECT_EQ(packets[index].bytes.data() - bytes.data(),
+                                  original[index].bytes.data() - packedStream.data())
+                            << index;
+                        EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
+                        EXPECT_EQ(packets[index].body, original[index].body) << index;
+                    }
+                }
             }
         }
     }
