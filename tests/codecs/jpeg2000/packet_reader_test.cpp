@@ -2,6 +2,7 @@
 // bytes must account for every byte of each tile-part, and our packet writer, given what was read, must write the
 // same bytes again.
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/packets/header_bits.h"
 #include "codecs/jpeg2000/packets/packet.h"
 #include "codecs/jpeg2000/packets/packet_length.h"
 #include "codecs/jpeg2000/reader/bit_reader.h"
@@ -12,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <numeric>
 
 namespace vorn::j2k {
@@ -431,6 +433,84 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
             if (!lost) {
                 EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
                 EXPECT_EQ(packets[index].body, original[index].body) << index;
+            }
+        }
+    }
+}
+
+// The packets of the tile in order, over its tile-parts.
+std::vector<J2KPacketRead> AllPackets(const J2KReading& reading)
+{
+    std::vector<J2KPacketRead> packets;
+    for (const J2KTilePart& part : reading.tileParts)
+        packets.insert(packets.end(), part.packets.begin(), part.packets.end());
+    return packets;
+}
+
+// Damage that ran off the end of a tile-part, or swallowed packets up to it, loses those packets alone: the
+// packets after them read as they did undamaged.
+TEST(Jpeg2000PacketReader, ReadsOnAfterDamageThatRunsToTheEndOfATilePart)
+{
+    // The first packet, of the one code-block of the lowest resolution, given a header whose block claims more
+    // bytes than the tile-part has: included (its tag trees of one node), no missing plane, one pass, and 13 bits
+    // of length, all ones.
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -r 40,20,10");
+    const J2KReading reading = ReadAll(stream);
+    Bytes claim(8);
+    J2KByteSink sink{claim};
+    J2KHeaderBits bits{sink};
+    constexpr int kLblockSteps = 10;
+    J2KHeaderBits_PutBits(bits, 0b1110, 4);
+    J2KHeaderBits_PutBits(bits, (1 << kLblockSteps) - 1, kLblockSteps);
+    J2KHeaderBits_PutBit(bits, false);
+    J2KHeaderBits_PutBits(bits, (1 << (3 + kLblockSteps)) - 1, 3 + kLblockSteps);
+    J2KHeaderBits_Finish(bits);
+    claim.resize(std::size_t(sink.count));
+    const J2KPacketRead& first = reading.tileParts.at(0).packets.at(0);
+    ASSERT_GE(first.bytes.size(), kSopSize + claim.size());
+    ASSERT_GT(std::size_t(1) << (3 + kLblockSteps), reading.tileParts[0].body.size());
+    Bytes overrun = stream;
+    std::ranges::copy(claim, overrun.begin() + (first.bytes.data() - stream.data()) + kSopSize);
+
+    // Every packet of the first tile-part after the second is swallowed, with its SOP.
+    const Bytes split = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -TP R -p RPCL -r 20,5");
+    const J2KReading parts = ReadAll(split);
+    ASSERT_GT(parts.tileParts.size(), 2u);
+    const J2KTilePart& firstPart = parts.tileParts[0];
+    Bytes swallowed = split;
+    const auto swallowedFrom = firstPart.packets.at(1).bytes.data() - split.data();
+    std::fill(swallowed.begin() + swallowedFrom,
+              swallowed.begin() + (firstPart.body.data() + firstPart.body.size() - split.data()), 0);
+
+    const struct {
+        const char* name;
+        const Bytes& original;
+        const Bytes& damaged;
+        std::function<bool(const J2KPacketRead&, std::size_t)> lost;
+    } cases[] = {
+        {"PastTheEnd", stream, overrun,
+         [&](const J2KPacketRead& packet, std::size_t) {
+             return packet.component == first.component && packet.resolution == first.resolution &&
+                    packet.precinct == first.precinct;
+         }},
+        {"UpToTheEnd", split, swallowed,
+         [&](const J2KPacketRead&, std::size_t index) { return index >= 1 && index < firstPart.packets.size(); }},
+    };
+    for (const auto& [name, original, damaged, lost] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<J2KPacketRead> expected = AllPackets(ReadAll(original));
+        J2KReading tolerant;
+        ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
+        tolerant.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
+        ASSERT_EQ(packets.size(), expected.size());
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            EXPECT_EQ(packets[index].lost, lost(expected[index], index)) << index;
+            if (!packets[index].lost) {
+                EXPECT_EQ(packets[index].bytes.data() - damaged.data(), expected[index].bytes.data() - original.data())
+                    << index;
+                EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
             }
         }
     }
