@@ -373,7 +373,8 @@ void CompleteIfFinished(TileReading& state, const J2KPacketPlace& place)
 // Hands the packet to the consumer, or lists it in its tile-part while the reading of the tile may not stand.
 void Yield(TileReading& state, J2KTilePart& part, const J2KPacketRead& packet)
 {
-    part.packetSizes.push_back(std::ssize(packet.bytes));
+    if (!part.packetLengths.empty() || !state.reading.packetLengths.empty())
+        part.packetSizes.push_back(std::ssize(packet.bytes));
     part.lostPackets += packet.lost ? 1 : 0;
     if (state.reading.packetConsumer && state.completes)
         state.reading.packetConsumer(part, packet);

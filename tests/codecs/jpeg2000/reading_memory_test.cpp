@@ -200,11 +200,11 @@ TEST(Jpeg2000ReadingMemory, FollowsThePrecinctsInFlightNotTheInput)
         EXPECT_GT(kept.digest.bytes, 8 << 20);
         EXPECT_LT(taken.peakChunks * kChunkSize, std::size_t(kept.digest.bytes) / 50);
         EXPECT_LE(taken.peakChunks, smallTaken.peakChunks * 5 / 4);
-        EXPECT_LT(taken.peakBytes, kept.peakBytes / 10);
+        EXPECT_LT(taken.peakBytes, kept.peakBytes / 20);
         // What grows with the input is the index of its tile-parts and the precinct slots of a tile being read: a few
         // hundred bytes for each, against tens of kilobytes of code-block bytes.
         constexpr std::size_t kPerTilePart = 512;
-        constexpr std::size_t kPerPrecinct = 192;
+        constexpr std::size_t kPerPrecinct = 96;
         EXPECT_LE(taken.peakBytes,
                   smallTaken.peakBytes + kPerTilePart * taken.tileParts + kPerPrecinct * std::size_t(kept.largestTile));
         std::printf("%s: %zu bytes, %zu tile-parts, %lld precincts in the largest tile; peak %zu bytes (%zu in "
