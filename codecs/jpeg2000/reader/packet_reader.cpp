@@ -587,7 +587,8 @@ void J2KBlockNode_LoadPasses(const J2KBlockNode& node, int layerLimit, J2KBlockJ
     for (std::size_t pass = 0; pass < node.passes.size(); ++pass) {
         scannedBytes += node.passes[pass].length;
         const std::optional<int> layer = J2KPass_LayerEnded(node.passes[pass]);
-        if (layer && *layer >= layerLimit)
+        // A packet that was lost while it was read may have said more of the block than it brought.
+        if ((layer && *layer >= layerLimit) || scannedBytes > node.bytes.Size())
             break;
         if (layer) {
             passes = pass + 1;

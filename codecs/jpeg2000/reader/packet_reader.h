@@ -31,7 +31,8 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept;
 void J2KPrecinct_TakeBlocks(J2KPrecinct& precinct, int layerLimit, const std::function<void(const J2KBlockJob&)>& take);
 
 // The passes that the block has in the layers below the limit, and their bytes, as the block coder would give them:
-// each codeword segment's length on its first pass, and a slope only on the last pass of each layer.
+// each codeword segment's length on its first pass, and a slope only on the last pass of each layer. Never more than
+// the block holds: a packet lost while it was read may have said more of the block than it brought.
 void J2KBlockNode_LoadPasses(const J2KBlockNode& node, int layerLimit, J2KBlockJob& job);
 
 // The layer whose passes end at a pass of this slope, or nothing for a pass inside a layer.

@@ -312,6 +312,20 @@ TEST(Jpeg2000PacketReader, LoadsTheLayersBelowALimit)
     EXPECT_EQ(loaded, bodies);
 }
 
+// A packet lost halfway leaves its header's word on a block whose bytes never came: those layers are not loaded.
+TEST(Jpeg2000PacketReader, LoadsNoLayerBeyondTheBytesThatCame)
+{
+    J2KBufServer server;
+    J2KBlockNode node{J2KChunkChain(server)};
+    const Bytes bytes(5, 0xA5);
+    node.bytes.Append(bytes);
+    node.passes = {{3, 0xFFFF}, {4, 0}, {6, 0xFFFE}}; // layer 0 ends at 3 bytes, layer 1 at 13
+    J2KBlockJob job;
+    J2KBlockNode_LoadPasses(node, kMaxLayers, job);
+    EXPECT_EQ(job.passes.size(), 1u);
+    EXPECT_EQ(job.bytes, Bytes(3, 0xA5));
+}
+
 // ISO/IEC 15444-1 B.10.1: after 0xFF a byte carries seven bits, and a header that ends on 0xFF has one byte more.
 TEST(Jpeg2000PacketReader, BitReaderSkipsTheStuffedBits)
 {
