@@ -259,23 +259,32 @@ std::optional<int> SopAt(ByteSpan body, std::size_t place)
     return J2KByteSource_GetU16(source);
 }
 
-// A packet that cannot be read: its bytes run from where it began to the next SOP, or to the end of the tile-part.
-J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+// A packet that cannot be read, with none of its bytes yet. Its precinct cannot read its later packets either.
+J2KPacketRead MarkLost(const J2KPacketPlace& place, const J2KByteSource& body)
 {
     J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
     Require(precinct != nullptr, kBadStructure);
     precinct->damaged = true;
-    std::size_t next = start + 1;
-    while (next < body.bytes.size() && !SopAt(body.bytes, next))
-        ++next;
-    body.position = std::min(next, body.bytes.size());
-    body.overrun = false; // a read that ran off the end belonged to the lost packet
     J2KPacketRead read;
     read.component = place.resolution->component->index;
     read.resolution = place.resolution->number;
     read.precinct = place.precinct;
     read.layer = place.layer;
     read.lost = true;
+    read.bytes = body.bytes.subspan(body.position, 0);
+    return read;
+}
+
+// Its bytes run from where it began to the next SOP, or to the end of the tile-part.
+J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+{
+    body.position = start;
+    J2KPacketRead read = MarkLost(place, body);
+    std::size_t next = start + 1;
+    while (next < body.bytes.size() && !SopAt(body.bytes, next))
+        ++next;
+    body.position = std::min(next, body.bytes.size());
+    body.overrun = false; // a read that ran off the end belonged to the lost packet
     read.bytes = body.bytes.subspan(start, body.position - start);
     return read;
 }
@@ -318,9 +327,7 @@ J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketS
     const std::optional<int> sop = SopAt(body.bytes, start);
     const std::int64_t ahead = sop ? (*sop - tile.packetsSequenced) & (kSopCycle - 1) : 0;
     if (afterLoss && ahead > 0 && ahead < kSopCycle / 2) {
-        J2KPacketRead read = LosePacket(place, body, start);
-        body.position = start; // the bytes belong to the packet that the SOP names
-        read.bytes = body.bytes.subspan(start, 0);
+        const J2KPacketRead read = MarkLost(place, body); // the bytes belong to the packet that the SOP names
         if (sources.packed && !sources.headersLost && !sources.carriedLoss)
             SkipLostHeader(tile, sources, headerStart);
         return read;
