@@ -338,8 +338,8 @@ J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketS
         const J2KResult result = ResultOf([&] {
             read = ReadPacket(tile, place, sources.headers, body);
             // A body among packed headers holds SOP markers and code-block bytes alone: the next packet begins where
-            // this one ends, so a header misread without an EPH marker to tell shows here.
-            Require(!sources.packed || J2KByteSource_IsExhausted(body) || SopAt(body.bytes, body.position),
+            // this one ends. Without an EPH marker to end the header, a misread one shows here alone.
+            Require(!sources.packed || tile.eph || J2KByteSource_IsExhausted(body) || SopAt(body.bytes, body.position),
                     kUnreadable);
         });
         if (result == kSuccess)

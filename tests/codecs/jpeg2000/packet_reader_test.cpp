@@ -211,19 +211,10 @@ void SetPsot(Bytes& stream, std::size_t sot, std::size_t length)
         stream.at(sot + kPsotAt + i) = std::uint8_t(length >> (24 - 8 * i));
 }
 
-// The headers of all packets moved, SOP markers aside, into a PPM segment of the main header, or a PPT segment of the
-// tile-part header.
+// The headers of all packets moved, SOP markers aside, into one PPM segment of the main header, or into a PPT segment
+// in each tile-part's header. The tile-parts must have no segment but SOT before their SOD.
 Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarker marker)
 {
-    Bytes headers;
-    Bytes bodies;
-    const J2KTilePart& part = reading.tileParts.at(0);
-    for (const J2KPacketRead& packet : part.packets) {
-        headers.insert(headers.end(), packet.header.begin(), packet.header.end());
-        const auto sop = std::ptrdiff_t(packet.bytes.size() - packet.header.size()) - packet.body; // stays in the body
-        bodies.insert(bodies.end(), packet.bytes.begin(), packet.bytes.begin() + sop);
-        bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
-    }
     const auto put16 = [](Bytes& bytes, std::size_t value) {
         bytes.insert(bytes.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
     };
@@ -231,25 +222,42 @@ Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarke
         put16(bytes, value >> 16);
         put16(bytes, value & 0xFFFF);
     };
-    Bytes segment;
-    put16(segment, marker);
-    put16(segment, 3 + (marker == kPPM ? 4 : 0) + headers.size());
-    segment.push_back(0); // Zppm, Zppt
+    const auto segment = [&](Bytes& bytes, const Bytes& payload, int index) {
+        put16(bytes, marker);
+        put16(bytes, 3 + payload.size());
+        bytes.push_back(std::uint8_t(index)); // Zppm, Zppt
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+    };
+    const auto sotOf = [&](const J2KTilePart& part) {
+        return stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
+    };
+    Bytes mainHeaders; // Nppm and the headers, for each tile-part
+    std::vector<Bytes> parts;
+    for (const J2KTilePart& part : reading.tileParts) {
+        Bytes headers;
+        Bytes bodies;
+        for (const J2KPacketRead& packet : part.packets) {
+            headers.insert(headers.end(), packet.header.begin(), packet.header.end());
+            const auto sop = std::ptrdiff_t(packet.bytes.size() - packet.header.size()) - packet.body;
+            bodies.insert(bodies.end(), packet.bytes.begin(), packet.bytes.begin() + sop);
+            bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
+        }
+        Bytes& bytes = parts.emplace_back(sotOf(part), sotOf(part) + 12);
+        if (marker == kPPT) {
+            segment(bytes, headers, part.index); // one segment in each of the tile's tile-parts
+        } else {
+            put32(mainHeaders, headers.size());
+            mainHeaders.insert(mainHeaders.end(), headers.begin(), headers.end());
+        }
+        put16(bytes, kSOD);
+        bytes.insert(bytes.end(), bodies.begin(), bodies.end());
+        SetPsot(bytes, 0, bytes.size());
+    }
+    Bytes packed(stream.begin(), sotOf(reading.tileParts.at(0)));
     if (marker == kPPM)
-        put32(segment, headers.size());
-    segment.insert(segment.end(), headers.begin(), headers.end());
-
-    const auto sot = stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
-    Bytes packed(stream.begin(), sot);
-    if (marker == kPPM)
-        packed.insert(packed.end(), segment.begin(), segment.end());
-    const std::size_t sotAt = packed.size();
-    packed.insert(packed.end(), sot, sot + 12);
-    if (marker == kPPT)
-        packed.insert(packed.end(), segment.begin(), segment.end());
-    put16(packed, kSOD);
-    packed.insert(packed.end(), bodies.begin(), bodies.end());
-    SetPsot(packed, sotAt, packed.size() - sotAt);
+        segment(packed, mainHeaders, 0);
+    for (const Bytes& part : parts)
+        packed.insert(packed.end(), part.begin(), part.end());
     put16(packed, kEOC);
     return packed;
 }
@@ -589,6 +597,46 @@ TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
                         EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
                         EXPECT_EQ(packets[index].body, original[index].body) << index;
                     }
+                }
+            }
+        }
+    }
+}
+
+// Damage that swallows the bodies of a tile-part's packets loses those packets; the next tile-part's packed headers
+// begin with its own first packet, which its first SOP names. Without EPH markers, the packet before the damage is
+// lost too: the SOP that would show where it ends is gone.
+TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnInTheNextTilePart)
+{
+    for (const char* options : {"-SOP -EPH -TP R -p RPCL -r 20,5", "-SOP -TP R -p RPCL -r 20,5"}) {
+        const std::size_t firstLost = std::string_view(options).find("EPH") != std::string_view::npos ? 1 : 0;
+        const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), options);
+        const J2KReading inline_ = ReadAll(stream);
+        const Image decoded = DecodeWithOpenJpeg(stream);
+        for (const J2KMarker marker : {kPPM, kPPT}) {
+            SCOPED_TRACE(testing::Message() << options << " in " << std::hex << marker);
+            const Bytes packedStream = WithPackedHeaders(stream, inline_, marker);
+            ASSERT_EQ(DecodeWithOpenJpeg(packedStream), decoded);
+            const J2KReading packed = ReadAll(packedStream);
+            ASSERT_GT(packed.tileParts.size(), 2u);
+            const J2KTilePart& first = packed.tileParts[0];
+            ASSERT_GT(first.packets.size(), 2u);
+            Bytes damaged = packedStream;
+            std::fill(damaged.begin() + (first.packets[1].bytes.data() - packedStream.data()),
+                      damaged.begin() + (first.body.data() + first.body.size() - packedStream.data()), 0);
+
+            J2KReading tolerant;
+            ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
+            tolerant.codestream->tolerantReading = true;
+            ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+            const std::vector<J2KPacketRead> expected = AllPackets(packed);
+            const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
+            ASSERT_EQ(packets.size(), expected.size());
+            for (std::size_t index = 0; index < packets.size(); ++index) {
+                EXPECT_EQ(packets[index].lost, index >= firstLost && index < first.packets.size()) << index;
+                if (!packets[index].lost) {
+                    EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
+                    EXPECT_EQ(packets[index].body, expected[index].body) << index;
                 }
             }
         }
