@@ -226,10 +226,26 @@ TEST(Jpeg2000ReadingMemory, ReleasesParkedPrecinctsOverTheBudget)
     EXPECT_LT(left.peakChunks * kChunkSize, 2 * kBudget);
     EXPECT_EQ(left.packets, kept.packets);
 
-    // Without a consumer the tiles stay, and what the budget spared is there to take: the precincts completed last.
+    // Without a consumer the tiles stay, and what the budget spared is there to take.
     const Reading spared = Read(stream, Mode::Keep, kBudget);
     EXPECT_GT(spared.digest.blocks, 0);
     EXPECT_LT(spared.digest.bytes * 4, kept.digest.bytes);
+
+    // Those released are always the first to have completed.
+    J2KReading reading;
+    ASSERT_EQ(J2KCodestream_Read(stream, reading), kSuccess);
+    reading.codestream->bufferServer.budget = kBudget;
+    std::vector<std::pair<J2KResolution*, J2KPoint>> completed;
+    std::size_t released = 0;
+    reading.consumer = [&](J2KPrecinct& precinct) {
+        const auto live = [](const auto& place) { return place.first->Slot(place.second).precinct != nullptr; };
+        while (released < completed.size() && !live(completed[released]))
+            ++released;
+        EXPECT_TRUE(std::ranges::all_of(completed.begin() + std::ptrdiff_t(released), completed.end(), live));
+        completed.emplace_back(precinct.resolution, precinct.index);
+    };
+    ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess);
+    EXPECT_GT(released, completed.size() / 2);
 }
 
 } // namespace
