@@ -72,6 +72,7 @@ void J2KPrecinct_Drop(J2KPrecinct& precinct);
 // Whether the record is still the live precinct of its slot.
 bool J2KPrecinct_IsLive(const J2KPrecinct& precinct);
 
+// When reading: keeps a complete precinct, with its blocks, until the budget needs the room.
 void J2KPrecinct_Park(J2KPrecinct& precinct);
 // Releases, oldest first, parked precincts until the chunks in use fit the budget or none is left.
 void J2KPrecinctStore_Reclaim(J2KPrecinctStore& store, const J2KBufServer& server);
