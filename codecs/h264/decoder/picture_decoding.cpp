@@ -131,6 +131,8 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     ImageGeometry& g = decoder.geometry;
     const int fields = header.field_pic_flag ? 2 : 1;
     g.PicSizeInMbs = g.PicWidthInMbs * g.FrameHeightInMbs / fields;
+    current.deblocking.finished.assign(static_cast<std::size_t>(g.PicSizeInMbs / g.PicWidthInMbs), 0);
+    current.deblocking.filtered_rows = 0;
     PicturePtr picture = decoder.pool.Acquire(header.structure, g.width, g.height / fields, !skip);
     picture->id = decoder.next_picture_id++;
     picture->frameInfo = decoder.frameInfo;
@@ -194,7 +196,7 @@ void finish_picture(H264DecoderObject& decoder)
     current.picture.reset();
     if (picture->HasSamples()) {
         conceal_missing_macroblocks(decoder, *picture);
-        deblock_picture(decoder, *picture);
+        deblock_rest(decoder, *picture);
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;

@@ -162,11 +162,29 @@ void EdgeFilter::FilterMacroblock(int address)
 
 } // namespace
 
-void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture)
+void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int address)
+{
+    const int width = decoder.geometry.PicWidthInMbs;
+    DeblockingFront& front = decoder.current.deblocking;
+    const int row = address / width;
+    if (++front.finished[row] < width)
+        return;
+    const int rows = static_cast<int>(front.finished.size());
+    EdgeFilter filter{decoder, picture};
+    for (int& next = front.filtered_rows;
+         next + 1 < rows && front.finished[next] == width && front.finished[next + 1] == width; ++next)
+        for (int at = next * width; at < (next + 1) * width; ++at)
+            filter.FilterMacroblock(at);
+}
+
+void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
 {
     EdgeFilter filter{decoder, picture};
-    for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
+    DeblockingFront& front = decoder.current.deblocking;
+    for (int address = front.filtered_rows * decoder.geometry.PicWidthInMbs; address < decoder.geometry.PicSizeInMbs;
+         ++address)
         filter.FilterMacroblock(address);
+    front.filtered_rows = static_cast<int>(front.finished.size());
 }
 
 } // namespace vorn::h264
