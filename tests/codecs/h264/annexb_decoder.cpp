@@ -50,8 +50,8 @@ void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decod
 
 void DecodedFrame::AppendCropped(Bytes& out) const
 {
-    // Rows are appended, not written into a resized buffer, so that no byte is first cleared.
-    out.reserve(out.size() + static_cast<std::size_t>(cropWidth) * cropHeight * 3 / 2);
+    // Rows are appended, not written into a resized buffer, so that no byte is first cleared; the buffer grows
+    // geometrically, as a reserve of each frame's size would not.
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma halves every measure
         const int stride = width >> shift;
