@@ -73,9 +73,10 @@ void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
     // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
     const bool field = picture.structure != FRAME;
     const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
-    // A 16x16 partition or a P skip moves as one block.
+    // A 16x16 partition, a P skip or direct prediction that moved every block alike moves as one block.
     auto oneMotion = [](const Macroblock& mb) {
-        return mb.mb_type == kInter16x16 || (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
+        return mb.mb_type == kInter16x16 || mb.one_motion ||
+               (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
     };
     // Inside a macroblock of one partition only the coefficients tell the edges apart.
     const bool uniform = &p == &q && (oneMotion(q) || (edge % 2 == 1 && q.motion_by_8x8));

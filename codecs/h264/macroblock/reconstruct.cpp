@@ -396,6 +396,7 @@ void reconstruct_inter(MbDecoder& m)
     const bool bSlice = m.header.slice_type == B_SLICE;
     if (mb.mb_type == kSkipOrDirect) {
         if (bSlice && UniformMotion(m, 0, 0, 4)) {
+            m.mb->one_motion = true;
             predict_partition(m, prediction, 0, 0, 16, 16);
         } else if (bSlice) {
             for (int quarter = 0; quarter < 4; ++quarter)
