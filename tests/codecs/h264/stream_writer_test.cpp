@@ -344,6 +344,46 @@ INSTANTIATE_TEST_SUITE_P(MapTypes, H264SliceGroups,
                          testing::Values(Interleaved(), Dispersed(), Foreground(), RasterScan(), Wipe(), Explicit()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Macroblocks of `from` replace those of `frame` at the given addresses, in every plane.
+void TakeMacroblocks(Bytes& frame, const Bytes& from, const std::vector<int>& addresses)
+{
+    constexpr int kWidth = 16 * kWidthInMbs;
+    constexpr std::size_t kLumaBytes = kWidth * 16 * kHeightInMbs;
+    for (const int address : addresses) {
+        const int x = address % kWidthInMbs;
+        const int y = address / kWidthInMbs;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int size = plane == 0 ? 16 : 8;
+            const int width = plane == 0 ? kWidth : kWidth / 2;
+            const std::size_t base = plane == 0 ? 0 : kLumaBytes + (plane - 1) * kLumaBytes / 4;
+            for (int row = 0; row < size; ++row) {
+                const std::size_t at = base + static_cast<std::size_t>(y * size + row) * width + x * size;
+                std::copy_n(from.begin() + at, size, frame.begin() + at);
+            }
+        }
+    }
+}
+
+// A macroblock is decoded once in a picture, as rows behind decoding may be filtered already: a slice that runs into
+// decoded macroblocks is refused there, and those stand.
+TEST(H264OverlappingSlices, KeepTheMacroblocksDecodedFirst)
+{
+    const std::vector<Bytes> frames = Footage(2);
+    StreamWriter writer(Sequence(), PictureOptions{});
+    SliceOptions later = Idr();
+    later.macroblocks = {4, 5, 6, 7, 8, 9, 10, 11};
+    writer.PcmSlice(later, frames[0]);
+    SliceOptions overlapping = Idr();
+    overlapping.macroblocks = {0, 1, 2, 3, 4, 5, 6, 7};
+    writer.PcmSlice(overlapping, frames[1]);
+    const DecodedStream decoded = DecodeAnnexB(writer.Stream());
+    EXPECT_EQ(decoded.refusedUnits, 1);
+    ASSERT_EQ(decoded.frames, 1);
+    Bytes expected = frames[0];
+    TakeMacroblocks(expected, frames[1], {0, 1, 2, 3});
+    EXPECT_TRUE(decoded.yuv == expected);
+}
+
 } // namespace
 } // namespace vorn::test
 
