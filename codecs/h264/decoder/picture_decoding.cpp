@@ -145,8 +145,11 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
     current.picture = std::move(picture);
-    for (Macroblock& mb : decoder.mb_data)
-        mb = Macroblock{};
+    // A macroblock's record is made afresh when it is decoded or concealed; until then only these two are read.
+    for (Macroblock& mb : decoder.mb_data) {
+        mb.slice_nr = Macroblock{}.slice_nr;
+        mb.ei_flag = Macroblock{}.ei_flag;
+    }
     decoder.currentSlice.slice_nr = 0;
 }
 
