@@ -174,6 +174,17 @@ TEST(Negotiation, TheTransportAudioEncoderTakesSixChannelsOnlyAtConnection)
     EXPECT_TRUE(FAILED(take.graph.Run()));
 }
 
+TEST(Negotiation, TheTransportAudioEncoderIsForcedToStereoAt48kHz)
+{
+    Encoders<H264Encoder, TransportAudioEncoder> take(StreamKind::Transport, kForce, H264Type(),
+                                                      AudioType(MEDIASUBTYPE_DOLBY_AC3, {.wFormatTag = 0x2000}));
+    take.video->settings.profile = 2;
+    take.audio->settings.channels = 3;
+    take.audio->settings.sampleRate = 44100;
+    EXPECT_EQ(take.Connect(), S_OK);
+    EXPECT_EQ(take.audio->requests, "Channels=2 SampleRate=48000 ");
+}
+
 TEST(Negotiation, TheVideoEncodersRateGivesFrameTimeAndCineRate)
 {
     const struct {
