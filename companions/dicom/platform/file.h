@@ -44,7 +44,7 @@ public:
 private:
     Path m_path;
     bool m_temporary;
-    bool m_kept = false; // Windows keeps this in the file itself, as its disposition
+    bool m_kept = false; // what Keep asked for
     intptr_t m_handle;
 };
 

@@ -109,7 +109,7 @@ void File::MoveTo(const Path& target)
     try {
         MoveOver(m_path, target);
     } catch (...) {
-        DeleteOnClose(AsHandle(m_handle), true);
+        DeleteOnClose(AsHandle(m_handle), !m_kept);
         throw;
     }
     m_path = target;
@@ -118,6 +118,7 @@ void File::MoveTo(const Path& target)
 
 bool File::Keep(bool kept) noexcept
 {
+    m_kept = kept;
     return m_temporary && DeleteOnClose(AsHandle(m_handle), !kept);
 }
 
