@@ -65,6 +65,19 @@ struct FrameLayout {
     bool operator==(const FrameLayout&) const = default;
 };
 
+// T.81 allows DCT samples of 8 and 12 bits only. Writers that state another precision mean 8 when they state 13 to
+// 16, and 12 below that.
+int DctPrecision(int stated)
+{
+    return stated == 8 || stated > 12 ? 8 : 12;
+}
+
+// Lossless samples are held in the smallest of 8, 12 and 16 bits that takes them.
+int LosslessContainer(int stated)
+{
+    return stated <= 8 ? 8 : stated <= 12 ? 12 : 16;
+}
+
 FrameLayout LayoutOf(const JpegState& state)
 {
     return {state.codingPrecision, state.componentCount, state.componentId, state.hSamp, state.vSamp};
@@ -93,11 +106,9 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
     Require(state.componentCount == 1 || state.componentCount == 3 || state.componentCount == 4, kBadFormat);
     if (state.Has(kLossless))
         Require(precision >= 2 && precision <= 16, kBadFormat);
-    else
-        Require(precision == 8 || precision == 12, kBadFormat);
     Require(state.width > 0, kBadImageSize); // a height of 0 comes in a DNL segment after the first scan
     state.codingPrecision = precision;
-    state.precision = precision <= 8 ? 8 : precision <= 12 ? 12 : 16;
+    state.precision = state.Has(kLossless) ? LosslessContainer(precision) : DctPrecision(precision);
 
     for (int c = 0; c < state.componentCount; ++c) {
         state.componentId[c] = frame.Byte();
@@ -186,6 +197,14 @@ void ParseQuantTables(DecoderWork& work, ByteSpan body)
     work.quantSeen = true;
 }
 
+// Writers differ in the case of the tag.
+bool IsAdobeTag(ByteSpan tag)
+{
+    constexpr std::string_view kTag = "adobe";
+    constexpr std::uint8_t kLowerCase = 0x20;
+    return std::ranges::equal(tag, kTag, [](std::uint8_t byte, char letter) { return (byte | kLowerCase) == letter; });
+}
+
 void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
@@ -229,8 +248,7 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             work.fieldSizeLimit = segment.Big32();
             work.fieldSize = segment.Big32();
         }
-    } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 &&
-               std::equal(body.begin(), body.begin() + 5, "Adobe")) {
+    } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 && IsAdobeTag(body.first(5))) {
         state.flags |= kAdobeSegment;
         work.adobeTransform = body[11];
     }
@@ -317,7 +335,7 @@ void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
         ParseFrameHeader(state, body);
         break;
     case kDht:
-        JpegParseHuffmanTables(work, body);
+        JpegInputSeek(state.input, std::int64_t(JpegParseHuffmanTables(work, body)) - std::ssize(body));
         break;
     case kDqt:
         ParseQuantTables(work, body);
@@ -387,7 +405,7 @@ int JpegReadMarkerCode(JpegInput& input)
     return code == kStuffedZero ? kNoByte : code;
 }
 
-void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
+std::size_t JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
 {
     RecordReader tables(body);
     while (tables.Left() > 0) {
@@ -397,11 +415,19 @@ void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
         std::ranges::copy(tables.Take(kMaxCodeLength), table.counts.begin());
         const int count = JpegHuffmanCodeCount(table);
         Require(count <= (kind == 0 ? kMaxCategory + 1 : kSymbolValues), kind == 0 ? kBadDcTable : kBadAcTable);
-        std::ranges::copy(tables.Take(count), table.symbols.begin());
+        const std::size_t valuesAt = body.size() - tables.Left();
+        const ByteSpan values = tables.Take(count);
+        std::ranges::copy(values, table.symbols.begin());
         (kind == 0 ? work.tables.dc : work.tables.ac)[id] = table;
         (kind == 0 ? work.tables.dcDefined : work.tables.acDefined)[id] = true;
+        work.huffmanSeen = true;
+        // No symbol is 0xFF, so one before the last value is the next marker, over which the segment's length ran.
+        const ByteSpan beforeLast = values.first(std::max(count - 1, 0));
+        if (const auto marker = std::ranges::find(beforeLast, kMarkerPrefix); marker != beforeLast.end())
+            return valuesAt + (marker - beforeLast.begin());
     }
     work.huffmanSeen = true;
+    return body.size();
 }
 
 namespace {

@@ -382,7 +382,6 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"no image", TextBytes("nothing here"), 33, 17, 24, kBadFormat},
         {"quantisation table 4", patched(kSof0, 8, 4), 33, 17, 24, kBadFormat},
         {"sampling 0", patched(kSof0, 7, 0x01), 33, 17, 24, kBadSamplingFactors},
-        {"precision 9", patched(kSof0, 0, 9), 33, 17, 24, kBadFormat},
         {"Huffman table 5", patched(kSos, 2, 0x05), 33, 17, 24, kBadFormat},
         {"undefined Huffman table", patched(kSos, 2, 0x22), 33, 17, 24, kBadDcTable},
         {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
@@ -398,6 +397,47 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
     JpegBitmap bitmap(33, -17, 24);
     EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
+}
+
+// Bytes of a stream, some replaced.
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+}
+
+TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
+{
+    const Image colour = Photograph(40, 24, 3);
+    const Image grey12 = Photograph(40, 24, 1, 12);
+    const Bytes baseline = EncodeWithCjpeg(colour, "-quality 90");
+    const Bytes twelveBit = EncodeWithDcmtk(grey12, "+ee");
+    const Bytes ycck = JpegBitmap(colour).Encode(kFormatYcck444, 6);
+
+    // A DHT segment whose length runs over the next marker: the counts add two codes that the data never uses, and
+    // the next segment's marker is the first of their values.
+    const Segment luminanceDc = FindSegment(baseline, kDht);
+    ASSERT_EQ(luminanceDc.body.at(0), 0x00);
+    Bytes overlong = baseline;
+    overlong.at(luminanceDc.position + 3) += 2;
+    overlong.at(luminanceDc.position + 4 + 16) += 2; // codes of 16 bits, where the example table has room
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+        Image expected;
+        const Image& shape;
+    } kCases[] = {
+        {"a DHT length over the next marker", overlong, DecodeWithDjpeg(baseline), colour},
+        {"an 8-bit frame stating 16 bits", Patched(baseline, FindSegment(baseline, kSof0).position + 4, {16}),
+         DecodeWithDjpeg(baseline), colour},
+        {"a 12-bit frame stating 10 bits", Patched(twelveBit, FindSegment(twelveBit, kSof1).position + 4, {10}),
+         DecodeWithDcmtk(twelveBit, grey12), grey12},
+        {"an Adobe tag in capitals", Patched(ycck, FindSegment(ycck, kApp14).position + 4, {'A', 'D', 'O', 'B', 'E'}),
+         DecodeWithFfmpeg(ycck, colour), colour},
+    };
+    for (const auto& row : kCases)
+        EXPECT_GE(Psnr(row.expected, Decoded(row.bytes, row.shape)), 40) << row.what;
 }
 
 TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)
