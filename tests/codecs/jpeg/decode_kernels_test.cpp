@@ -64,8 +64,14 @@ TEST(JpegDecodeKernels, ADcBlockIsFlatAtTheLevelOfItsSamples)
         std::optional<int> eightBit;
         int twelveBit;
     } kCases[] = {
-        {1, 80, 2560, 160},        {3, 26, 2496, 156}, {16, 50, 25600, 1600},           {1, 1024, 32760, 2048},
-        {1, -1024, -32768, -2048}, {1, 0, 0, 0},       {255, 127, kMeaningless, 32767}, {255, -128, kMeaningless, -32768},
+        {1, 80, 2560, 160},
+        {3, 26, 2496, 156},
+        {16, 50, 25600, 1600},
+        {1, 1024, 32760, 2048},
+        {1, -1024, -32768, -2048},
+        {1, 0, 0, 0},
+        {255, 127, kMeaningless, 32767},
+        {255, -128, kMeaningless, -32768},
     };
     const struct {
         const char* name;

@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/decoder.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -438,6 +439,35 @@ TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
     };
     for (const auto& row : kCases)
         EXPECT_GE(Psnr(row.expected, Decoded(row.bytes, row.shape)), 40) << row.what;
+}
+
+// A caller that drives the frame driver itself opens its source as the entry point does, and gets the same pixels.
+TEST(JpegDecode, AStateOpenedOnMemoryDecodesAsTheEntryPointDoes)
+{
+    const Image image = Photograph(48, 32, 3);
+    const struct {
+        const char* what;
+        Bytes stream;
+        int format;
+        int result;
+    } kCases[] = {
+        {"a JPEG stream", JpegBitmap(image).Encode(kFormatJpeg422, 6), kFormatDetect, kOk},
+        {"a QZR file", JpegBitmap(image).Encode(kFormatQzr, 6), kFormatDetect, kOk},
+        {"a TIFF file", TextBytes("MM"), kFormatDetect, kBadFormat},
+        {"a raw stream without its record", JpegBitmap(image).Encode(kFormatQzr, 6, kEncodeVideoStream), kFormatRawQzr,
+         kBadFormat},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        ASSERT_EQ(JpegOpenMemorySource(*state, row.stream, row.format), row.result) << row.what;
+        if (row.result != kOk)
+            continue;
+        ASSERT_EQ(JpegDecodeBegin(*state), kOk) << row.what;
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        JpegScanProgress progress;
+        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk) << row.what;
+        EXPECT_EQ(bitmap.ToImage(), Decoded(row.stream, image)) << row.what;
+    }
 }
 
 TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)
