@@ -345,5 +345,54 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
     EXPECT_LT(Psnr(image, decode(false)), 30);
 }
 
+// Four bytes a pixel give the inks C, M, Y, K, however the stream holds them; laid over white they show the colours
+// that another decoder shows.
+TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
+{
+    constexpr int kWhite = 255;
+    const Image photograph = Photograph(64, 48, 3);
+    Image inks(photograph.width, photograph.height, 4);
+    JpegBitmap source(inks.width, -inks.height, 32);
+    for (int y = 0; y < inks.height; ++y) {
+        for (int x = 0; x < inks.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                inks.At(x, y, c) = c < 3 ? photograph.At(x, y, c) : (x + y) * 2;
+                source.Rows()[y][4 * x + c] = static_cast<std::uint8_t>(inks.At(x, y, c));
+            }
+        }
+    }
+    for (const Flag2 kind : {kCmyk, kYcck}) {
+        const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
+        JpegStateReset(*encoder, kSetGeneral4);
+        encoder->flags2 |= kind;
+        encoder->keepFourBytes = true;
+        encoder->dialect = kDialectJpeg;
+        encoder->width = inks.width;
+        encoder->height = encoder->frameHeight = inks.height;
+        encoder->quality = 6;
+        Bytes stream(1 << 16);
+        JpegAttachMemoryTarget(*encoder, stream);
+        ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
+        stream.resize(encoder->memory.outputHighWater);
+
+        JpegBitmap decoded(inks.width, -inks.height, 32);
+        ASSERT_EQ(DecodeWith(stream, decoded, [](JpegState& state) { state.cmykOutput = true; }), kOk) << kind;
+        Image decodedInks(inks.width, inks.height, 4);
+        Image shown(inks.width, inks.height, 3);
+        for (int y = 0; y < inks.height; ++y) {
+            for (int x = 0; x < inks.width; ++x) {
+                const std::uint8_t* ink = decoded.Rows()[y] + 4 * x;
+                for (int c = 0; c < 4; ++c)
+                    decodedInks.At(x, y, c) = ink[c];
+                for (int c = 0; c < 3; ++c)
+                    shown.At(x, y, c) =
+                        static_cast<std::uint16_t>(((kWhite - ink[c]) * (kWhite - ink[3]) + kWhite / 2) / kWhite);
+            }
+        }
+        EXPECT_GE(Psnr(inks, decodedInks), 40) << kind;
+        EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, photograph), shown), 40) << kind;
+    }
+}
+
 } // namespace
 } // namespace vorn::jpeg
