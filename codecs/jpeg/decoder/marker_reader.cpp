@@ -20,6 +20,14 @@ constexpr int kMaxPointTransform = 13;
 constexpr int kLosslessPredictors = 7;
 constexpr int kTableSegmentsOfTileIndex = 4;
 
+constexpr std::string_view kMakerText = "Vornware Inc. V1.00";
+constexpr std::array<std::uint8_t, kMakerText.size() + 1> kMakerComment = [] {
+    std::array<std::uint8_t, kMakerText.size() + 1> bytes{};
+    std::ranges::copy(kMakerText, bytes.begin());
+    return bytes;
+}();
+constexpr int kMakerColourCode = 4;
+
 enum FieldPolarity : int {
     kNotInterlaced = 0,
     kOddField = 1,
@@ -232,6 +240,16 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             state.xDensity = x;
             state.yDensity = y;
         }
+        if (segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0)
+            state.flags |= kHasThumbnail;
+    } else if (marker == kApp0 && state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) &&
+               segment.Left() >= 1) {
+        // T.871: extension 0x10 holds a JPEG thumbnail; 0x11 and 0x13 give the thumbnail's size first.
+        constexpr int kJpegThumbnail = 0x10;
+        const int extension = segment.Byte();
+        const bool sized = segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0;
+        if (extension == kJpegThumbnail || sized)
+            state.flags |= kHasThumbnail;
     } else if (marker == kApp0 && segment.Accept(std::string_view("VJIF", 4))) {
         // The kind byte sits at offset 12 of the segment; a shorter segment has none.
         constexpr std::size_t kKindOffset = 12;
@@ -353,6 +371,9 @@ void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
         // A container's table segments say so; the container's first tile follows them.
         if (body.size() == 6 && std::equal(body.begin(), body.begin() + 4, "WANG"))
             work.tileIndexCountdown = kTableSegmentsOfTileIndex;
+        // The maker's own encoder names itself, and so the colour interpretation that it codes.
+        if (std::ranges::equal(body, kMakerComment))
+            state.decoder.colourCode = kMakerColourCode;
         break;
     case kDnl:
         break;

@@ -394,5 +394,71 @@ TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
     }
 }
 
+// What a file says of itself beside its picture reaches the caller: that it holds a thumbnail, the thumbnail block
+// of a QZR file through the segment procedure, and the colour interpretation that the file or its maker records.
+TEST(JpegDecodeState, ThumbnailsAndColourCodesReachTheCaller)
+{
+    const Image image = Photograph(32, 16, 3);
+    const Bytes qzr = JpegBitmap(image).Encode(kFormatQzr, 40);
+    const Bytes jpeg = JpegBitmap(image).Encode(kFormatJpeg422, 40);
+    const Bytes thumbnail = {2, 1, 24, 1, 2, 3, 4, 5, 6};
+
+    Bytes qzrThumbnail = qzr;
+    constexpr std::size_t kQzrHeaderBytes = 46;
+    qzrThumbnail[5] = 0x10;                                          // a thumbnail follows
+    qzrThumbnail[12] = 6;                                            // the colour interpretation
+    qzrThumbnail[34] += static_cast<std::uint8_t>(thumbnail.size()); // where the masked data starts
+    qzrThumbnail.insert(qzrThumbnail.begin() + kQzrHeaderBytes, thumbnail.begin(), thumbnail.end());
+
+    const Segment jfif = FindSegment(jpeg, kApp0);
+    const Bytes pixel = {1, 2, 3};
+    Bytes jfifThumbnail = jpeg;
+    jfifThumbnail.at(jfif.position + 3) += static_cast<std::uint8_t>(pixel.size());
+    jfifThumbnail.at(jfif.position + 4 + 12) = 1; // a thumbnail of 1 x 1
+    jfifThumbnail.at(jfif.position + 4 + 13) = 1;
+    jfifThumbnail.insert(jfifThumbnail.begin() + std::ptrdiff_t(jfif.position + 4 + jfif.body.size()), pixel.begin(),
+                         pixel.end());
+
+    Bytes makerComment(jpeg.begin(), jpeg.begin() + 2);
+    const Bytes comment = TextBytes(std::string("\xFF\xFE\x00\x16Vornware Inc. V1.00", 23));
+    makerComment.insert(makerComment.end(), comment.begin(), comment.end());
+    makerComment.push_back(0);
+    makerComment.insert(makerComment.end(), jpeg.begin() + 2, jpeg.end());
+
+    const struct {
+        const char* what;
+        const Bytes& stream;
+        const Bytes& plain;
+        bool hasThumbnail;
+        Bytes handedOver;
+        int colourCode;
+    } kCases[] = {
+        {"a QZR file", qzr, qzr, false, {}, 1},
+        {"a QZR file with a thumbnail", qzrThumbnail, qzr, true, thumbnail, 6},
+        {"a JFIF thumbnail", jfifThumbnail, jpeg, true, {}, 1},
+        {"the maker's comment", makerComment, jpeg, false, {}, 4},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        ASSERT_EQ(JpegOpenMemorySource(*state, row.stream), kOk) << row.what;
+        Bytes handedOver;
+        state->decoder.segmentProc = [&](int marker, ByteSpan body) {
+            if (marker == kQzrThumbnailSegment)
+                handedOver.assign(body.begin(), body.end());
+            return kOk;
+        };
+        ASSERT_EQ(JpegDecodeBegin(*state), kOk) << row.what;
+        EXPECT_EQ(state->Has(kHasThumbnail), row.hasThumbnail) << row.what;
+        EXPECT_EQ(handedOver, row.handedOver) << row.what;
+        EXPECT_EQ(state->decoder.colourCode, row.colourCode) << row.what;
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        JpegScanProgress progress;
+        ASSERT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk) << row.what;
+        JpegBitmap plain(image.width, -image.height, 24);
+        ASSERT_EQ(plain.Decode(row.plain), kSuccess);
+        EXPECT_EQ(bitmap.pixels, plain.pixels) << row.what;
+    }
+}
+
 } // namespace
 } // namespace vorn::jpeg
