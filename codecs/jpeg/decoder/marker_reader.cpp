@@ -34,8 +34,20 @@ enum FieldPolarity : int {
     kEvenField = 2,
 };
 
+// An OLE compound document may hold a JPEG thumbnail near its start, which is not the document's picture.
+bool IsCompoundDocument(JpegInput& input)
+{
+    constexpr std::array<int, 4> kMagic = {0xD0, 0xCF, 0x11, 0xE0};
+    for (std::size_t i = 0; i < kMagic.size(); ++i) {
+        if (JpegInputPeek(input, static_cast<int>(i)) != kMagic[i])
+            return false;
+    }
+    return true;
+}
+
 void FindStartOfImage(JpegInput& input)
 {
+    Require(!IsCompoundDocument(input), kBadFormat);
     for (std::size_t skipped = 0; skipped < kSoiSearchLimit; ++skipped) {
         const int byte = JpegInputByte(input);
         Require(byte != kNoByte, kBadFormat);

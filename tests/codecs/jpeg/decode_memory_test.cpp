@@ -367,6 +367,12 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
                     bytes.begin() + frame.position + 4 + frame.body.size());
         return copy;
     };
+    // Garbage before the image is skipped, but not the header of a document that holds the image as a thumbnail.
+    const auto WithCompoundHeader = [](const Bytes& bytes) {
+        Bytes copy = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        return copy;
+    };
     const auto decode = [](const Bytes& bytes, int width, int height, int bitsPerPixel) {
         Bytes pixels(4 * std::size_t(width + 3) * height);
         return JpegDecodeMemory(bytes.data(), bytes.size(), pixels.data(), kFormatDetect, width, height, bitsPerPixel);
@@ -381,6 +387,7 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"grey pixels", stream, 33, 17, 8, kBadBitsPerPixel},
         {"a TIFF file", TextBytes("II*\0"), 33, 17, 24, kBadFormat},
         {"no image", TextBytes("nothing here"), 33, 17, 24, kBadFormat},
+        {"a compound document", WithCompoundHeader(stream), 33, 17, 24, kBadFormat},
         {"quantisation table 4", patched(kSof0, 8, 4), 33, 17, 24, kBadFormat},
         {"sampling 0", patched(kSof0, 7, 0x01), 33, 17, 24, kBadSamplingFactors},
         {"Huffman table 5", patched(kSos, 2, 0x05), 33, 17, 24, kBadFormat},
