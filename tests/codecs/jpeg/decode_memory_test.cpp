@@ -157,11 +157,12 @@ TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
     EXPECT_EQ(bitmap.Decode(withoutEoi), kSuccess);
     EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
 
-    const Bytes half(whole.begin(), whole.begin() + whole.size() / 2);
-    EXPECT_EQ(bitmap.Decode(half), kLostSync);
-    EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess);
-    const Image top = Lines(bitmap.ToImage(), 0, 1);
-    EXPECT_GE(Psnr(Lines(image, 0, 1), top), 0);
+    // Progressive and lossless images end early in their own passes.
+    for (const Bytes& stream : {whole, EncodeWithCjpeg(image, "-progressive"), JpegBitmap(image).Encode(10, 0)}) {
+        const Bytes half(stream.begin(), stream.begin() + std::ptrdiff_t(stream.size() / 2));
+        EXPECT_EQ(bitmap.Decode(half), kLostSync) << Markers(stream).at(1);
+        EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess) << Markers(stream).at(1);
+    }
 }
 
 TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
