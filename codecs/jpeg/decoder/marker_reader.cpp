@@ -48,6 +48,9 @@ bool IsCompoundDocument(JpegInput& input)
 void FindStartOfImage(JpegInput& input)
 {
     Require(!IsCompoundDocument(input), kBadFormat);
+    // Some writers leave out SOI and begin with their comment.
+    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kCom)
+        return;
     for (std::size_t skipped = 0; skipped < kSoiSearchLimit; ++skipped) {
         const int byte = JpegInputByte(input);
         Require(byte != kNoByte, kBadFormat);

@@ -340,6 +340,11 @@ TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
     longApp.insert(longApp.end(), app.begin(), app.end());
     longApp.insert(longApp.end(), jpeg.begin() + 2, jpeg.end());
     EXPECT_GE(Psnr(image, Decoded(longApp, image)), 40);
+
+    // A stream may begin with its comment in place of SOI.
+    Bytes commentFirst = {0xFF, kCom, 0, 4, 'h', 'i'};
+    commentFirst.insert(commentFirst.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(commentFirst, image)), 40);
 }
 
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
