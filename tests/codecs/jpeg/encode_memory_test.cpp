@@ -67,6 +67,58 @@ TEST(JpegEncode, TwelveBitGreyIsExtendedJpeg)
     }
 }
 
+// Each processor level rounds in its own way: every one gives the picture to another decoder, and close to the
+// default level's.
+TEST(JpegEncode, EveryProcessorLevelCodesThePicture)
+{
+    const struct {
+        int format, bitsPerPixel;
+        double minimumDb;
+    } kCases[] = {{10, 24, 41}, {23, 24, 36}, {21, 24, 34}, {10, 32, 41}, {172, 24, 34}, {23, 8, 45}};
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    for (const auto& row : kCases) {
+        const Image& image = row.bitsPerPixel == 8 ? grey : colour;
+        const JpegBitmap bitmap(image, row.bitsPerPixel);
+        const Image fastest = DecodeWithDjpeg(bitmap.Encode(row.format, 6));
+        for (const int level : {kLevelScalar, kLevelMmx, kLevelSse}) {
+            SCOPED_TRACE(testing::Message() << row.format << " at " << row.bitsPerPixel << ", level " << level);
+            const Image decoded = DecodeWithDjpeg(bitmap.Encode(row.format, 6, 0, {.simdLevel = level}));
+            EXPECT_GE(Psnr(image, decoded), row.minimumDb);
+            EXPECT_GE(Psnr(fastest, decoded), 44);
+        }
+    }
+    // The levels round differently, and at twelve bits and the finest quality the difference shows most.
+    const Image deep = Photograph(101, 67, 1, 12);
+    for (const int level : {kLevelScalar, kLevelMmx, kLevelSse}) {
+        const Bytes stream = JpegBitmap(deep).Encode(23, 2, 0, {.simdLevel = level});
+        EXPECT_GE(Psnr(deep, DecodeWithDcmtk(stream, deep)), 52) << level;
+    }
+}
+
+// A progression sends the quantised coefficients in parts; once all have arrived, the picture is the sequential
+// one, to the sample.
+TEST(JpegEncode, ProgressiveScriptsEndInTheSequentialPicture)
+{
+    const struct {
+        int format, bitsPerPixel, components;
+    } kCases[] = {{10, 24, 3}, {21, 24, 3}, {23, 8, 1}};
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    for (const auto& row : kCases) {
+        const JpegBitmap bitmap(row.bitsPerPixel == 8 ? grey : colour, row.bitsPerPixel);
+        const Image sequential = DecodeWithDjpeg(bitmap.Encode(row.format, 6));
+        for (const int scans : {-1, 2, 3, 4, 5, 7, 9, 10, 11}) {
+            SCOPED_TRACE(testing::Message() << row.format << " in " << scans << " scans");
+            const Bytes stream = bitmap.Encode(row.format, 6, 0, {.progressiveScans = scans});
+            const int expected = scans < 0 ? (row.components == 3 ? 10 : 5) : std::min(scans, 10);
+            EXPECT_EQ(std::ranges::count(Markers(stream), kSos), expected);
+            EXPECT_EQ(std::ranges::count(Markers(stream), kSof2), expected > row.components ? 1 : 0);
+            EXPECT_EQ(DecodeWithDjpeg(stream).samples, sequential.samples);
+        }
+    }
+}
+
 TEST(JpegEncode, LosslessIsExactInOtherDecoders)
 {
     Image extremes(5, 2, 1, 16);
