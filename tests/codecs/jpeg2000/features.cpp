@@ -2,6 +2,7 @@
 
 #include "codecs/jpeg2000/base/error.h"
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/codestream/view.h"
 
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,9 @@ std::vector<Feature> Features()
         {"ThreeLayers", {.coding = Coding(attr::SGcod_Layers, 3)}, {kCOD, kLayersLow, 3}},
         {"ThreeLevels", {.coding = Coding(attr::SPcod_DecompLevels, 3)}, {kCOD, kLevels, 3}},
         {"NoLevels", {.coding = Coding(attr::SPcod_DecompLevels, 0)}, {kCOD, kLevels, 0}},
+        {"Comment",
+         {.coding = [](J2KCodestream& c) { J2KCodestream_AddComment(c).text = "Recorded for a test"; }},
+         {kCOM, 1, J2KComment::kLatinText}},
         {"SmallBlocks",
          {.coding =
               [](J2KCodestream& codestream) {
