@@ -133,7 +133,8 @@ std::vector<Feature> Features()
     return features;
 }
 
-Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments)
+Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments,
+                     const std::function<void(const J2KCodestream&)>& inspect)
 {
     // The safe capacity counts the headers of the default tiling only.
     constexpr std::uint32_t kRoomForHeaders = 1 << 16;
@@ -149,6 +150,8 @@ Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments)
     });
     if (result != kSuccess)
         throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    if (inspect)
+        inspect(*codestream);
     output.resize(codestream->sink->count);
     return output;
 }

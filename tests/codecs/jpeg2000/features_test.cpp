@@ -83,6 +83,26 @@ TEST_P(Jpeg2000Feature, IsInTheStreamAndDecodesInOpenJpeg)
     EXPECT_GT(Psnr(colour, DecodeWithOpenJpeg(EncodeAdjusted(Frame(colour, 4), GetParam().adjustments))), 30);
 }
 
+// A slope histogram bounds the slope while the blocks are coded, and trims their stored passes to it: the stream
+// still keeps to its target, and the picture is about as good as that of full coding.
+TEST(Jpeg2000, AnEarlySlopeBoundKeepsToTheTargetAndThePicture)
+{
+    const Image image = Photograph(640, 480, 3);
+    for (const double ratio : {20, 80}) {
+        const Frame frame(image, ratio);
+        const double full = Psnr(image, DecodeWithOpenJpeg(EncodeAdjusted(frame, {})));
+        int floor = 0;
+        const Bytes bounded = EncodeAdjusted(
+            frame,
+            {.coding = [&frame](J2KCodestream& c) { c.slopeHistogram.emplace().byteTarget = frame.desc.Length; }},
+            [&floor](const J2KCodestream& c) { floor = c.slopeHistogram->floor; });
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", floor " << floor);
+        EXPECT_GT(floor, 1);
+        EXPECT_LE(std::ssize(bounded), frame.desc.Length);
+        EXPECT_GT(Psnr(image, DecodeWithOpenJpeg(bounded)), full - 0.5);
+    }
+}
+
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
 {
     const Image picture = Photograph(200, 120, 1);
