@@ -134,7 +134,7 @@ std::vector<Feature> Features()
 }
 
 Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments,
-                     const std::function<void(const J2KCodestream&)>& inspect)
+                     const std::function<void(J2KCodestream&)>& inspect)
 {
     // The safe capacity counts the headers of the default tiling only.
     constexpr std::uint32_t kRoomForHeaders = 1 << 16;

@@ -44,6 +44,6 @@ std::vector<Feature> Features();
 
 // Throws when the encoder fails. `inspect` sees the code stream once it is written.
 test::Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments,
-                           const std::function<void(const J2KCodestream&)>& inspect = {});
+                           const std::function<void(J2KCodestream&)>& inspect = {});
 
 } // namespace vorn::j2k

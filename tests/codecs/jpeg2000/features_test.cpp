@@ -1,6 +1,7 @@
 // What the public entry never selects, set through the frame driver's adjustments and judged by OpenJPEG.
 #include "codecs/jpeg2000/base/error.h"
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/codestream/view.h"
 #include "codecs/jpeg2000/frame_driver.h"
 #include "tests/codecs/jpeg2000/decoders.h"
 #include "tests/codecs/jpeg2000/features.h"
@@ -95,12 +96,74 @@ TEST(Jpeg2000, AnEarlySlopeBoundKeepsToTheTargetAndThePicture)
         const Bytes bounded = EncodeAdjusted(
             frame,
             {.coding = [&frame](J2KCodestream& c) { c.slopeHistogram.emplace().byteTarget = frame.desc.Length; }},
-            [&floor](const J2KCodestream& c) { floor = c.slopeHistogram->floor; });
+            [&floor](J2KCodestream& c) { floor = c.slopeHistogram->floor; });
         SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", floor " << floor);
         EXPECT_GT(floor, 1);
         EXPECT_LE(std::ssize(bounded), frame.desc.Length);
         EXPECT_GT(Psnr(image, DecodeWithOpenJpeg(bounded)), full - 0.5);
     }
+}
+
+// The view queries, on a stream just written: where it stands, what it holds, and the image as a view shows it.
+TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
+{
+    const Image image = Photograph(101, 75, 3);
+    std::int64_t position = 0;
+    std::int64_t commentPosition = 0;
+    int tileParts = 0;
+    const Bytes stream = EncodeAdjusted(
+        Frame(image),
+        {.coding =
+             [](J2KCodestream& c) {
+                 J2KCodestream_AddComment(c).text = "text";
+                 J2KComment& binary = J2KCodestream_AddComment(c);
+                 binary.rcom = J2KComment::kBinary;
+                 binary.text = "\x01\x02";
+                 J2KParams_SetFloat(Main(c, J2KKind::CRG), attr::SRG_O, 0.5F, 0, 0);
+                 J2KParams_SetFloat(Main(c, J2KKind::CRG), attr::SRG_O, 0.25F, 0, 1);
+             }},
+        [&](J2KCodestream& c) {
+            position = J2KCodestream_GetPosition(c);
+            tileParts = J2KCodestream_GetTilePartsWritten(c);
+            commentPosition = J2KCodestream_FindComment(c, J2KComment::kBinary)->position;
+            EXPECT_EQ(J2KCodestream_FindComment(c, J2KComment::kLatinText)->text, "text");
+
+            EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{2, 1}));
+            EXPECT_EQ(J2KCodestream_GetMinLevels(c), 5);
+            J2KParams_SetInt(Main(c, J2KKind::COD), attr::SPcod_DecompLevels, 2);
+            EXPECT_EQ(J2KCodestream_GetMinLevels(c), 5) << "computed once";
+
+            J2KCodestream_SetView(c, 2, 5, 1, 0);
+            EXPECT_EQ(c.view.componentCount, 1);
+            EXPECT_EQ(c.view.layerLimit, kMaxLayers);
+            EXPECT_EQ(J2KCodestream_GetRegion(c, kReducedCanvas), (J2KRect{{0, 0}, {38, 51}}));
+            EXPECT_EQ(J2KCodestream_MapComponentRegion(c, 0, {{1, 1}, {40, 60}}), (J2KRect{{2, 2}, {73, 99}}));
+            J2KCodestream_SetView(c, 0, 0, 0, 3, J2KRect{{200, 0}, {10, 10}});
+            EXPECT_EQ(c.view.componentCount, 3);
+            EXPECT_EQ(J2KCodestream_GetRegion(c, kCanvas).size.Area(), 0);
+
+            J2KCodestream_SetView(c, 0, 0, 1, 0);
+            c.orientation.transpose = true;
+            EXPECT_EQ(J2KCodestream_GetRegion(c, 0), (J2KRect{{0, 0}, {51, 38}}));
+            EXPECT_EQ(J2KCodestream_GetSubsampling(c, 0), (J2KPoint{2, 2}));
+            EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{1, 2}));
+        });
+    const auto segmentsOf = [&stream](int marker) {
+        std::vector<Segment> found;
+        std::ranges::copy_if(Segments(stream), std::back_inserter(found),
+                             [marker](const Segment& segment) { return segment.marker == marker; });
+        return found;
+    };
+    EXPECT_EQ(position, std::ssize(stream));
+    EXPECT_EQ(tileParts, std::ssize(segmentsOf(kSOT)));
+    ASSERT_EQ(segmentsOf(kCOM).size(), 2U);
+    EXPECT_EQ(segmentsOf(kCOM)[1].at, std::size_t(commentPosition));
+    EXPECT_EQ(Word(segmentsOf(kCOM)[1].payload, 0), J2KComment::kBinary);
+    ASSERT_EQ(segmentsOf(kCRG).size(), 1U);
+    // Xcrg, then Ycrg, in 65536ths of a sample (ISO/IEC 15444-1, A.9.1).
+    EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 0), 16384);
+    EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 2), 32768);
+    EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
 }
 
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
