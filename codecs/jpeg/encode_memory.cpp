@@ -163,6 +163,8 @@ void ApplyTuning(JpegState& state, const JpegEncodeTuning& tuning)
         state.flags |= kProgressive;
         state.progressiveDisplay = tuning.progressiveScans;
     }
+    if (tuning.adjust)
+        tuning.adjust(state);
 }
 
 // Returns the number of bytes written.

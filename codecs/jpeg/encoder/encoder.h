@@ -6,6 +6,8 @@
 #include "codecs/jpeg/jpeg.h"
 #include "codecs/jpeg/platform/processor.h"
 
+#include <functional>
+
 namespace vorn::jpeg {
 
 // Checks the request, installs the tables and writes the headers.
@@ -24,6 +26,8 @@ struct JpegEncodeTuning {
     int simdLevel = JpegGetCpuLevel();
     // kSequential, or the number of scans of a progressive image: up to ten, the best script when negative.
     int progressiveScans = kSequential;
+    // Sets what no argument reaches, such as the application segments' sources, once the request is filled in.
+    std::function<void(JpegState&)> adjust{};
 };
 
 // JpegEncodeMemory at another processor level, or as a progressive image.

@@ -119,6 +119,80 @@ TEST(JpegEncode, ProgressiveScriptsEndInTheSequentialPicture)
     }
 }
 
+// NITF mode (MIL-STD-188-198A): its one application segment, component ids from 0 and a restart interval of an MCU
+// row.
+TEST(JpegEncode, NitfModeWritesItsOwnSegmentAndDecodes)
+{
+    const JpegEncodeTuning nitf{.adjust = [](JpegState& state) { state.flags |= kNitf; }};
+    const auto nitfBody = [](char format, int process, int colour, int bits) {
+        Bytes body = TextBytes("NITF");
+        const int colourImage = format == 'P' ? 1 : 0;
+        body.insert(body.end(), {0, 2, 0, std::uint8_t(format), 0, 1, 0, 1, std::uint8_t(colourImage), 8, 0,
+                                 std::uint8_t(process), 0, std::uint8_t(colour), std::uint8_t(bits), 1, 1, 0, 0});
+        return body;
+    };
+
+    const Image colour = Photograph(203, 151, 3);
+    const Bytes stream = JpegBitmap(colour).Encode(10, 6, 0, nitf);
+    EXPECT_THAT(Markers(stream), testing::Not(testing::Contains(kApp0)));
+    EXPECT_EQ(FindSegment(stream, kApp6).body, nitfBody('P', 1, 2, 8));
+    const Bytes frame = FindSegment(stream, kSof0).body;
+    EXPECT_THAT((std::array{frame.at(6), frame.at(9), frame.at(12)}), ElementsAre(0, 1, 2));
+    EXPECT_EQ(FindSegment(stream, kDri).body, (Bytes{0, 26}));
+    EXPECT_GE(Psnr(colour, DecodeWithDjpeg(stream)), 41);
+
+    const Image deep = Photograph(101, 67, 1, 12);
+    const Bytes deepStream = JpegBitmap(deep).Encode(23, 2, 0, nitf);
+    EXPECT_EQ(FindSegment(deepStream, kApp6).body, nitfBody('B', 4, 0, 12));
+    EXPECT_GE(Psnr(deep, DecodeWithDcmtk(deepStream, deep)), 52);
+}
+
+// The JFXX extension (JFIF 1.02) carries a thumbnail from the segment source: coded, or as pixels that say their
+// depth.
+TEST(JpegEncode, AThumbnailFollowsTheJfifSegment)
+{
+    const Bytes coded = JpegBitmap(Noise(8, 8, 1)).Encode(23, 9);
+    Bytes palette = {1, 1, 8};
+    palette.resize(3 + 768 + 1, 0x40);
+    const struct {
+        Thumbnail kind;
+        Bytes given;
+        Bytes extension; // after "JFXX" and its zero
+    } kCases[] = {
+        {Thumbnail::Jpeg, coded,
+         [&] {
+             Bytes bytes{0x10};
+             bytes.insert(bytes.end(), coded.begin(), coded.end());
+             return bytes;
+         }()},
+        {Thumbnail::Pixels, {2, 1, 24, 10, 20, 30, 40, 50, 60}, {0x13, 2, 1, 10, 20, 30, 40, 50, 60}},
+        {Thumbnail::Pixels, palette,
+         [&] {
+             Bytes bytes{0x11, 1, 1};
+             bytes.insert(bytes.end(), palette.begin() + 3, palette.end());
+             return bytes;
+         }()},
+    };
+    const Image image = Photograph(64, 48, 3);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.extension.front());
+        const JpegEncodeTuning thumbnail{.adjust = [&row](JpegState& state) {
+            state.encoder.thumbnailWanted = row.kind;
+            state.encoder.segmentProvider = [&row](int marker, std::vector<std::uint8_t>& bytes) {
+                if (marker == kApp0)
+                    bytes = row.given;
+                return 0;
+            };
+        }};
+        const Bytes stream = JpegBitmap(image).Encode(10, 6, 0, thumbnail);
+        Bytes expected = TextBytes("JFXX");
+        expected.push_back(0);
+        expected.insert(expected.end(), row.extension.begin(), row.extension.end());
+        EXPECT_EQ(FindSegment(stream, kApp0, 1).body, expected);
+        EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 38);
+    }
+}
+
 TEST(JpegEncode, LosslessIsExactInOtherDecoders)
 {
     Image extremes(5, 2, 1, 16);
