@@ -166,6 +166,32 @@ TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
     EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
 }
 
+// Steps made from a base step, for every band or for the lowest band alone, by the weights of the synthesis basis
+// (ISO/IEC 15444-1, E.1.1.2), in place of the single step that the entry gives.
+TEST(Jpeg2000, StepsComeFromABaseStep)
+{
+    constexpr int kDerived = 1;
+    constexpr int kExpounded = 2;
+    constexpr int kBands = 3 * 5 + 1;
+    const Image image = Photograph(320, 240, 3);
+    const Frame frame(image, 20);
+    for (const bool derived : {false, true}) {
+        SCOPED_TRACE(derived ? "derived" : "expounded");
+        const Bytes stream = EncodeAdjusted(frame, {.coding = [derived](J2KCodestream& c) {
+                                                J2KParams& qcd = Main(c, J2KKind::QCD);
+                                                J2KParams_ClearAttribute(qcd, attr::Sqcd_S);
+                                                J2KParams_SetBool(qcd, attr::Sqcd_D, derived);
+                                                J2KParams_SetFloat(qcd, attr::Sqcd_SS, 1.0F / 128);
+                                            }});
+        const std::vector<Segment> segments = Segments(stream);
+        const auto qcd = std::ranges::find(segments, kQCD, &Segment::marker);
+        ASSERT_NE(qcd, segments.end());
+        EXPECT_EQ(qcd->payload[0] & 0x1F, derived ? kDerived : kExpounded);
+        EXPECT_EQ(qcd->payload.size(), 1U + 2 * (derived ? 1 : kBands));
+        EXPECT_GT(Psnr(image, DecodeWithOpenJpeg(stream)), 30);
+    }
+}
+
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
 {
     const Image picture = Photograph(200, 120, 1);
