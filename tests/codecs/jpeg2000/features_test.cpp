@@ -192,6 +192,39 @@ TEST(Jpeg2000, StepsComeFromABaseStep)
     }
 }
 
+// A stream declared to keep to profile 0 or 1 (ISO/IEC 15444-1, A.10) says so while it does, and says that it has no
+// profile once a tile leaves it.
+TEST(Jpeg2000, ADeclaredProfileIsKeptOrWithdrawn)
+{
+    const struct {
+        int profile;
+        int blockStyles;
+        J2KPoint blockSize;
+        int rsiz;
+    } kCases[] = {
+        {kProfile0, 0, {64, 64}, 1},       {kProfile1, 0, {64, 64}, 2},
+        {kProfile0, kBypass, {64, 64}, 0}, {kProfile0, 0, {32, 64}, 0}, // blocks of profile 0 are square
+        {kProfile1, 0, {32, 128}, 0},
+    };
+    const Image image = Crop(Photograph(640, 480, 3), 133, 101);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(testing::Message() << "profile " << row.profile << ", styles " << row.blockStyles << ", blocks "
+                                        << row.blockSize.y << 'x' << row.blockSize.x);
+        const Bytes stream = EncodeAdjusted(
+            Frame(image), {.geometry = [&row](J2KParams& siz) { J2KParams_SetInt(siz, attr::Rsiz, row.profile); },
+                           .coding =
+                               [&row](J2KCodestream& c) {
+                                   J2KParams& cod = Main(c, J2KKind::COD);
+                                   J2KParams_SetInt(cod, attr::SPcod_ACModes, row.blockStyles);
+                                   J2KParams_SetPair(cod, attr::SPcod_XYBlock, row.blockSize);
+                               }});
+        const std::vector<Segment> segments = Segments(stream);
+        ASSERT_EQ(segments.front().marker, kSIZ);
+        EXPECT_EQ(Word(segments.front().payload, 0), row.rsiz);
+        EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
+    }
+}
+
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
 {
     const Image picture = Photograph(200, 120, 1);
