@@ -193,6 +193,48 @@ TEST(JpegEncode, AThumbnailFollowsTheJfifSegment)
     }
 }
 
+// Codes the image in bands that fit the memory budget, through the frame driver itself.
+int EncodeInBands(const Image& image, int samplingSet, std::int64_t budget, Bytes& stream)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->dialect = kDialectJpeg;
+    state->width = image.width;
+    state->height = state->frameHeight = image.height;
+    state->quality = 6;
+    state->bands.bandMemory = budget;
+    stream.assign(1 << 20, 0);
+    JpegAttachMemoryTarget(*state, stream);
+    const int result = JpegEncodeImage(*state, JpegBitmap(image).Rows());
+    stream.resize(state->memory.outputHighWater);
+    return result;
+}
+
+// Bands bound the memory that a call needs; however the image is cut into them, the stream is the same.
+TEST(JpegEncode, EveryBandBudgetCodesTheSameStream)
+{
+    const Image image = Photograph(203, 151, 3);
+    for (const int samplingSet : {kSetYcc444, kSetYcc422, kSetYcc420}) {
+        Bytes whole;
+        ASSERT_EQ(EncodeInBands(image, samplingSet, kUnlimited, whole), kOk);
+        const int mcuWidth = samplingSet == kSetYcc444 ? 8 : 16;
+        const int mcuHeight = samplingSet == kSetYcc420 ? 16 : 8;
+        const std::int64_t mcuRow = 3 * 203 * mcuHeight;
+        const std::int64_t mcu = 3 * mcuWidth * mcuHeight;
+        for (const std::int64_t budget : {std::int64_t{0}, 3 * mcuRow, mcuRow, mcuRow - 1, 5 * mcu + 7, mcu}) {
+            SCOPED_TRACE(testing::Message() << "set " << samplingSet << ", budget " << budget);
+            Bytes banded;
+            ASSERT_EQ(EncodeInBands(image, samplingSet, budget, banded), kOk);
+            EXPECT_EQ(banded, whole);
+        }
+        Bytes refused;
+        EXPECT_EQ(EncodeInBands(image, samplingSet, mcu - 1, refused), kBandTooSmall);
+    }
+    Bytes stream;
+    ASSERT_EQ(EncodeInBands(image, kSetYcc420, 3 * 16 * 16, stream), kOk);
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 34);
+}
+
 TEST(JpegEncode, LosslessIsExactInOtherDecoders)
 {
     Image extremes(5, 2, 1, 16);
