@@ -1,32 +1,12 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/kernels/deblocking.h"
+#include "codecs/h264/macroblock/deblock_strength.h"
 #include "codecs/h264/macroblock/partitions.h"
 
 #include <cstdlib>
 
 namespace vorn::h264 {
 
-namespace {
-
-constexpr int kVectorLimit = 4; // quarter samples, in both directions for frame macroblocks
-// Vertical vectors of field macroblocks count quarter field samples: 2 of them span 4 quarter frame samples.
-constexpr int kFieldVerticalLimit = 2;
-
-bool LumaCoded(const Macroblock& mb, int raster)
-{
-    return (mb.coded_block_bits >> raster) & 1;
-}
-
-struct VectorTest {
-    int verticalLimit = kVectorLimit;
-
-    bool operator()(const std::array<std::int16_t, 2>& a, const std::array<std::int16_t, 2>& b) const
-    {
-        return std::abs(a[0] - b[0]) >= kVectorLimit || std::abs(a[1] - b[1]) >= verticalLimit;
-    }
-};
-
-// bS 1 or 0 of two inter blocks (8.7.2.1): other references, another count of vectors, or vectors apart.
 int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest& differ)
 {
     auto identity = [](const BlockMotion& b, int list) {
@@ -52,6 +32,13 @@ int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest&
     const bool straight = differ(p.mv[0], q.mv[0]) || differ(p.mv[1], q.mv[1]);
     const bool crossed = differ(p.mv[0], q.mv[1]) || differ(p.mv[1], q.mv[0]);
     return straight && crossed;
+}
+
+namespace {
+
+bool LumaCoded(const Macroblock& mb, int raster)
+{
+    return (mb.coded_block_bits >> raster) & 1;
 }
 
 struct EdgeFilter {
@@ -164,6 +151,10 @@ void EdgeFilter::FilterMacroblock(int address)
 
 void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture)
 {
+    if (picture.mb_aff_frame_flag) {
+        deblock_mbaff_frame(decoder, picture);
+        return;
+    }
     EdgeFilter filter{decoder, picture};
     for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
         filter.FilterMacroblock(address);

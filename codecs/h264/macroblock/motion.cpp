@@ -28,9 +28,7 @@ NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
         result.available = false; // a later partition of this macroblock
         return result;
     }
-    const int address = n.address;
-    const int width = m.decoder.geometry.PicWidthInMbs;
-    const BlockMotion& motion = m.picture.Motion(4 * (address % width) + n.x / 4, 4 * (address / width) + n.y / 4);
+    const BlockMotion& motion = m.MotionAt(n);
     result.refIdx = motion.ref_idx[list];
     if (result.refIdx >= 0)
         result.mv = {motion.mv[list][0], motion.mv[list][1]};
