@@ -7,6 +7,7 @@
 #include "codecs/h264/headers/sps.h"
 #include "codecs/h264/macroblock/macroblock.h"
 #include "codecs/h264/output.h"
+#include "codecs/h264/slice/pair_lists.h"
 #include "codecs/h264/slice/poc.h"
 #include "codecs/h264/slice/ref_lists.h"
 #include "codecs/h264/slice/slice_groups.h"
@@ -43,7 +44,8 @@ struct Slice {
     SliceHeader header;
     Bitstream bits;
     RefPicLists lists;
-    bool drop = false; // a redundant slice, or one that no picture takes
+    PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
+    bool drop = false;          // a redundant slice, or one that no picture takes
     int slice_nr = 0;
 };
 

@@ -239,8 +239,8 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
-        // Predicted slices of frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
-        Require(!(header.MbaffFrameFlag && !IsIntraSlice(header.slice_type)) && header.slice_type != SI_SLICE);
+        // B slices of frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
+        Require(!(header.MbaffFrameFlag && header.slice_type == B_SLICE) && header.slice_type != SI_SLICE);
         // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
             static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *
@@ -294,6 +294,8 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
         if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
+        if (header.MbaffFrameFlag)
+            init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
         return decode_slice_data(decoder);
     });
     ++slice.slice_nr;

@@ -103,6 +103,16 @@ struct MbDecoder {
         const std::array<int, 2> at = Position(n.address);
         return picture.Motion(4 * at[0] + n.x / 4, 4 * at[1] + n.y / 4);
     }
+    // The reference lists of the macroblock: a field macroblock's hold fields of its parity first (8.4.2.1).
+    int RefCount(int list) const { return field ? slice.field_lists.listXsize[list] : slice.lists.listXsize[list]; }
+    const StorablePicture* RefPicture(int list, int refIdx) const
+    {
+        return field ? slice.field_lists.listX[top ? 0 : 1][list][refIdx] : slice.lists.listX[list][refIdx];
+    }
+    // The structure of the picture that the macroblock is predicted as.
+    PictureStructure Structure() const { return field ? (top ? TOP_FIELD : BOTTOM_FIELD) : picture.structure; }
+    // Its order count, of its field for a field macroblock.
+    int Poc() const { return field ? (top ? picture.top_poc : picture.bottom_poc) : picture.poc; }
     // The column and row of a macroblock's blocks in the picture's motion.
     std::array<int, 2> Position(int mbAddress) const
     {

@@ -32,6 +32,17 @@ NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
     result.refIdx = motion.ref_idx[list];
     if (result.refIdx >= 0)
         result.mv = {motion.mv[list][0], motion.mv[list][1]};
+    // 8.4.1.3.1: in an MBAFF frame a neighbour of the other kind is seen in the current macroblock's lines and
+    // references: a field's index counts fields, two to a frame.
+    if (m.mbaff && result.refIdx >= 0 && n.mb->mb_field != m.field) {
+        if (m.field) {
+            result.mv[1] /= 2;
+            result.refIdx *= 2;
+        } else {
+            result.mv[1] *= 2;
+            result.refIdx >>= 1;
+        }
+    }
     return result;
 }
 
@@ -46,7 +57,7 @@ void mark_done(MbDecoder& m, const MbPartition& p)
 
 void set_motion(MbDecoder& m, int list, const MbPartition& p, int refIdx, std::array<int, 2> mv)
 {
-    const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
+    const StorablePicture* reference = m.RefPicture(list, refIdx);
     for (int y = p.y; y < p.y + p.height; ++y) {
         for (int x = p.x; x < p.x + p.width; ++x) {
             BlockMotion& motion = m.Motion(x, y);
@@ -107,7 +118,7 @@ void derive_p_skip_motion(MbDecoder& m)
     std::array<int, 2> mv{};
     if (!still(a) && !still(b))
         mv = predict_motion_vector(m, 0, 0, 0, 0, 16, 16);
-    const StorablePicture* reference = m.slice.lists.listX[0][0];
+    const StorablePicture* reference = m.RefPicture(0, 0);
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             BlockMotion& motion = m.Motion(bx, by);
@@ -144,7 +155,8 @@ void read_motion_info(MbDecoder& m, MotionReader& reader)
     // All indices come first, list by list, then all differences (7.3.5.1, 7.3.5.2).
     int refIdx[2][4] = {};
     for (int list = 0; list < 2; ++list) {
-        const int maxIndex = m.header.num_ref_idx_active[list] - 1;
+        // A field macroblock chooses among twice as many references: fields.
+        const int maxIndex = m.header.num_ref_idx_active[list] * (m.field ? 2 : 1) - 1;
         int lastUnit = -1;
         for (int i = 0; i < count; ++i) {
             const MbPartition& p = parts[i];

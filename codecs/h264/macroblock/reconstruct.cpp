@@ -272,8 +272,8 @@ void reconstruct_pcm(MbDecoder& m)
 // The reference of a block's list, which must exist and carry samples.
 const StorablePicture& Reference(const MbDecoder& m, int list, int refIdx)
 {
-    Require(refIdx >= 0 && refIdx < m.slice.lists.listXsize[list]);
-    const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
+    Require(refIdx >= 0 && refIdx < m.RefCount(list));
+    const StorablePicture* reference = m.RefPicture(list, refIdx);
     Require(reference && reference->HasSamples());
     return *reference;
 }
@@ -298,7 +298,7 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
                      height, luma, kPredStride);
     // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
-    const int chromaMvy = mvy + ChromaFieldOffset(m.picture.structure, reference.structure);
+    const int chromaMvy = mvy + ChromaFieldOffset(m.Structure(), reference.structure);
     for (int component = 0; component < 2; ++component)
         interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mbX + x / 2) + mvx,
                            8 * (8 * m.refY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
@@ -326,7 +326,8 @@ Weighting WeightingOf(const MbDecoder& m)
 PredictionWeight ExplicitWeight(const MbDecoder& m, int list, int refIdx, int component)
 {
     const PredWeightTable& table = m.header.pred_weight_table;
-    const WeightEntry& entry = table.weights[list][refIdx];
+    // A field macroblock's two fields of a frame share the frame's weights.
+    const WeightEntry& entry = table.weights[list][m.field ? refIdx >> 1 : refIdx];
     const int logWD = static_cast<int>(component == 0 ? table.luma_log2_weight_denom : table.chroma_log2_weight_denom);
     return {logWD, entry.weight[component], entry.offset[component]};
 }
@@ -384,7 +385,7 @@ void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int w
         const StorablePicture& ref0 = Reference(m, 0, motion.ref_idx[0]);
         const StorablePicture& ref1 = Reference(m, 1, motion.ref_idx[1]);
         const ImplicitWeights implicit =
-            implicit_weights(m.picture.poc, ref0.poc, ref1.poc, ref0.is_long_term || ref1.is_long_term);
+            implicit_weights(m.Poc(), ref0.poc, ref1.poc, ref0.is_long_term || ref1.is_long_term);
         for (int component = 0; component < 3; ++component) {
             w0[component] = {5, implicit.w0, 0};
             w1[component] = {5, implicit.w1, 0};

@@ -244,7 +244,9 @@ struct CabacSyntax final : MacroblockSyntax {
             if (n.mb->quarter_pred_dir[quarter] == kPredDirect)
                 return 0;
             const BlockMotion& motion = m.MotionAt(n);
-            return motion.ref_idx[list] > 0 ? 1 : 0;
+            // A field neighbour of a frame macroblock counts fields: index 1 is still the first frame.
+            const int least = m.mbaff && !m.field && n.mb->mb_field ? 1 : 0;
+            return motion.ref_idx[list] > least ? 1 : 0;
         };
         int ctxInc = condition(x - 1, y) + 2 * condition(x, y - 1);
         int value = 0;
@@ -262,7 +264,11 @@ struct CabacSyntax final : MacroblockSyntax {
             const Neighbour n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
-            return std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
+            const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
+            // Vertical differences of the other kind of macroblock, in the current one's lines.
+            if (component == 1 && m.mbaff && n.mb->mb_field != m.field)
+                return m.field ? value >> 1 : value * 2;
+            return value;
         };
         const int sum = absolute(x - 1, y) + absolute(x, y - 1);
         const int ctxInc = sum < 3 ? 0 : sum <= 32 ? 1 : 2;

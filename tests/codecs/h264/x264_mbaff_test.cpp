@@ -1,5 +1,6 @@
-// Interlaced streams that x264 codes as MBAFF frames (it chooses frame or field coding pair by pair), judged by
-// FFmpeg: every frame equal in every byte.
+// Interlaced streams that x264 codes as MBAFF frames, judged by FFmpeg: every frame equal in every byte. x264 chooses
+// frame or field coding pair by pair, by which of the two has the smaller vertical differences; footage with each
+// field from another moment makes it choose both.
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/support/checkers.h"
@@ -25,8 +26,8 @@ TEST_P(H264X264Mbaff, DecodesAsFfmpegDoes)
     const MbaffEncoding& encoding = GetParam();
     const Scratch scratch;
     const std::string size = std::to_string(encoding.width) + "x" + std::to_string(encoding.height);
-    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=" + size, "-frames:v", encoding.frames,
-             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
+    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=" + size + ",tinterlace=interleave_top", "-frames:v",
+             encoding.frames, "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
     RunTool({"x264 --quiet --threads 1 --profile main --input-res", size, encoding.options, "-o", scratch / "s.264",
              scratch / "source.yuv"});
     const Bytes stream = ReadBytes(scratch / "s.264");
@@ -44,6 +45,11 @@ const MbaffEncoding kMbaffEncodings[] = {
     {"IntraCabac", "--bff --keyint 1 --qp 24", 352, 288, 6},
     {"IntraSlicesConstrained", "--bff --keyint 1 --qp 20 --constrained-intra --slices 3 --deblock -2:2", 352, 288, 4},
     {"IntraCavlcCoarse", "--tff --keyint 1 --no-cabac --qp 44 --slices 3 --deblock 3:-3", 352, 288, 4},
+    {"PredictedCavlc", "--tff --bframes 0 --no-cabac --qp 30 --weightp 0", 352, 288, 8},
+    {"PredictedCabacRefs", "--bff --bframes 0 --qp 26 --ref 4 --weightp 0", 352, 288, 8},
+    {"PredictedWeightedSlices", "--bff --bframes 0 --no-cabac --ref 4 --weightp 2 --slices 3 --constrained-intra", 352,
+     288, 8},
+    {"PredictedCabacWeighted", "--tff --bframes 0 --ref 3 --weightp 2 --qp 34", 352, 288, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, H264X264Mbaff, testing::ValuesIn(kMbaffEncodings),
