@@ -179,6 +179,8 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         for (int by = 0; by < 4; ++by)
             for (int bx = 0; bx < 4; ++bx)
                 picture.Motion(4 * x + bx, 4 * y + by) = BlockMotion{};
+        if (picture.mb_aff_frame_flag)
+            picture.mb_field[address] = 0;
         mb = Macroblock{};
         mb.mb_type = kIntra16x16;
         mb.filter_idc = 1;
@@ -239,8 +241,8 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
-        // B slices of frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
-        Require(!(header.MbaffFrameFlag && header.slice_type == B_SLICE) && header.slice_type != SI_SLICE);
+        // SI slices are not decoded.
+        Require(header.slice_type != SI_SLICE);
         // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
             static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *

@@ -51,6 +51,7 @@ void set_field_decoding(MbDecoder& m, bool field)
     m.pair_field = field;
     m.field = field;
     m.mb->mb_field = field;
+    m.picture.mb_field[m.address] = field; // for the direct prediction of later pictures
     m.mbY = 2 * pairRow + bottom;
     m.lineStep = field ? 2 : 1;
     m.lumaY = field ? 32 * pairRow + bottom : 16 * m.mbY;

@@ -50,6 +50,14 @@ const MbaffEncoding kMbaffEncodings[] = {
     {"PredictedWeightedSlices", "--bff --bframes 0 --no-cabac --ref 4 --weightp 2 --slices 3 --constrained-intra", 352,
      288, 8},
     {"PredictedCabacWeighted", "--tff --bframes 0 --ref 3 --weightp 2 --qp 34", 352, 288, 8},
+    {"SpatialDirectCavlc", "--tff --bframes 3 --b-pyramid normal --direct spatial --ref 4 --no-cabac", 352, 288, 12},
+    {"TemporalDirectCavlc", "--bff --bframes 2 --direct temporal --weightp 2 --no-cabac", 352, 288, 12},
+    {"SpatialDirectCabacSlices", "--bff --bframes 3 --direct spatial --ref 4 --slices 3 --constrained-intra", 352, 288,
+     12},
+    {"TemporalDirectCabacImplicit", "--tff --bframes 3 --b-pyramid normal --direct temporal --ref 4", 352, 288, 12},
+    {"Refs16AllPartitions", "--tff --bframes 3 --b-pyramid normal --ref 16 --partitions all --qp 20", 352, 288, 12},
+    {"OpenGop", "--bff --bframes 3 --open-gop --keyint 8 --no-cabac --deblock -3:3", 352, 288, 12},
+    {"Interlaced1080", "--tff --bframes 2 --direct temporal --ref 3", 1920, 1080, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, H264X264Mbaff, testing::ValuesIn(kMbaffEncodings),
