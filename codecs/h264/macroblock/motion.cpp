@@ -229,8 +229,12 @@ ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
         Require(col.coded_frame && !col.top_source && !col.bottom_source);
         return {&col, ColocatedScale::OneToOne};
     }
-    if (m.picture.structure != FRAME && col.frame_source)
+    if (m.picture.structure != FRAME && col.frame_source) {
+        // A coded frame of field macroblock pairs keeps its pairs' motion by macroblock: a field picture over one is
+        // not decoded yet.
+        Require(!col.frame_source->mb_aff_frame_flag);
         return {col.frame_source.get(), ColocatedScale::FrameToField};
+    }
     if (m.picture.structure == FRAME && (col.top_source || col.bottom_source)) {
         // Table 8-6: of a field pair, the field nearer in order to the current frame.
         const StorablePicture* top = col.top_source ? col.top_source.get() : col.bottom_source.get();
