@@ -5,7 +5,8 @@
 
 namespace vorn::h264 {
 
-inline constexpr int kListCapacity = kMaxRefIdx + 1; // room for the shift of a reordering command
+// Lists of fields hold up to 64 entries, and one more is room for the shift of a reordering command.
+inline constexpr int kListCapacity = kMaxFieldRefIdx + 1;
 
 struct RefPicLists {
     std::array<std::array<StorablePicture*, kListCapacity>, 2> listX{};

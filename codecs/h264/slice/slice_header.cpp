@@ -37,11 +37,12 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
     }
 }
 
-void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table, std::array<WeightEntry, kMaxRefIdx>& list)
+void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table,
+                 std::array<WeightEntry, kMaxFieldRefIdx>& list)
 {
     const int lumaDefault = 1 << table.luma_log2_weight_denom;
     const int chromaDefault = 1 << table.chroma_log2_weight_denom;
-    for (int i = 0; i < kMaxRefIdx; ++i)
+    for (int i = 0; i < kMaxFieldRefIdx; ++i)
         list[i] = {{lumaDefault, chromaDefault, chromaDefault}, {0, 0, 0}};
     for (int i = 0; i < count; ++i) {
         if (u_1(bits)) {
@@ -117,7 +118,7 @@ void ReadReferenceCounts(Bitstream& bits, const PPS& pps, SliceHeader& header)
 {
     header.num_ref_idx_active = {static_cast<int>(pps.num_ref_idx_l0_active_minus1) + 1,
                                  static_cast<int>(pps.num_ref_idx_l1_active_minus1) + 1};
-    const int maxActive = header.field_pic_flag ? 2 * kMaxRefIdx : kMaxRefIdx;
+    const int maxActive = header.field_pic_flag ? kMaxFieldRefIdx : kMaxRefIdx;
     if (header.slice_type == P_SLICE || header.slice_type == SP_SLICE || header.slice_type == B_SLICE) {
         if (u_1(bits)) { // num_ref_idx_active_override_flag
             header.num_ref_idx_active[0] = ue_v(bits, maxActive - 1) + 1;

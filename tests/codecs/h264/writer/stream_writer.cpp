@@ -27,7 +27,7 @@ void WriteReordering(BitWriter& w, const std::vector<ReorderingCommand>& command
     w.Ue(3);
 }
 
-void WriteWeightList(BitWriter& w, const std::array<WeightEntry, kMaxRefIdx>& list, int count)
+void WriteWeightList(BitWriter& w, const std::array<WeightEntry, kMaxFieldRefIdx>& list, int count)
 {
     for (int i = 0; i < count; ++i) {
         w.Flag(true).Se(list[i].weight[0]).Se(list[i].offset[0]);
