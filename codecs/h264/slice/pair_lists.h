@@ -7,7 +7,7 @@
 namespace vorn::h264 {
 
 struct PairFieldLists {
-    std::array<std::array<std::array<StorablePicture*, kListCapacity>, 2>, 2> listX{}; // [top 0, bottom 1][list]
+    std::array<std::array<std::array<StorablePicture*, 2 * kMaxRefIdx>, 2>, 2> listX{}; // [top 0, bottom 1][list]
     std::array<int, 2> listXsize{};
 };
 

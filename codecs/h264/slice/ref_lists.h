@@ -5,8 +5,7 @@
 
 namespace vorn::h264 {
 
-// Lists of fields hold up to 64 entries, and one more is room for the shift of a reordering command.
-inline constexpr int kListCapacity = kMaxFieldRefIdx + 1;
+inline constexpr int kListCapacity = kMaxRefIdx + 1; // room for the shift of a reordering command
 
 struct RefPicLists {
     std::array<std::array<StorablePicture*, kListCapacity>, 2> listX{};

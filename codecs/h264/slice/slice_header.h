@@ -25,8 +25,7 @@ enum PictureStructure : int {
 };
 
 inline constexpr int kMaxRefIdx = 32;
-inline constexpr int kMaxFieldRefIdx = 2 * kMaxRefIdx; // a field picture's lists count fields, two to a frame
-inline constexpr int kMaxMmcoOperations = 66;          // a bound on a list that may free every picture of a full buffer
+inline constexpr int kMaxMmcoOperations = 66; // a bound on a list that may free every picture of a full buffer
 
 struct ReorderingCommand {
     std::uint32_t remapping_of_pic_nums_idc = 0;
@@ -57,7 +56,7 @@ struct WeightEntry {
 struct PredWeightTable {
     std::uint32_t luma_log2_weight_denom = 0;
     std::uint32_t chroma_log2_weight_denom = 0;
-    std::array<std::array<WeightEntry, kMaxFieldRefIdx>, 2> weights{};
+    std::array<std::array<WeightEntry, kMaxRefIdx>, 2> weights{};
 };
 
 struct SliceHeader {
