@@ -41,6 +41,10 @@ enum DensityUnits : int {
 struct TileList {
     std::vector<std::uint64_t> tileOffsets;
     std::vector<std::uint64_t> tileLengths;
+    std::int64_t tileIndex = 0; // decoder: the tile whose data the input is at
+    int codedWidth = 0;         // decoder: the size that the tile is coded at
+    int codedHeight = 0;
+    Scan firstScan; // decoder: the scan of tiles that carry no headers
 };
 
 struct JpegState {

@@ -18,6 +18,9 @@ int JpegReadHeaderOnly(JpegState& state);
 // kLostSync when the data ended before the last MCU; the rows decoded by then are in place.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
+// Decodes the image whose first scan the input is at: the frame, or one tile of a tiled image.
+void JpegDecodeImage(JpegState& state, DestinationRows rows);
+
 // Four components are CMYK or YCCK, by the Adobe segment.
 void JpegSetFourComponentKind(JpegState& state);
 

@@ -47,6 +47,7 @@ struct DecoderWork {
     bool endOfData = false; // EOI, or no further byte
     bool truncated = false; // the data ended before every MCU of the scan was decoded
     bool jpegLsSeen = false;
+    int tileIndexCountdown = 0; // table segments until the container's first tile, after a "WANG" comment
 
     // The decoded frame.
     std::vector<std::int16_t> mcuBlocks;

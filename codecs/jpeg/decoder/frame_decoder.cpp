@@ -6,6 +6,7 @@
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/decoder/pixel_sink.h"
 #include "codecs/jpeg/decoder/qzr_frame.h"
+#include "codecs/jpeg/decoder/tile_decoder.h"
 #include "codecs/jpeg/platform/processor.h"
 
 #include <utility>
@@ -479,6 +480,12 @@ void DecodeFrame(JpegState& state, DestinationRows rows)
 
 } // namespace
 
+void JpegDecodeImage(JpegState& state, DestinationRows rows)
+{
+    StartScan(state);
+    DecodeFrame(state, rows);
+}
+
 void JpegSetFourComponentKind(JpegState& state)
 {
     state.flags2 &= ~(kCmyk | kYcck);
@@ -499,7 +506,7 @@ void ReadHeaders(JpegState& state)
     Require(state.input.readCallback != nullptr, kNoCallback);
     JpegInputRewind(state.input);
     state.decoder.work = {};
-    if (state.dialect == kDialectJpeg)
+    if (state.dialect == kDialectJpeg || state.dialect == kDialectMaskedTiles)
         JpegReadHeaderMarkers(state);
     else if (state.dialect == kDialectQzr && (state.Has(kVideoStream) || state.Has(kExampleTables)))
         JpegReadRawHeader(state);
@@ -531,6 +538,7 @@ int JpegDecodeBegin(JpegState& state)
         if (order && std::ranges::any_of(*order, [&](int c) { return c < 0 || c >= state.componentCount; }))
             order = std::array{0, 1, 2};
         JpegSetupCodingMode(state, Direction::Decode);
+        JpegPrepareTiles(state);
         state.phase = Phase::Decoding;
     });
 }
@@ -547,8 +555,10 @@ int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& pro
         Require(std::int64_t{region.left} * state.bitsPerPixel % 8 == 0, kBadRegion);
         region = Intersection(region, state.Image());
         Require(!region.Empty() && rows.size() >= std::size_t(region.Height()), kBadRegion);
-        StartScan(state);
-        DecodeFrame(state, rows);
+        if (JpegIsTiled(state))
+            JpegDecodeTiles(state, rows);
+        else
+            JpegDecodeImage(state, rows);
     });
     state.phase = Phase::Idle;
     if (result != kOk)

@@ -47,18 +47,6 @@ int DecodeWith(const Bytes& stream, JpegBitmap& bitmap, const std::function<void
     return JpegDecodeRows(*state, bitmap.Rows(), progress);
 }
 
-Image Crop(const Image& image, const Rect& part)
-{
-    Image cropped(part.Width(), part.Height(), image.channels, image.bits);
-    for (int y = 0; y < part.Height(); ++y) {
-        for (int x = 0; x < part.Width(); ++x) {
-            for (int c = 0; c < image.channels; ++c)
-                cropped.At(x, y, c) = image.At(part.left + x, part.top + y, c);
-        }
-    }
-    return cropped;
-}
-
 TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
 {
     const Image colour = Photograph(75, 41, 3);
