@@ -103,18 +103,17 @@ Neighbour locate_in_pairs(const MbDecoder& m, int xN, int yN, bool chroma)
         const int x = m.pair[kLeftPair];
         if (yN < size && x >= 0) {
             const bool xFrame = isFrame(x);
-            if (frame && xFrame) {
+            if (frame == xFrame) {
+                // Pairs of one kind meet macroblock for macroblock.
                 address = top ? x : x + 1;
             } else if (frame) {
                 // Frame lines beside a field pair alternate between its two macroblocks.
                 address = x + yN % 2;
                 yM = top ? yN >> 1 : (yN + size) >> 1;
-            } else if (xFrame) {
+            } else {
                 const int line = 2 * yN + (top ? 0 : 1);
                 address = line < size ? x : x + 1;
                 yM = line % size;
-            } else {
-                address = top ? x : x + 1;
             }
         }
     } else if (xN < size && yN < 0) {
