@@ -175,4 +175,30 @@ int next_mb_in_slice_group(const SliceGroupMap& map, int address)
     return -1;
 }
 
+int fmo_slice_group_of_mb(const SliceGroupMap& map, int address)
+{
+    return map.MbToSliceGroupMap[address];
+}
+
+int fmo_slice_group_count(const SliceGroupMap& map)
+{
+    return map.NumberOfSliceGroups;
+}
+
+int fmo_last_mb_in_group(const SliceGroupMap& map, int group)
+{
+    const auto last = std::ranges::find(map.MbToSliceGroupMap.rbegin(), map.MbToSliceGroupMap.rend(), group);
+    return static_cast<int>(map.MbToSliceGroupMap.rend() - last) - 1;
+}
+
+int fmo_last_mb_of_last_group(const SliceGroupMap& map)
+{
+    return fmo_last_mb_in_group(map, map.NumberOfSliceGroups - 1);
+}
+
+void fmo_free(SliceGroupMap& map)
+{
+    map = SliceGroupMap{};
+}
+
 } // namespace vorn::h264

@@ -2,6 +2,7 @@
 #include "codecs/h264/decoder.h"
 #include "codecs/h264/decoder/decoder_object.h"
 #include "codecs/h264/decoder/partition_a.h"
+#include "codecs/h264/slice/slice_groups.h"
 #include "tests/codecs/h264/units.h"
 #include "tests/codecs/h264/writer/syntax.h"
 
@@ -187,6 +188,35 @@ TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)
     EXPECT_EQ(info.height, 144);
     buffer[4] |= 0x80; // the forbidden bit: not an SPS
     EXPECT_EQ(V264_GetSpsInfoFromBuffer(&info, buffer.data(), static_cast<int>(buffer.size())), 2u);
+}
+
+// The queries over a map: four dispersed groups on a 5x4 picture (8.2.2.2), rows 0 2 3 0 1 2 ... by the formula.
+TEST(H264SliceGroupMaps, AnswerWhereEachGroupEnds)
+{
+    SPS sps;
+    sps.frame_mbs_only_flag = true;
+    sps.pic_width_in_mbs_minus1 = 4;
+    sps.pic_height_in_map_units_minus1 = 3;
+    PPS pps;
+    pps.num_slice_groups_minus1 = 3;
+    pps.slice_group_map_type = kMapDispersed;
+    SliceGroupMap map;
+    fmo_init(map, pps, sps, 0);
+    EXPECT_EQ(fmo_slice_group_count(map), 4);
+    EXPECT_EQ(fmo_slice_group_of_mb(map, 7), 0);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 0), 17);
+    EXPECT_EQ(fmo_last_mb_of_last_group(map), 16);
+    EXPECT_EQ(next_mb_in_slice_group(map, 13), 16);
+    EXPECT_EQ(next_mb_in_slice_group(map, 16), -1);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 5), -1);
+
+    // One group: the map type that the set still holds is not read.
+    pps.num_slice_groups_minus1 = 0;
+    fmo_init(map, pps, sps, 0);
+    EXPECT_EQ(fmo_last_mb_of_last_group(map), 19);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 1), -1);
+    fmo_free(map);
+    EXPECT_TRUE(map.MbToSliceGroupMap.empty());
 }
 
 } // namespace
