@@ -199,8 +199,9 @@ void reconstruct_intra(MbDecoder& m)
         n.left = UsableForIntra(m, m.mbA);
         n.top = UsableForIntra(m, m.mbB);
         n.topLeft = UsableForIntra(m, m.mbD);
-        Require(predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
-                                    kPredStride));
+        if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
+                                 kPredStride))
+            refuse_intra_16x16(mb.intra16x16_pred_mode);
         int dc[16];
         std::copy(m.residual.luma_dc.begin(), m.residual.luma_dc.end(), dc);
         inverse_transform_luma_dc(dc, mb.qp);
@@ -213,8 +214,9 @@ void reconstruct_intra(MbDecoder& m)
             const int by = raster / 4;
             std::int16_t* pred = prediction.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
-            Require(predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, Neighbours4x4(m, bx, by), pred,
-                                      kPredStride));
+            if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, Neighbours4x4(m, bx, by), pred,
+                                   kPredStride))
+                refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
             store_block(m.residual.luma[raster].data(), pred, block, pitch);
         }
     }
