@@ -40,9 +40,10 @@ void fmo_map_foreground(const PPS& pps, int width, std::vector<std::uint8_t>& ma
         const int xTop = topLeft % width;
         const int yBottom = bottomRight / width;
         const int xBottom = bottomRight % width;
+        const int units = static_cast<int>(map.size());
         for (int y = yTop; y <= yBottom; ++y)
             for (int x = xTop; x <= xBottom; ++x)
-                if (static_cast<std::size_t>(y * width + x) < map.size())
+                if (y * width + x < units)
                     map[y * width + x] = static_cast<std::uint8_t>(group);
     }
 }
