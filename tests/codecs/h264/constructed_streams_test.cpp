@@ -250,7 +250,7 @@ Bytes IntraUnit(const Sps& sps, const Pps& pps, const Picture& source, SliceHead
 }
 
 // A lone Intra 16x16 macroblock with no residual, in each prediction mode: only DC needs no neighbour, so the
-// others cannot come from an encoder and refuse their slice; DC gives grey.
+// others cannot come from an encoder and refuse their slice, as FFmpeg complains of them; DC gives grey.
 TEST(H264ConstructedStreams, RefuseIntraModesWithoutTheirNeighbours)
 {
     Sps sps;
@@ -272,11 +272,14 @@ TEST(H264ConstructedStreams, RefuseIntraModesWithoutTheirNeighbours)
         bits.Ue(0);        // intra_chroma_pred_mode DC
         bits.Se(0);        // mb_qp_delta
         bits.U(1, 1);      // the DC block's coeff_token: no coefficient
-        const DecodedStream decoded =
-            DecodeAnnexB(AnnexB({WriteSps(sps), WritePps(pps), bits.Unit(header.idr ? kNalIdr : kNalSlice)}));
+        const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps), bits.Unit(header.idr ? kNalIdr : kNalSlice)});
+        const DecodedStream decoded = DecodeAnnexB(stream);
         EXPECT_EQ(decoded.refusedUnits, refused ? 1 : 0) << mode;
+        const Judged judged = DecodeWithFfmpeg(stream);
+        EXPECT_EQ(judged.complaints.empty(), !refused) << mode << ": " << judged.complaints;
         if (!refused) {
             ASSERT_EQ(decoded.frames, 1);
+            EXPECT_EQ(decoded.yuv, judged.yuv);
             EXPECT_TRUE(std::ranges::all_of(decoded.yuv, [](std::uint8_t sample) { return sample == 128; }));
         }
     }
