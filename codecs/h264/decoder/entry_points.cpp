@@ -84,7 +84,8 @@ int V264_OutputNextFrame(H264DecoderObject* pDec, H264OutputDescriptor* descript
 {
     pDec->descriptor = descriptor;
     auto& queue = pDec->dpb.output_queue;
-    if (queue.empty())
+    // Without a descriptor there is nowhere to deliver to: the frame waits for the next call.
+    if (queue.empty() || !descriptor)
         return 0;
     const PicturePtr picture = std::move(queue.front());
     queue.pop_front();

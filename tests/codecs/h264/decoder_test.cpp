@@ -279,6 +279,7 @@ protected:
 
 TEST_F(H264Output, WritesWithinTheDescriptorsRows)
 {
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), nullptr), 0) << "no descriptor: the frame waits";
     // The picture is 48 rows: 33 rounds up to 48 and is taken, but only 33 rows (and 17 of chroma) are written.
     H264OutputDescriptor descriptor = Descriptor(64, 33);
     EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 64 * 33 + 2 * 32 * 17);
