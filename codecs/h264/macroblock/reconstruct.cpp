@@ -240,8 +240,9 @@ void reconstruct_intra(MbDecoder& m)
         n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.mbA);
         n.top = UsableForIntra(m, m.mbB);
         n.topLeft = UsableForIntra(m, m.mbD);
-        Require(predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
-                                    kPredStride));
+        if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
+                                 kPredStride))
+            refuse_intra_16x16(mb.intra16x16_pred_mode);
         int dc[16];
         std::copy(m.residual.luma_dc.begin(), m.residual.luma_dc.end(), dc);
         inverse_transform_luma_dc(dc, mb.qp);
@@ -256,7 +257,8 @@ void reconstruct_intra(MbDecoder& m)
             std::int16_t* pred = prediction.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
             const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
-            Require(predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride));
+            if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
+                refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
             store_block(m.residual.luma[raster].data(), pred, block, pitch);
         }
     }
