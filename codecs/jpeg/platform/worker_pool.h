@@ -158,6 +158,10 @@ public:
     // Asks every worker to stop once the queue is empty.
     void StopAll();
 
+    // At the end of a band, on the caller's thread: runs what is queued, then waits until no task is running. The
+    // workers stay for the next band.
+    void WaitQueued();
+
     // At the end of the image, on the caller's thread: runs what is queued until the queue is empty or a task fails,
     // then stops every worker and waits for it. No task is running when it returns.
     void WaitAll();

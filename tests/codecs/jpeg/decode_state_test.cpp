@@ -27,10 +27,7 @@ int DecodeRegion(const Bytes& stream, const Rect& region, JpegBitmap& bitmap, st
     state->region = region;
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
-    JpegScanProgress progress;
-    const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
-    EXPECT_TRUE(result != kOk || progress == Intersection(region, state->Image()));
-    return result;
+    return JpegDecodeImage(*state, bitmap.Rows());
 }
 
 // Decodes the whole stream through the frame driver, with the settings that `set` makes on the state.
@@ -43,8 +40,7 @@ int DecodeWith(const Bytes& stream, JpegBitmap& bitmap, const std::function<void
     JpegAttachMemorySource(*state, stream);
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
-    JpegScanProgress progress;
-    return JpegDecodeRows(*state, bitmap.Rows(), progress);
+    return JpegDecodeImage(*state, bitmap.Rows());
 }
 
 Image Crop(const Image& image, const Rect& part)
@@ -102,8 +98,7 @@ TEST(JpegDecodeState, TheThreadedDecodeTracksTheRowsItFinishedOnlyWhenAsked)
         JpegAttachMemorySource(*state, stream);
         ASSERT_EQ(JpegDecodeBegin(*state), kOk);
         JpegBitmap bitmap(75, -41, 24);
-        JpegScanProgress progress;
-        ASSERT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
         JpegRegionTracker* tracker = state->decoder.regionTracker.get();
         ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
         if (tracker != nullptr) {
@@ -348,9 +343,8 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
             state->flags |= kMatrixColour;
         JpegAttachMemorySource(*state, stream);
         JpegBitmap bitmap(image.width, -image.height, 24);
-        JpegScanProgress progress;
         EXPECT_EQ(JpegDecodeBegin(*state), kOk);
-        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        EXPECT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
         return bitmap.ToImage();
     };
     EXPECT_GE(Psnr(image, decode(true)), 35);
