@@ -26,6 +26,12 @@ std::vector<Segment> Segments(const Bytes& stream);
 std::vector<int> Markers(const Bytes& stream);
 Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
 
+// Nothing in JpegEncodeMemory asks for restarts: a lossless stream of our own encoder with that interval.
+Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval);
+
+// A lossless colour stream of our own encoder, whose frame codes each component in a scan of its own, red first.
+Bytes LosslessScanPerComponent(const Image& colour);
+
 Bytes TextBytes(std::string_view text);
 Image Lines(const Image& image, int first, int step);
 

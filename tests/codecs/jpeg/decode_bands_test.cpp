@@ -1,0 +1,163 @@
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/decoder/pixel_sink.h"
+#include "tests/codecs/jpeg/peers.h"
+
+#include <gmock/gmock.h>
+
+namespace vorn::jpeg {
+namespace {
+
+using namespace test;
+
+constexpr std::uint8_t kUntouched = 0xA5;
+
+// How much of the image one band may hold, in the units that the frame's MCU gives.
+enum class Budget {
+    TwoMcus,    // a part of an MCU row
+    OneMcuRow,  // a whole MCU row and a little more
+    FewMcuRows, // two and a half MCU rows: whole rows of MCUs, the last band shorter
+    WholeImage, // one band
+};
+
+struct Bands {
+    int result = kOk;
+    std::size_t peak = 0;      // the largest band, in bytes
+    int count = 0;             // of the bands delivered
+    std::vector<Image> passes; // the image after each output pass, the last one final
+};
+
+std::unique_ptr<JpegState> StartDecode(const Bytes& stream, int bitsPerPixel, std::int64_t bandMemory,
+                                       std::uint32_t flags2, const Rect& region, int progressiveDisplay)
+{
+    std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    if (bitsPerPixel == 16)
+        state->flags |= kWordSamples;
+    state->flags2 |= flags2;
+    state->bands.bandMemory = bandMemory;
+    state->region = region;
+    state->progressiveDisplay = progressiveDisplay;
+    JpegAttachMemorySource(*state, stream);
+    EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+    return state;
+}
+
+std::int64_t BandMemory(const Bytes& stream, int bitsPerPixel, Budget budget)
+{
+    if (budget == Budget::WholeImage)
+        return kUnlimited;
+    const std::unique_ptr<JpegState> state =
+        StartDecode(stream, bitsPerPixel, kUnlimited, 0, {0, 0, kUnlimited, kUnlimited}, 1);
+    const std::int64_t mcuRow = std::int64_t{state->mcuHeight} * RowBytes(state->width, state->bitsPerPixel);
+    switch (budget) {
+    case Budget::TwoMcus:
+        return 2 * std::int64_t{state->mcuHeight} * RowBytes(state->mcuWidth, state->bitsPerPixel);
+    case Budget::OneMcuRow:
+        return mcuRow + 1;
+    default:
+        return mcuRow * 5 / 2;
+    }
+}
+
+// Decodes band by band, each band into the same buffer of the budget's size; the bands are gathered into a bitmap
+// of the region's size, and the bytes that a band does not cover must stay as they were.
+Bands DecodeInBands(const Bytes& stream, int depth, std::int64_t bandMemory, std::uint32_t flags2 = 0,
+                    const Rect& wanted = {0, 0, kUnlimited, kUnlimited}, int progressiveDisplay = 1)
+{
+    const std::unique_ptr<JpegState> state = StartDecode(stream, depth, bandMemory, flags2, wanted, progressiveDisplay);
+    const int bitsPerPixel = state->bitsPerPixel;
+    EXPECT_EQ(bitsPerPixel, depth);
+    const Rect region = state->region;
+    JpegBitmap gathered(region.Width(), -region.Height(), bitsPerPixel);
+    const std::size_t imageBytes = RowBytes(state->width, bitsPerPixel) * std::size_t(state->height);
+    const std::vector<std::uint8_t*> target = gathered.Rows();
+    std::vector<std::uint8_t> buffer(std::min<std::int64_t>(bandMemory, imageBytes));
+    Bands bands;
+    for (;;) {
+        const Rect window = Intersection(state->bands.limit, region);
+        const std::size_t rowBytes = RowBytes(window.Width(), bitsPerPixel);
+        const std::size_t bytes = rowBytes * std::max(window.Height(), 0);
+        EXPECT_LE(bytes, buffer.size());
+        std::ranges::fill(buffer, kUntouched);
+        std::vector<std::uint8_t*> rows;
+        for (int y = 0; y < window.Height(); ++y)
+            rows.push_back(buffer.data() + y * rowBytes);
+        JpegScanProgress progress;
+        bands.result = JpegDecodeRows(*state, rows, progress);
+        if (bands.result != kOk || progress.Empty())
+            break;
+        EXPECT_EQ(progress, window);
+        EXPECT_TRUE(std::all_of(buffer.begin() + bytes, buffer.end(), [](std::uint8_t b) { return b == kUntouched; }));
+        bands.peak = std::max(bands.peak, bytes);
+        ++bands.count;
+        for (int y = 0; y < window.Height(); ++y)
+            JpegCopyPixels(target[window.top - region.top + y], window.left - region.left, rows[y], 0, window.Width(),
+                           bitsPerPixel);
+        // The last band of a pass: the next call starts the next pass, or finds the image done.
+        if (window.bottom == region.bottom && window.right == region.right) {
+            bands.passes.push_back(gathered.ToImage());
+        }
+    }
+    return bands;
+}
+
+Bytes Truncated(const Bytes& stream)
+{
+    return Bytes(stream.begin(), stream.begin() + stream.size() * 2 / 3);
+}
+
+TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const Image grey = Photograph(61, 37, 1);
+    const Image deep = Noise(45, 21, 1, 12);
+    Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 2B");
+    damaged.at(FindSegment(damaged, kRst0 + 3).position + 5) ^= 0x5A;
+    const struct {
+        const char* what;
+        Bytes stream;
+        int bitsPerPixel;
+        std::uint32_t flags2;
+        int result;   // of the whole decode, and of the bands
+        bool byDjpeg; // the whole decode is also held to djpeg's
+    } kCases[] = {
+        {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), 24, 0, kOk, true},
+        {"restarts across bands", EncodeWithCjpeg(colour, "-sample 2x1 -restart 3B"), 24, 0, kOk, true},
+        {"damaged intervals", damaged, 24, 0, kOk, false},
+        {"threaded", EncodeWithCjpeg(colour, "-sample 2x2 -restart 5B"), 24, kUseThreads, kOk, true},
+        {"grey", EncodeWithCjpeg(grey, "-grayscale"), 8, 0, kOk, true},
+        {"truncated", Truncated(EncodeWithCjpeg(colour, "-sample 2x1")), 24, 0, kLostSync, false},
+        {"progressive", EncodeWithCjpeg(colour, "-progressive -sample 1x2"), 24, 0, kOk, true},
+        {"progressive restarts", EncodeWithCjpeg(colour, "-progressive -restart 1B"), 24, 0, kOk, true},
+        {"12 bits", EncodeWithDcmtk(Photograph(45, 21, 1, 12), "+ee"), 16, 0, kOk, false},
+        {"lossless packed", JpegBitmap(deep).Encode(kFormatJpeg444, kLosslessQuality), 12, 0, kOk, false},
+        {"lossless predictor 7", EncodeWithDcmtk(deep, "+el +sv 7"), 16, 0, kOk, false},
+        {"lossless restarts", EncodeLosslessWithRestarts(JpegBitmap(deep, 16), 50), 16, 0, kOk, false},
+        {"lossless words", EncodeWithDcmtk(deep, "+el +sv 4 +pt 1"), 16, 0, kOk, false},
+        {"lossless scans of one component", LosslessScanPerComponent(Noise(23, 9, 3)), 24, 0, kOk, false},
+        {"lossless truncated", Truncated(EncodeWithDcmtk(deep, "+el +sv 1")), 16, 0, kLostSync, false},
+    };
+    for (const auto& row : kCases) {
+        const Bands whole = DecodeInBands(row.stream, row.bitsPerPixel, kUnlimited, row.flags2);
+        ASSERT_EQ(whole.result, row.result) << row.what;
+        ASSERT_EQ(whole.passes.size(), 1u) << row.what;
+        if (row.byDjpeg) {
+            EXPECT_GE(Psnr(DecodeWithDjpeg(row.stream), whole.passes[0]), 44) << row.what;
+        }
+        for (const Budget budget : {Budget::TwoMcus, Budget::OneMcuRow, Budget::FewMcuRows}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", budget " << int(budget));
+            const std::int64_t bandMemory = BandMemory(row.stream, row.bitsPerPixel, budget);
+            const Bands bands = DecodeInBands(row.stream, row.bitsPerPixel, bandMemory, row.flags2);
+            EXPECT_EQ(bands.result, row.result);
+            EXPECT_LE(bands.peak, std::size_t(bandMemory));
+            EXPECT_GT(bands.count, 1);
+            ASSERT_EQ(bands.passes.size(), 1u);
+            EXPECT_EQ(bands.passes[0], whole.passes[0]);
+        }
+    }
+}
+
+} // namespace
+} // namespace vorn::jpeg
