@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <optional>
+
 namespace vorn::jpeg {
 namespace {
 
@@ -25,6 +28,7 @@ struct Bands {
     std::size_t peak = 0;      // the largest band, in bytes
     int count = 0;             // of the bands delivered
     std::vector<Image> passes; // the image after each output pass, the last one final
+    std::vector<bool> final;   // whether the pass ran as the final output
 };
 
 std::unique_ptr<JpegState> StartDecode(const Bytes& stream, int bitsPerPixel, std::int64_t bandMemory,
@@ -98,6 +102,7 @@ Bands DecodeInBands(const Bytes& stream, int depth, std::int64_t bandMemory, std
         // The last band of a pass: the next call starts the next pass, or finds the image done.
         if (window.bottom == region.bottom && window.right == region.right) {
             bands.passes.push_back(gathered.ToImage());
+            bands.final.push_back(state->phase == Phase::FinalOutput);
         }
     }
     return bands;
@@ -156,6 +161,67 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
             ASSERT_EQ(bands.passes.size(), 1u);
             EXPECT_EQ(bands.passes[0], whole.passes[0]);
         }
+    }
+}
+
+// The stream up to the end of scan `count`, as a stream of its own.
+Bytes FirstScans(const Bytes& stream, int count)
+{
+    int scans = 0;
+    for (const Segment& segment : Segments(stream)) {
+        if (scans == count && !IsRestart(segment.marker)) {
+            Bytes cut(stream.begin(), stream.begin() + segment.position);
+            cut.insert(cut.end(), {0xFF, kEoi});
+            return cut;
+        }
+        scans += segment.marker == kSos;
+    }
+    return stream;
+}
+
+TEST(JpegDecodeBands, ThePolicyShowsTheImageAfterTheScansThatItNames)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const Bytes stream = EncodeWithCjpeg(colour, "-progressive -sample 1x1"); // ten scans
+    constexpr int kDcFinal = 7;
+    // The other decoders' pictures of the stream cut after a scan. djpeg smooths the blocks while their DC lacks its
+    // last bit, which the seventh scan sends, so it is asked only after that.
+    std::map<int, std::pair<Image, std::optional<Image>>> cuts;
+    const auto references = [&](int scans) -> const auto&
+    {
+        if (!cuts.contains(scans)) {
+            const Bytes cut = FirstScans(stream, scans);
+            cuts[scans] = {DecodeWithFfmpeg(cut, colour),
+                           scans >= kDcFinal ? std::optional(DecodeWithDjpeg(cut)) : std::nullopt};
+        }
+        return cuts[scans];
+    };
+    const std::int64_t bandMemory = BandMemory(stream, 24, Budget::FewMcuRows);
+    const Bands plain = DecodeInBands(stream, 24, kUnlimited);
+    const struct {
+        int policy;
+        std::vector<int> shown; // the scans after which the image comes
+    } kCases[] = {
+        {-2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {-1, {1, 2, 5, 10}}, // the first scans of the DC and of the luma's AC
+        {0, {10}},
+        {1, {10}},
+        {3, {1, 2, 10}},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(testing::Message() << "policy " << row.policy);
+        const Bands bands = DecodeInBands(stream, 24, bandMemory, 0, {0, 0, kUnlimited, kUnlimited}, row.policy);
+        ASSERT_EQ(bands.result, kOk);
+        ASSERT_EQ(bands.passes.size(), row.shown.size());
+        for (std::size_t pass = 0; pass < row.shown.size(); ++pass) {
+            EXPECT_EQ(bands.final[pass], pass + 1 == row.shown.size());
+            const auto& [byFfmpeg, byDjpeg] = references(row.shown[pass]);
+            EXPECT_GE(Psnr(byFfmpeg, bands.passes[pass]), 44) << "after scan " << row.shown[pass];
+            if (byDjpeg) {
+                EXPECT_GE(Psnr(*byDjpeg, bands.passes[pass]), 44) << "after scan " << row.shown[pass];
+            }
+        }
+        EXPECT_EQ(bands.passes.back(), plain.passes[0]);
     }
 }
 
