@@ -225,5 +225,26 @@ TEST(JpegDecodeBands, ThePolicyShowsTheImageAfterTheScansThatItNames)
     }
 }
 
+TEST(JpegDecodeBands, WorkerThreadsGiveTheBytesOfOneThreadForAnyRegionAndBudget)
+{
+    const Image colour = Photograph(203, 151, 3);
+    Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 7B");
+    damaged.at(FindSegment(damaged, kRst0 + 4).position + 6) ^= 0x5A;
+    const Bytes streams[] = {EncodeWithCjpeg(colour, "-sample 2x1"), damaged};
+    const Rect kRegions[] = {{0, 0, 203, 151}, {40, 21, 131, 99}, {8, 140, 203, 151}, {200, 0, 203, 3}};
+    for (const Bytes& stream : streams) {
+        for (const Rect& region : kRegions) {
+            const Bands single = DecodeInBands(stream, 24, kUnlimited, 0, region);
+            ASSERT_EQ(single.result, kOk);
+            for (const Budget budget : {Budget::TwoMcus, Budget::FewMcuRows, Budget::WholeImage}) {
+                SCOPED_TRACE(testing::Message() << region.left << "," << region.top << ", budget " << int(budget));
+                const Bands threaded = DecodeInBands(stream, 24, BandMemory(stream, 24, budget), kUseThreads, region);
+                EXPECT_EQ(threaded.result, kOk);
+                EXPECT_EQ(threaded.passes, single.passes);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn::jpeg
