@@ -528,12 +528,12 @@ bool RewindToVisibleLimit(JpegState& state)
 void InstallOutputTables(JpegState& state)
 {
     const StreamTables& tables = state.decoder.work.tables;
+    QuantTable unit;
+    unit.fill(1);
     PerComponent<std::optional<QuantTable>> quant;
     for (int c = 0; c < state.componentCount; ++c) {
         const int id = tables.quantTableOf[c];
-        quant[c] = tables.quantDefined[id] ? tables.quant[id] : QuantTable{};
-        if (!tables.quantDefined[id])
-            quant[c]->fill(1);
+        quant[c] = tables.quantDefined[id] ? tables.quant[id] : unit;
     }
     JpegInstallTables(state.installed.quant, quant, Direction::Decode);
 }
@@ -543,19 +543,20 @@ void InstallOutputTables(JpegState& state)
 void DecodeStoredScans(JpegState& state)
 {
     DecoderWork& work = state.decoder.work;
-    for (bool more = true; more;) {
+    for (;;) {
         const bool shown = work.showScan;
         if (state.Has(kLossless))
             DecodeLosslessLimit(state, {}, {}, true);
         else
             DecodeStoredScan(state);
-        more = !work.truncated && (!state.Has(kLossless) || state.scan.scanCount < state.componentCount) &&
-               JpegReadNextScan(state);
-        if (more)
-            StartScan(state);
-        if (!more)
+        const bool more = !work.truncated && (!state.Has(kLossless) || state.scan.scanCount < state.componentCount) &&
+                          JpegReadNextScan(state);
+        if (!more) {
             state.phase = Phase::FinalOutput;
-        if (!more || shown)
+            break;
+        }
+        StartScan(state);
+        if (shown)
             break;
     }
     if (!state.Has(kLossless))
