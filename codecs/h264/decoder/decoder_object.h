@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codecs/h264/bitstream/bitstream.h"
+#include "codecs/h264/decoder/concealment_state.h"
 #include "codecs/h264/dpb/dpb.h"
 #include "codecs/h264/headers/pps.h"
 #include "codecs/h264/headers/sps.h"
@@ -45,6 +46,7 @@ struct Slice {
     RefPicLists lists;
     bool drop = false; // a redundant slice, or one that no picture takes
     int slice_nr = 0;
+    int last_mb = -1; // the last macroblock that it started
 };
 
 struct H264DecoderObject {
@@ -69,6 +71,7 @@ struct H264DecoderObject {
     DecodedPictureBuffer dpb;
     PicturePtr last_reference; // the latest reference frame with samples, for concealment
     PicturePool pool;
+    ConcealmentState concealment;
 };
 
 // A set whose id lies beyond the table is dropped.

@@ -1,6 +1,7 @@
 #include "codecs/h264/decoder.h"
 
 #include "codecs/h264/decoder/decoder_object.h"
+#include "codecs/h264/decoder/partition_a.h"
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/dpb/output.h"
 #include "common/trace/trace.h"
@@ -43,7 +44,12 @@ int V264_StartDecoder(H264DecoderObject* pDec)
 int V264_ProcessNalu(H264DecoderObject* pDec, const NALU& nalu)
 {
     switch (nalu.nal_unit_type) {
-    case NALU_TYPE_DPA:
+    case NALU_TYPE_DPA: {
+        // The header is read for what it tells; the slice itself cannot be decoded without its other partitions.
+        PartitionAHeader partition;
+        read_slice_header(pDec, nalu, partition);
+    }
+        [[fallthrough]];
     case NALU_TYPE_DPB:
     case NALU_TYPE_DPC:
         TraceFormat("\n h264 error: this is a multi-partition streams..disabel USE_ONE_PARTITION ");
@@ -146,6 +152,7 @@ int V264_StopDecoder(H264DecoderObject* pDec)
     pDec->dpb = DecodedPictureBuffer{};
     pDec->mb_data = {};
     pDec->slice_groups = SliceGroupMap{};
+    ercFree(pDec, pDec->concealment.errorVar.get());
     pDec->started = false;
     return kOk;
 }

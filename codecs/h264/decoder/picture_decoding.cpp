@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMaxLog2 = 12; // log2_max_frame_num_minus4 and log2_max_pic_order_cnt_lsb_minus4
 constexpr std::uint8_t kConcealedSample = 128;
+constexpr int kAllComponents = -1;
 
 std::uint32_t CodingType(int sliceType)
 {
@@ -84,6 +85,7 @@ void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
         g.height = 16 * g.FrameHeightInMbs;
         // A new size makes every per-picture array anew.
         decoder.mb_data.assign(g.PicSizeInMbs, Macroblock{});
+        ercInit(&decoder, g.width, g.height, 1);
         decoder.poc_state = PocState{};
         decoder.prev_ref_frame_num = 0;
         decoder.last_reference.reset();
@@ -146,6 +148,9 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     for (Macroblock& mb : decoder.mb_data)
         mb = Macroblock{};
     decoder.currentSlice.slice_nr = 0;
+    // No slice can be smaller than a macroblock: one segment for each is enough.
+    ercReset(decoder.concealment.errorVar.get(), g.PicSizeInMbs, g.PicSizeInMbs, g.width);
+    decoder.concealment.erc_mvperMB = 0;
 }
 
 // What no slice delivered is copied from the latest reference frame, or without one becomes mid-grey; it counts as
@@ -160,6 +165,7 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         Macroblock& mb = decoder.mb_data[address];
         if (mb.slice_nr >= 0 && !mb.ei_flag)
             continue;
+        ercMarkMbConcealed(address, kAllComponents, decoder.geometry.width, decoder.concealment.errorVar.get());
         const int x = address % width;
         const int y = address / width;
         for (int plane = 0; plane < 3; ++plane) {
@@ -179,6 +185,24 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         mb.mb_type = kIntra16x16;
         mb.filter_idc = 1;
     }
+}
+
+// Decodes the slice's macroblocks, and records it as a segment that arrived whole or broken.
+int decode_one_slice(H264DecoderObject& decoder)
+{
+    Slice& slice = decoder.currentSlice;
+    ErcVariables* errorVar = decoder.concealment.errorVar.get();
+    const int width = decoder.geometry.width;
+    slice.last_mb = static_cast<int>(slice.header.first_mb_in_slice);
+    ercSegmentStart(slice.last_mb, slice.slice_nr, errorVar);
+    const int result = Guarded([&] { return decode_slice_data(decoder); });
+    ercSegmentStop(slice.last_mb, slice.slice_nr, errorVar);
+    if (result != kOk) {
+        ercMarkSegmentLost(width, errorVar);
+        Refuse(result);
+    }
+    ercMarkSegmentOk(width, errorVar);
+    return kOk;
 }
 
 } // namespace
@@ -290,7 +314,7 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
         if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
-        return decode_slice_data(decoder);
+        return decode_one_slice(decoder);
     });
     ++slice.slice_nr;
     if (decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs)

@@ -50,6 +50,7 @@ void finish_macroblock(MbDecoder& m)
     m.mb->ei_flag = false;
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     ++m.decoder.current.decoded_mbs;
+    ercStoreMbMotion(m);
 }
 
 Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
@@ -83,6 +84,7 @@ void start_macroblock(MbDecoder& m, int address)
     m.mb = &d.mb_data[address];
     *m.mb = Macroblock{};
     m.mb->slice_nr = m.slice.slice_nr;
+    m.slice.last_mb = address;
     m.mb->qp = m.qp;
     m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
     m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;

@@ -117,12 +117,12 @@ void ReadReferenceCounts(Bitstream& bits, const PPS& pps, SliceHeader& header)
 {
     header.num_ref_idx_active = {static_cast<int>(pps.num_ref_idx_l0_active_minus1) + 1,
                                  static_cast<int>(pps.num_ref_idx_l1_active_minus1) + 1};
-    const int maxActive = header.field_pic_flag ? 2 * kMaxRefIdx : kMaxRefIdx;
     if (header.slice_type == P_SLICE || header.slice_type == SP_SLICE || header.slice_type == B_SLICE) {
+        // 7.4.3 allows 32 indices in a field and 16 in a frame; the lists and weight tables hold 32 either way.
         if (u_1(bits)) { // num_ref_idx_active_override_flag
-            header.num_ref_idx_active[0] = ue_v(bits, maxActive - 1) + 1;
+            header.num_ref_idx_active[0] = ue_v(bits, kMaxRefIdx - 1) + 1;
             if (header.slice_type == B_SLICE)
-                header.num_ref_idx_active[1] = ue_v(bits, maxActive - 1) + 1;
+                header.num_ref_idx_active[1] = ue_v(bits, kMaxRefIdx - 1) + 1;
         }
     }
     if (header.slice_type != B_SLICE)

@@ -24,10 +24,17 @@ struct J2KBufServer {
     J2KCodeBuffer* freeList = nullptr;
     std::size_t inUse = 0;
     std::size_t peak = 0;
+    // The payload bytes that a reading may keep in chunks for precincts that nobody has taken yet.
+    std::size_t budget = SIZE_MAX;
 };
 
 J2KCodeBuffer* J2KBufServer_GetChunk(J2KBufServer& server);
 void J2KBufServer_ReturnChunk(J2KBufServer& server, J2KCodeBuffer* chunk);
+
+inline bool J2KBufServer_OverBudget(const J2KBufServer& server)
+{
+    return server.inUse > server.budget / J2KCodeBuffer::kPayload;
+}
 
 // A string of bytes in the chunks of a server, which has to outlive it.
 class J2KChunkChain {

@@ -72,6 +72,7 @@ void J2KTile_Close(J2KTile& tile)
 void J2KTile_Release(J2KTile& tile)
 {
     J2KCodestream& codestream = *tile.codestream;
+    J2KPrecinctStore_UnparkTile(codestream.precinctStore, tile);
     for (const J2KKind kind : {J2KKind::COD, J2KKind::QCD, J2KKind::RGN, J2KKind::POC, J2KKind::ORG})
         J2KParams_Destroy(*J2KParams_Find(codestream.params, kind, tile.index, kEveryComponent));
     codestream.tiles[tile.index] = {nullptr, true};
@@ -79,8 +80,12 @@ void J2KTile_Release(J2KTile& tile)
 
 J2KBlockJob* J2KBlock_Open(const J2KSubband& subband, J2KPoint index)
 {
+    return J2KBlock_OpenInStream(subband, J2KGeometry_PointToStream(OrientationOf(subband), index));
+}
+
+J2KBlockJob* J2KBlock_OpenInStream(const J2KSubband& subband, J2KPoint index)
+{
     J2KResolution& resolution = *subband.resolution;
-    index = J2KGeometry_PointToStream(OrientationOf(subband), index);
     Require(J2KRect_Intersects(subband.blockRange, {index, kUnit}));
     J2KPrecinct* precinct = J2KPrecinct_Acquire(resolution, J2KUtil_FloorDiv(index, subband.blocksPerPrecinct));
     if (!precinct || precinct->blocksOutstanding == 0)

@@ -112,6 +112,8 @@ void J2KTile_Release(J2KTile& tile);
 // The hand-over of code-blocks, by their index in the caller's frame. A code stream has one job, so one block is open
 // at a time. Null for a block whose precinct is finished.
 J2KBlockJob* J2KBlock_Open(const J2KSubband& subband, J2KPoint index);
+// The same by the index in the code stream's own frame.
+J2KBlockJob* J2KBlock_OpenInStream(const J2KSubband& subband, J2KPoint index);
 void J2KBlock_Close(J2KBlockJob& job);
 
 // Queries

@@ -2,6 +2,8 @@
 
 #include "codecs/jpeg2000/codestream/codestream.h"
 
+#include <utility>
+
 namespace vorn::j2k {
 namespace {
 
@@ -20,7 +22,7 @@ Coord J2KPrecinct_CountBlocks(const J2KResolution& resolution, J2KPoint index)
 
 std::unique_ptr<J2KPrecinct> J2KPrecinctStore_Acquire(J2KPrecinctStore& store, Coord blocks)
 {
-    auto& spares = store[blocks];
+    auto& spares = store.spares[blocks];
     if (spares.empty())
         return std::make_unique<J2KPrecinct>();
     std::unique_ptr<J2KPrecinct> record = std::move(spares.back());
@@ -34,8 +36,11 @@ void J2KPrecinct_SetupBlocks(J2KPrecinct& precinct, J2KResolution& resolution, J
     precinct.index = index;
     precinct.blocksOutstanding = J2KPrecinct_CountBlocks(resolution, index);
     precinct.layersDone = 0;
+    precinct.damaged = false;
+    precinct.complete = false;
     precinct.packetLengths.clear();
     precinct.placeInQueue.reset();
+    precinct.placeParked.reset();
     precinct.bands.resize(resolution.subbands.size());
     for (std::size_t b = 0; b < precinct.bands.size(); ++b) {
         J2KPrecinctBand& band = precinct.bands[b];
@@ -66,9 +71,11 @@ J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index)
 {
     J2KPrecinctSlot& slot = resolution.Slot(index);
     if (!slot.precinct && !slot.released) {
+        J2KCodestream& codestream = resolution.Codestream();
         const Coord blocks = J2KPrecinct_CountBlocks(resolution, index);
-        J2KCodestream_AllowRecords(resolution.Codestream(), blocks);
-        std::unique_ptr<J2KPrecinct> record = J2KPrecinctStore_Acquire(resolution.Codestream().precinctStore, blocks);
+        J2KCodestream_AllowRecords(codestream, blocks);
+        J2KPrecinctStore_Reclaim(codestream.precinctStore, codestream.bufferServer);
+        std::unique_ptr<J2KPrecinct> record = J2KPrecinctStore_Acquire(codestream.precinctStore, blocks);
         J2KPrecinct_SetupBlocks(*record, resolution, index);
         slot.precinct = std::move(record);
     }
@@ -78,15 +85,48 @@ J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index)
 void J2KPrecinct_Drop(J2KPrecinct& precinct)
 {
     J2KResolution& resolution = *precinct.resolution;
+    J2KPrecinctStore& store = resolution.Codestream().precinctStore;
     if (precinct.placeInQueue)
         J2KLevelQueue_RemovePrecinct(*resolution.queue, precinct);
+    if (precinct.placeParked)
+        store.parked.erase(*std::exchange(precinct.placeParked, std::nullopt));
     for (J2KPrecinctBand& band : precinct.bands)
         band.blocks.clear();
 
     J2KPrecinctSlot& slot = resolution.Slot(precinct.index);
-    auto& spares = resolution.Codestream().precinctStore[J2KPrecinct_CountBlocks(resolution, precinct.index)];
-    spares.push_back(std::move(slot.precinct));
+    store.spares[J2KPrecinct_CountBlocks(resolution, precinct.index)].push_back(std::move(slot.precinct));
     slot.released = true;
+}
+
+bool J2KPrecinct_IsLive(const J2KPrecinct& precinct)
+{
+    return precinct.resolution->Slot(precinct.index).precinct.get() == &precinct;
+}
+
+void J2KPrecinct_Park(J2KPrecinct& precinct)
+{
+    std::list<J2KPrecinct*>& parked = precinct.resolution->Codestream().precinctStore.parked;
+    if (!precinct.placeParked)
+        precinct.placeParked = parked.insert(parked.end(), &precinct);
+}
+
+void J2KPrecinctStore_Reclaim(J2KPrecinctStore& store, const J2KBufServer& server)
+{
+    while (!store.parked.empty() && J2KBufServer_OverBudget(server))
+        J2KPrecinct_Drop(*store.parked.front());
+}
+
+void J2KPrecinctStore_UnparkTile(J2KPrecinctStore& store, const J2KTile& tile)
+{
+    for (auto place = store.parked.begin(); place != store.parked.end();) {
+        J2KPrecinct& precinct = **place;
+        if (precinct.resolution->component->tile != &tile) {
+            ++place;
+            continue;
+        }
+        precinct.placeParked.reset();
+        place = store.parked.erase(place);
+    }
 }
 
 void J2KLevelQueue_AddTileArea(J2KLevelQueue& queue, std::int64_t area, bool started)

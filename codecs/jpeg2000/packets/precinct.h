@@ -11,6 +11,7 @@ namespace vorn::j2k {
 
 struct J2KResolution;
 struct J2KSubband;
+struct J2KTile;
 
 // The code-blocks that a precinct has in one subband, in raster order.
 struct J2KPrecinctBand {
@@ -27,9 +28,11 @@ struct J2KPrecinct {
     std::vector<J2KPrecinctBand> bands;
     Coord blocksOutstanding = 0;
     int layersDone = 0;
-    bool damaged = false; // when reading tolerantly: a packet was lost, so its later ones cannot be read
+    bool damaged = false;  // when reading tolerantly: a packet was lost, so its later ones cannot be read
+    bool complete = false; // when reading: no packet can come for it any more
     std::vector<std::int64_t> packetLengths; // of the layers that were committed
     std::optional<std::list<J2KPrecinct*>::iterator> placeInQueue;
+    std::optional<std::list<J2KPrecinct*>::iterator> placeParked;
 };
 
 struct J2KPrecinctSlot {
@@ -38,8 +41,13 @@ struct J2KPrecinctSlot {
     int layersSequenced = 0;
 };
 
-// Released records by their number of blocks; a precinct of that size reuses their storage.
-using J2KPrecinctStore = std::map<Coord, std::vector<std::unique_ptr<J2KPrecinct>>>;
+struct J2KPrecinctStore {
+    // Released records by their number of blocks; a precinct of that size reuses their storage.
+    std::map<Coord, std::vector<std::unique_ptr<J2KPrecinct>>> spares;
+    // When reading: complete precincts that still hold their blocks, oldest first. They are released when the chunks
+    // in use exceed the buffer server's budget and a precinct is to be made.
+    std::list<J2KPrecinct*> parked;
+};
 
 // The complete precincts of one component at one reduction, over all tiles. The areas, in samples, tell rate control
 // which share of the picture they are.
@@ -58,8 +66,18 @@ J2KRect J2KPrecinct_Region(const J2KResolution& resolution, J2KPoint index);
 // Null once the precinct is released.
 J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index);
 
-// Frees its blocks, takes it out of its queue and returns the record to the store.
+// Frees its blocks, takes it out of its queue or the parked list and returns the record to the store.
 void J2KPrecinct_Drop(J2KPrecinct& precinct);
+
+// Whether the record is still the live precinct of its slot.
+bool J2KPrecinct_IsLive(const J2KPrecinct& precinct);
+
+// When reading: keeps a complete precinct, with its blocks, until the budget needs the room.
+void J2KPrecinct_Park(J2KPrecinct& precinct);
+// Releases, oldest first, parked precincts until the chunks in use fit the budget or none is left.
+void J2KPrecinctStore_Reclaim(J2KPrecinctStore& store, const J2KBufServer& server);
+// Takes the parked precincts of a tile off the list, before the tile goes.
+void J2KPrecinctStore_UnparkTile(J2KPrecinctStore& store, const J2KTile& tile);
 
 void J2KLevelQueue_AddTileArea(J2KLevelQueue& queue, std::int64_t area, bool started);
 void J2KLevelQueue_AppendPrecinct(J2KLevelQueue& queue, J2KPrecinct& precinct);

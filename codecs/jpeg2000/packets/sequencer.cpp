@@ -57,11 +57,18 @@ void Begin(J2KTile& tile, const Progression& progression)
 
     J2KSequencer& sequencer = tile.sequencer;
     sequencer.entries.clear();
-    for (int c = progression[kCSpoc]; c < std::min<Coord>(progression[kCEpoc], std::ssize(tile.components)); ++c) {
-        J2KTileComp& component = tile.components[c];
-        for (int r = progression[kRSpoc]; r < std::min(progression[kREpoc], component.levels + 1); ++r)
-            ListPrecincts(sequencer, component.resolutions[r], kOrders[order]);
-    }
+    const auto forEachResolution = [&](const auto& visit) {
+        for (int c = progression[kCSpoc]; c < std::min<Coord>(progression[kCEpoc], std::ssize(tile.components)); ++c) {
+            J2KTileComp& component = tile.components[c];
+            for (int r = progression[kRSpoc]; r < std::min(progression[kREpoc], component.levels + 1); ++r)
+                visit(component.resolutions[r]);
+        }
+    };
+    // A large tile has a precinct for every few code-blocks: the list is made at its size at once.
+    std::size_t count = 0;
+    forEachResolution([&](const J2KResolution& resolution) { count += resolution.slots.size(); });
+    sequencer.entries.reserve(count);
+    forEachResolution([&](J2KResolution& resolution) { ListPrecincts(sequencer, resolution, kOrders[order]); });
     J2KCodestream_AllowRecords(*tile.codestream, std::ssize(sequencer.entries));
     std::ranges::sort(sequencer.entries, {}, &J2KSequencer::Entry::counters);
     sequencer.outerLoops = kOrders[order].outsideLayers;

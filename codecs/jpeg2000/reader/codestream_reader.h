@@ -4,6 +4,8 @@
 
 #include "codecs/jpeg2000/codestream/codestream.h"
 
+#include <functional>
+
 namespace vorn::j2k {
 
 // One packet as it was read: where it lies and what its header said.
@@ -21,13 +23,15 @@ struct J2KPacketRead {
 
 struct J2KTilePart {
     int tile = 0;
-    int index = 0;                       // TPsot
-    int count = 0;                       // TNsot; 0 when this tile-part does not tell
-    std::vector<ByteSpan> packetLengths; // the payloads of its PLT segments, after Zplt
-    std::vector<ByteSpan> packedHeaders; // of its PPT segments, after Zppt
-    ByteSpan body;                       // the packets
-    std::vector<J2KPacketRead> packets;  // once they are read
-    std::size_t unread = 0;              // under tolerant reading: bytes after the last packet that the tile can have
+    int index = 0;                         // TPsot
+    int count = 0;                         // TNsot; 0 when this tile-part does not tell
+    std::vector<ByteSpan> packetLengths;   // the payloads of its PLT segments, after Zplt
+    std::vector<ByteSpan> packedHeaders;   // of its PPT segments, after Zppt
+    ByteSpan body;                         // the packets
+    std::vector<J2KPacketRead> packets;    // once they are read, unless the reading has a packet consumer
+    std::vector<std::int64_t> packetSizes; // of its packets' bytes, while they are checked against PLT and PLM
+    std::int64_t lostPackets = 0;
+    std::size_t unread = 0; // under tolerant reading: bytes after the last packet that the tile can have
 };
 
 // One tile-part as the main header's TLM segments list it.
@@ -45,6 +49,15 @@ struct J2KReading {
     std::vector<J2KTilePart> tileParts;                 // in the order of the stream
     bool ended = false;                                 // EOC was reached; otherwise the stream was cut short
     std::list<std::vector<std::uint8_t>> joinedHeaders; // packed headers that were split across segments
+
+    // Takes each precinct once no packet can come for it any more: its last layer was read, or its tile's tile-parts
+    // were. It may take the code-blocks (J2KPrecinct_TakeBlocks), which releases them; a precinct that it leaves is
+    // parked, and released when a new one is needed while the chunks in use exceed the buffer server's budget. So
+    // the memory of a reading follows the precincts in flight, not the input. A reading with a consumer keeps no tile
+    // once the tile's tile-parts are read.
+    std::function<void(J2KPrecinct&)> consumer;
+    // When set, takes each packet as it is read, with its tile-part, which then lists none.
+    std::function<void(const J2KTilePart&, const J2KPacketRead&)> packetConsumer;
 };
 
 // Reads the main header and every tile-part header. A stream that ends early is read up to its last whole tile-part,

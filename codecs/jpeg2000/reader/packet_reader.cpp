@@ -3,6 +3,8 @@
 #include "codecs/jpeg2000/packets/packet_length.h"
 #include "codecs/jpeg2000/reader/bit_reader.h"
 
+#include <utility>
+
 namespace vorn::j2k {
 namespace {
 
@@ -205,16 +207,10 @@ private:
     std::int64_t length_ = 0;
 };
 
-bool SameLengths(const std::vector<std::int64_t>& lengths, std::span<const J2KPacketRead* const> packets)
-{
-    return std::ranges::equal(lengths, packets, {}, {},
-                              [](const J2KPacketRead* packet) { return std::ssize(packet->bytes); });
-}
-
 // PLT lists the lengths of the tile-part's packets: a packet that disagrees was misread.
 bool LostAny(const J2KTilePart& part)
 {
-    return part.unread > 0 || std::ranges::any_of(part.packets, &J2KPacketRead::lost);
+    return part.unread > 0 || part.lostPackets > 0;
 }
 
 void CheckPacketLengths(const J2KTilePart& part)
@@ -224,10 +220,7 @@ void CheckPacketLengths(const J2KTilePart& part)
     PacketLengthDecoder decoder(std::ssize(part.body));
     for (const ByteSpan segment : part.packetLengths)
         decoder.Add(segment);
-    std::vector<const J2KPacketRead*> packets;
-    for (const J2KPacketRead& packet : part.packets)
-        packets.push_back(&packet);
-    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+    Require(decoder.lengths == part.packetSizes, kUnreadable);
 }
 
 // PLM lists them for the tile-parts of the stream in order: for each, Nplm bytes of lengths, which may go on under
@@ -245,15 +238,13 @@ void CheckMainPacketLengths(const J2KReading& reading)
             Require(!chunks.overrun, kUnreadable);
         }
     }
-    std::vector<const J2KPacketRead*> packets;
-    for (const J2KTilePart& part : reading.tileParts) {
-        for (const J2KPacketRead& packet : part.packets)
-            packets.push_back(&packet);
-    }
+    std::vector<std::int64_t> sizes;
+    for (const J2KTilePart& part : reading.tileParts)
+        sizes.insert(sizes.end(), part.packetSizes.begin(), part.packetSizes.end());
     // A stream cut short has lengths for tile-parts that it lost.
-    if (!reading.ended && decoder.lengths.size() > packets.size())
-        decoder.lengths.resize(packets.size());
-    Require(SameLengths(decoder.lengths, packets), kUnreadable);
+    if (!reading.ended && decoder.lengths.size() > sizes.size())
+        decoder.lengths.resize(sizes.size());
+    Require(decoder.lengths == sizes, kUnreadable);
 }
 
 constexpr std::size_t kSopSize = kMarkerSize + kSopPayload;
@@ -268,75 +259,176 @@ std::optional<int> SopAt(ByteSpan body, std::size_t place)
     return J2KByteSource_GetU16(source);
 }
 
-// A packet that cannot be read: its bytes run from where it began to the next SOP, or to the end of the tile-part.
-J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+// A packet that cannot be read, with none of its bytes yet. Its precinct cannot read its later packets either.
+J2KPacketRead MarkLost(const J2KPacketPlace& place, const J2KByteSource& body)
 {
     J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
     Require(precinct != nullptr, kBadStructure);
     precinct->damaged = true;
-    std::size_t next = start + 1;
-    while (next < body.bytes.size() && !SopAt(body.bytes, next))
-        ++next;
-    body.position = std::min(next, body.bytes.size());
     J2KPacketRead read;
     read.component = place.resolution->component->index;
     read.resolution = place.resolution->number;
     read.precinct = place.precinct;
     read.layer = place.layer;
     read.lost = true;
+    read.bytes = body.bytes.subspan(body.position, 0);
+    return read;
+}
+
+// Its bytes run from where it began to the next SOP, or to the end of the tile-part.
+J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+{
+    body.position = start;
+    J2KPacketRead read = MarkLost(place, body);
+    std::size_t next = start + 1;
+    while (next < body.bytes.size() && !SopAt(body.bytes, next))
+        ++next;
+    body.position = std::min(next, body.bytes.size());
+    body.overrun = false; // a read that ran off the end belonged to the lost packet
     read.bytes = body.bytes.subspan(start, body.position - start);
     return read;
 }
 
+// Where a tile-part's packets come from: its body, and the packed headers when the stream has them.
+struct PacketSources {
+    J2KByteSource& headers;
+    J2KByteSource& body;
+    bool packed = false;
+    bool headersLost = false; // packed headers that can no longer be followed: their packets are lost
+    bool carriedLoss = false; // packets that the last tile-part lost, whose headers were there
+};
+
+// Steps over the packed header of a lost packet. With EPH markers it ends at the next one, which no header can hold
+// elsewhere: a byte after 0xFF carries seven bits (ISO/IEC 15444-1 B.10.1). Without them its end cannot be found.
+void SkipLostHeader(const J2KTile& tile, PacketSources& sources, std::size_t headerStart)
+{
+    J2KByteSource& headers = sources.headers;
+    headers.position = headerStart;
+    headers.overrun = false;
+    if (!tile.eph) {
+        sources.headersLost = true;
+        return;
+    }
+    for (; headers.Left() >= kMarkerSize; ++headers.position) {
+        if (J2KByteSource_Accept(headers, kEPH))
+            return;
+    }
+    headers.position = headers.bytes.size();
+    sources.headersLost = true;
+}
+
 // Reads the packet, or when it cannot be read, or belongs to a precinct that lost one, skips it. After a skip the
 // SOP found may name a later packet: those before it were lost with no bytes.
-J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& body, bool afterLoss)
+J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketSources& sources, bool afterLoss)
 {
+    J2KByteSource& body = sources.body;
     const std::size_t start = body.position;
+    const std::size_t headerStart = sources.headers.position;
     const std::optional<int> sop = SopAt(body.bytes, start);
     const std::int64_t ahead = sop ? (*sop - tile.packetsSequenced) & (kSopCycle - 1) : 0;
     if (afterLoss && ahead > 0 && ahead < kSopCycle / 2) {
-        J2KPacketRead read = LosePacket(place, body, start);
-        body.position = start; // the bytes belong to the packet that the SOP names
-        read.bytes = body.bytes.subspan(start, 0);
+        const J2KPacketRead read = MarkLost(place, body); // the bytes belong to the packet that the SOP names
+        if (sources.packed && !sources.headersLost && !sources.carriedLoss)
+            SkipLostHeader(tile, sources, headerStart);
         return read;
     }
     const J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
-    if (sop && (precinct == nullptr || !precinct->damaged)) {
+    if (sop && !sources.headersLost && (precinct == nullptr || !precinct->damaged)) {
         J2KPacketRead read;
-        const J2KResult result = ResultOf([&] { read = ReadPacket(tile, place, body, body); });
+        const J2KResult result = ResultOf([&] {
+            read = ReadPacket(tile, place, sources.headers, body);
+            // A body among packed headers holds SOP markers and code-block bytes alone: the next packet begins where
+            // this one ends. Without an EPH marker to end the header, a misread one shows here alone.
+            Require(!sources.packed || tile.eph || J2KByteSource_IsExhausted(body) || SopAt(body.bytes, body.position),
+                    kUnreadable);
+        });
         if (result == kSuccess)
             return read;
         Require(result == kUnreadable, result);
     }
-    return LosePacket(place, body, start);
+    J2KPacketRead read = LosePacket(place, body, start);
+    if (sources.packed && !sources.headersLost)
+        SkipLostHeader(tile, sources, headerStart);
+    return read;
 }
 
-void ReadTilePart(J2KTile& tile, J2KTilePart& part, std::optional<ByteSpan> packed)
+// How the tile's precincts are handed over, and whether its last tile-part ended in a loss.
+struct TileReading {
+    J2KReading& reading;
+    J2KTile& tile;
+    bool completes = true; // as soon as no packet can come for them
+    bool afterLoss = false;
+};
+
+void Complete(J2KReading& reading, J2KPrecinct& precinct)
 {
+    if (std::exchange(precinct.complete, true))
+        return;
+    if (reading.consumer)
+        reading.consumer(precinct);
+    if (J2KPrecinct_IsLive(precinct))
+        J2KPrecinct_Park(precinct);
+}
+
+void CompleteIfFinished(TileReading& state, const J2KPacketPlace& place)
+{
+    const J2KPrecinctSlot& slot = place.resolution->Slot(place.precinct);
+    if (state.completes && slot.precinct && slot.layersSequenced == state.tile.layers)
+        Complete(state.reading, *slot.precinct);
+}
+
+// Hands the packet to the consumer, or lists it in its tile-part while the reading of the tile may not stand.
+void Yield(TileReading& state, J2KTilePart& part, const J2KPacketRead& packet)
+{
+    if (!part.packetLengths.empty() || !state.reading.packetLengths.empty())
+        part.packetSizes.push_back(std::ssize(packet.bytes));
+    part.lostPackets += packet.lost ? 1 : 0;
+    if (state.reading.packetConsumer && state.completes)
+        state.reading.packetConsumer(part, packet);
+    else
+        part.packets.push_back(packet);
+}
+
+void ReadTilePart(TileReading& state, J2KTilePart& part, std::optional<ByteSpan> packed)
+{
+    J2KTile& tile = state.tile;
     J2KByteSource body{part.body};
     std::optional<J2KByteSource> packedSource;
     if (packed)
         packedSource.emplace(J2KByteSource{*packed});
-    J2KByteSource& headers = packedSource ? *packedSource : body;
-    const bool tolerant = tile.codestream->tolerantReading && tile.sop && !packed;
-    bool afterLoss = false;
-    while (!J2KByteSource_IsExhausted(body) || !J2KByteSource_IsExhausted(headers)) {
+    PacketSources sources{packedSource ? *packedSource : body, body, packed.has_value()};
+    const bool tolerant = tile.codestream->tolerantReading && tile.sop;
+    // A loss at the end of the tile's last tile-part may have taken packets of this one: its first SOP says which.
+    bool afterLoss = tolerant && state.afterLoss;
+    sources.carriedLoss = afterLoss;
+    const auto more = [&] {
+        return !J2KByteSource_IsExhausted(body) ||
+               (sources.packed && !sources.headersLost && !J2KByteSource_IsExhausted(sources.headers));
+    };
+    while (more()) {
         const std::optional<J2KPacketPlace> place = J2KSequencer_Next(tile);
         if (tolerant && !place) {
             part.unread = body.Left(); // they belong to no packet that survived
             break;
         }
         Require(place.has_value(), kBadStructure);
+        J2KPacketRead read;
         if (tolerant) {
-            part.packets.push_back(ReadTolerantly(tile, *place, body, afterLoss));
-            afterLoss = part.packets.back().lost;
+            read = ReadTolerantly(tile, *place, sources, afterLoss);
+            afterLoss = read.lost;
+            sources.carriedLoss = sources.carriedLoss && read.lost && read.bytes.empty();
         } else {
-            part.packets.push_back(ReadPacket(tile, *place, headers, body));
+            read = ReadPacket(tile, *place, sources.headers, body);
         }
         J2KSequencer_Take(*place);
+        Yield(state, part, read);
+        CompleteIfFinished(state, *place);
     }
+    state.afterLoss = afterLoss || sources.headersLost;
     CheckPacketLengths(part);
+    // Only PLM needs the sizes after the tile-part.
+    if (state.reading.packetConsumer && state.reading.packetLengths.empty())
+        part.packetSizes = {};
 }
 
 // The packed headers of each tile-part, when the stream has them.
@@ -356,28 +448,96 @@ std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& readin
     return packed;
 }
 
-// Reads the packets of one tile's tile-parts, in the order of the stream, into a new tile. Returns how many were lost.
-std::int64_t ReadTile(J2KReading& reading, int tile, const std::vector<std::optional<ByteSpan>>& packed,
-                      bool sampleless)
+// A new tile in place of any earlier reading of it.
+J2KTile& CreateTile(J2KCodestream& codestream, int tile, bool sampleless)
 {
-    J2KCodestream& codestream = *reading.codestream;
-    codestream.tiles[tile].tile.reset();
+    J2KTileEntry& entry = codestream.tiles[tile];
+    if (entry.tile) {
+        J2KPrecinctStore_UnparkTile(codestream.precinctStore, *entry.tile);
+        entry.tile.reset();
+    }
     codestream.samplelessPrecincts = sampleless;
     const J2KResult result = ResultOf([&] { J2KTile_Create(codestream, tile); });
     codestream.samplelessPrecincts = false;
     Require(result == kSuccess, result);
-    J2KTile& created = *codestream.tiles[tile].tile;
+    return *entry.tile;
+}
+
+// Whether a resolution has no precinct, which the tile's packets may or may not count.
+bool HasSamplelessResolution(const J2KTile& tile)
+{
+    return std::ranges::any_of(tile.components, [](const J2KTileComp& component) {
+        return std::ranges::any_of(component.resolutions,
+                                   [](const J2KResolution& resolution) { return resolution.precinctRange.Empty(); });
+    });
+}
+
+// Reads the packets of one tile's tile-parts, in the order of the stream. Returns how many were lost.
+std::int64_t ReadTileParts(J2KReading& reading, J2KTile& tile, const std::vector<std::optional<ByteSpan>>& packed,
+                           bool completes)
+{
+    TileReading state{reading, tile, completes};
     std::int64_t lost = 0;
     for (std::size_t index = 0; index < reading.tileParts.size(); ++index) {
         J2KTilePart& part = reading.tileParts[index];
-        if (part.tile != tile)
+        if (part.tile != tile.index)
             continue;
         part.packets.clear();
+        part.packetSizes.clear();
+        part.lostPackets = 0;
         part.unread = 0;
-        ReadTilePart(created, part, packed[index]);
-        lost += std::ranges::count_if(part.packets, &J2KPacketRead::lost) + (part.unread > 0 ? 1 : 0);
+        ReadTilePart(state, part, packed[index]);
+        lost += part.lostPackets + (part.unread > 0 ? 1 : 0);
     }
     return lost;
+}
+
+// Reads the tile. A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
+// read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts them. The
+// reading that loses fewer stands; its precincts are handed over once it is known.
+J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::optional<ByteSpan>>& packed)
+{
+    J2KCodestream& codestream = *reading.codestream;
+    J2KTile* tile = &CreateTile(codestream, number, false);
+    const bool ambiguous = HasSamplelessResolution(*tile);
+    std::int64_t lostOmitting = 0;
+    const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTileParts(reading, *tile, packed, !ambiguous); });
+    if (!ambiguous || (omitted == kSuccess && lostOmitting == 0)) {
+        Require(omitted == kSuccess, omitted);
+        return *tile;
+    }
+    tile = &CreateTile(codestream, number, true);
+    std::int64_t lostCounting = 0;
+    const J2KResult counted = ResultOf([&] { lostCounting = ReadTileParts(reading, *tile, packed, false); });
+    if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
+        return *tile;
+    Require(omitted == kSuccess, omitted);
+    tile = &CreateTile(codestream, number, false);
+    ReadTileParts(reading, *tile, packed, false);
+    return *tile;
+}
+
+// Hands over what no packet can come for any more: the tile-parts of the tile are all read. A reading with a
+// consumer keeps no tile after that.
+void FinishTile(J2KReading& reading, J2KTile& tile)
+{
+    for (J2KTilePart& part : reading.tileParts) {
+        if (part.tile != tile.index || !reading.packetConsumer)
+            continue;
+        for (const J2KPacketRead& packet : part.packets)
+            reading.packetConsumer(part, packet);
+        part.packets = {};
+    }
+    for (J2KTileComp& component : tile.components) {
+        for (J2KResolution& resolution : component.resolutions) {
+            for (J2KPrecinctSlot& slot : resolution.slots) {
+                if (slot.precinct)
+                    Complete(reading, *slot.precinct);
+            }
+        }
+    }
+    if (reading.consumer)
+        J2KTile_Release(tile);
 }
 
 } // namespace
@@ -391,22 +551,32 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
             if (read[part.tile])
                 continue;
             read[part.tile] = true;
-            // A resolution that the tile's edge leaves without samples may or may not have packets: the tile is
-            // read as if it has none, which most writers do, and if that fails or loses packets, as B-16 counts
-            // them. The reading that loses fewer stands.
-            std::int64_t lostOmitting = 0;
-            const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTile(reading, part.tile, packed, false); });
-            if (omitted == kSuccess && lostOmitting == 0)
-                continue;
-            std::int64_t lostCounting = 0;
-            const J2KResult counted = ResultOf([&] { lostCounting = ReadTile(reading, part.tile, packed, true); });
-            if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
-                continue;
-            Require(omitted == kSuccess, omitted);
-            ReadTile(reading, part.tile, packed, false);
+            FinishTile(reading, ReadTile(reading, part.tile, packed));
         }
         CheckMainPacketLengths(reading);
     });
+}
+
+void J2KPrecinct_TakeBlocks(J2KPrecinct& precinct, int layerLimit, const std::function<void(const J2KBlockJob&)>& take)
+{
+    if (precinct.blocksOutstanding == 0) {
+        J2KPrecinct_Drop(precinct);
+        return;
+    }
+    J2KResolution& resolution = *precinct.resolution;
+    for (std::size_t b = 0; b < precinct.bands.size() && J2KPrecinct_IsLive(precinct); ++b) {
+        const J2KRect range = precinct.bands[b].blockRange;
+        for (Coord y = range.start.y; y < range.End().y; ++y) {
+            for (Coord x = range.start.x; x < range.End().x; ++x) {
+                J2KBlockJob* job = J2KBlock_OpenInStream(resolution.subbands[b], {y, x});
+                if (!job)
+                    continue;
+                J2KBlockNode_LoadPasses(*job->node, layerLimit, *job);
+                take(*job);
+                J2KBlock_Close(*job);
+            }
+        }
+    }
 }
 
 std::optional<int> J2KPass_LayerEnded(const J2KPass& pass)
@@ -424,7 +594,8 @@ void J2KBlockNode_LoadPasses(const J2KBlockNode& node, int layerLimit, J2KBlockJ
     for (std::size_t pass = 0; pass < node.passes.size(); ++pass) {
         scannedBytes += node.passes[pass].length;
         const std::optional<int> layer = J2KPass_LayerEnded(node.passes[pass]);
-        if (layer && *layer >= layerLimit)
+        // A packet that was lost while it was read may have said more of the block than it brought.
+        if ((layer && *layer >= layerLimit) || scannedBytes > node.bytes.Size())
             break;
         if (layer) {
             passes = pass + 1;

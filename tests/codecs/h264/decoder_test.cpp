@@ -1,7 +1,9 @@
 // The stream layer of the decoder: parameter sets, entry points, picture order and the buffer's output order.
 #include "codecs/h264/decoder.h"
 #include "codecs/h264/decoder/decoder_object.h"
+#include "codecs/h264/decoder/partition_a.h"
 #include "tests/codecs/h264/units.h"
+#include "tests/codecs/h264/writer/syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,93 @@ TEST(H264Decoder, RefusesPartitionsAndIgnoresOtherUnits)
                  {NALU_TYPE_FILL, kOk},     {NALU_TYPE_SLICE, kOk},    {20, kOk}};
     for (const auto& c : cases)
         EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(BitWriter().Ue(0).Unit(c.type))), c.result) << c.type;
+}
+
+// A partitioned slice cannot be decoded, but its partition A is read whole: header and slice_id.
+TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
+{
+    h264w::Sps sps;
+    sps.profile = 88;
+    sps.maxRefFrames = 2;
+    h264w::Pps pps;
+    pps.id = 3;
+    pps.refIdxL0Active = 2;
+    h264w::SliceHeader header;
+    header.type = h264w::SliceType::P;
+    header.firstMb = 5;
+    header.frameNum = 2;
+    header.pocLsb = 4;
+    header.nalRefIdc = 2;
+    header.activeL0 = 1;
+    header.reorderL0 = {{0, 0}};
+    header.mmcos = {{1, 0}};
+    header.qpDelta = -3;
+    header.disableDeblocking = 1;
+    const auto partitionA = [&](const h264w::Pps& named, std::uint32_t sliceId) {
+        BitWriter bits;
+        h264w::WriteSliceHeader(bits, sps, named, header);
+        bits.Ue(sliceId).Flag(true); // and the start of the slice data
+        return bits.Unit(NALU_TYPE_DPA, header.nalRefIdc);
+    };
+
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WriteSps(sps))), kOk);
+    ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WritePps(pps))), kOk);
+    const Bytes unit = partitionA(pps, 7);
+    PartitionAHeader read;
+    ASSERT_EQ(read_slice_header(decoder.get(), *MakeNalu(unit), read), kOk);
+    EXPECT_EQ(read.slice_id, 7u);
+    EXPECT_EQ(read.header.first_mb_in_slice, 5u);
+    EXPECT_EQ(read.header.slice_type, P_SLICE);
+    EXPECT_EQ(read.header.pic_parameter_set_id, 3u);
+    EXPECT_EQ(read.header.frame_num, 2u);
+    EXPECT_EQ(read.header.pic_order_cnt_lsb, 4u);
+    EXPECT_FALSE(read.header.idr_flag);
+    EXPECT_EQ(read.header.nal_ref_idc, 2);
+    EXPECT_EQ(read.header.num_ref_idx_active[0], 1);
+    EXPECT_EQ(read.header.reordering[0].size(), 1u);
+    EXPECT_EQ(read.header.marking.operations.size(), 1u);
+    EXPECT_EQ(read.header.qp, 23);
+    EXPECT_EQ(read.header.disable_deblocking_filter_idc, 1u);
+
+    EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(unit)), kRefused);
+    EXPECT_FALSE(decoder->current.picture) << "a partition starts no picture";
+
+    // A partition whose parameter set is missing, or that ends inside its header, is refused while read.
+    h264w::Pps absent = pps;
+    absent.id = 9;
+    EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(partitionA(absent, 0)), read), kRefused);
+    const Bytes cut(unit.begin(), unit.begin() + 3);
+    EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(cut), read), kRefused);
+    EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(partitionA(pps, kMaxMapUnits)), read), kRefused);
+}
+
+// A field may have 32 references in each list, no more: the lists and the weight tables hold that many.
+TEST(H264Decoder, RefusesMoreReferencesThanAFieldMayHave)
+{
+    h264w::Sps sps;
+    sps.profile = 77;
+    sps.frameMbsOnly = false;
+    sps.heightMapUnits = 2;
+    sps.maxRefFrames = 4;
+    h264w::Pps pps;
+    pps.weightedPred = true;
+    for (const int active : {32, 33}) {
+        DecoderPtr decoder(V264_CreateDecoderObject());
+        V264_StartDecoder(decoder.get());
+        ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WriteSps(sps))), kOk);
+        ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WritePps(pps))), kOk);
+        h264w::SliceHeader header = h264w::UnfilteredSlice(h264w::SliceType::P, 1, 2, 2);
+        header.field = true;
+        header.activeL0 = active;
+        BitWriter bits;
+        h264w::WriteSliceHeader(bits, sps, pps, header);
+        bits.Ue(0); // mb_skip_run
+        EXPECT_EQ(start_slice(decoder.get(), *MakeNalu(bits.Unit(NALU_TYPE_SLICE, 2)), nullptr, nullptr),
+                  active == 32 ? kOk : kRefused)
+            << active;
+    }
 }
 
 TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)

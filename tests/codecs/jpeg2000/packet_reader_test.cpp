@@ -2,6 +2,7 @@
 // bytes must account for every byte of each tile-part, and our packet writer, given what was read, must write the
 // same bytes again.
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/packets/header_bits.h"
 #include "codecs/jpeg2000/packets/packet.h"
 #include "codecs/jpeg2000/packets/packet_length.h"
 #include "codecs/jpeg2000/reader/bit_reader.h"
@@ -12,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <numeric>
 
 namespace vorn::j2k {
@@ -209,16 +211,10 @@ void SetPsot(Bytes& stream, std::size_t sot, std::size_t length)
         stream.at(sot + kPsotAt + i) = std::uint8_t(length >> (24 - 8 * i));
 }
 
-// The headers of all packets moved into a PPM segment of the main header, or a PPT segment of the tile-part header.
+// The headers of all packets moved, SOP markers aside, into one PPM segment of the main header, or into a PPT segment
+// in each tile-part's header. The tile-parts must have no segment but SOT before their SOD.
 Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarker marker)
 {
-    Bytes headers;
-    Bytes bodies;
-    const J2KTilePart& part = reading.tileParts.at(0);
-    for (const J2KPacketRead& packet : part.packets) {
-        headers.insert(headers.end(), packet.header.begin(), packet.header.end());
-        bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
-    }
     const auto put16 = [](Bytes& bytes, std::size_t value) {
         bytes.insert(bytes.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
     };
@@ -226,25 +222,42 @@ Bytes WithPackedHeaders(const Bytes& stream, const J2KReading& reading, J2KMarke
         put16(bytes, value >> 16);
         put16(bytes, value & 0xFFFF);
     };
-    Bytes segment;
-    put16(segment, marker);
-    put16(segment, 3 + (marker == kPPM ? 4 : 0) + headers.size());
-    segment.push_back(0); // Zppm, Zppt
+    const auto segment = [&](Bytes& bytes, const Bytes& payload, int index) {
+        put16(bytes, marker);
+        put16(bytes, 3 + payload.size());
+        bytes.push_back(std::uint8_t(index)); // Zppm, Zppt
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+    };
+    const auto sotOf = [&](const J2KTilePart& part) {
+        return stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
+    };
+    Bytes mainHeaders; // Nppm and the headers, for each tile-part
+    std::vector<Bytes> parts;
+    for (const J2KTilePart& part : reading.tileParts) {
+        Bytes headers;
+        Bytes bodies;
+        for (const J2KPacketRead& packet : part.packets) {
+            headers.insert(headers.end(), packet.header.begin(), packet.header.end());
+            const auto sop = std::ptrdiff_t(packet.bytes.size() - packet.header.size()) - packet.body;
+            bodies.insert(bodies.end(), packet.bytes.begin(), packet.bytes.begin() + sop);
+            bodies.insert(bodies.end(), packet.bytes.end() - packet.body, packet.bytes.end());
+        }
+        Bytes& bytes = parts.emplace_back(sotOf(part), sotOf(part) + 12);
+        if (marker == kPPT) {
+            segment(bytes, headers, part.index); // one segment in each of the tile's tile-parts
+        } else {
+            put32(mainHeaders, headers.size());
+            mainHeaders.insert(mainHeaders.end(), headers.begin(), headers.end());
+        }
+        put16(bytes, kSOD);
+        bytes.insert(bytes.end(), bodies.begin(), bodies.end());
+        SetPsot(bytes, 0, bytes.size());
+    }
+    Bytes packed(stream.begin(), sotOf(reading.tileParts.at(0)));
     if (marker == kPPM)
-        put32(segment, headers.size());
-    segment.insert(segment.end(), headers.begin(), headers.end());
-
-    const auto sot = stream.begin() + (part.body.data() - stream.data()) - kTilePartHeaderSize;
-    Bytes packed(stream.begin(), sot);
-    if (marker == kPPM)
-        packed.insert(packed.end(), segment.begin(), segment.end());
-    const std::size_t sotAt = packed.size();
-    packed.insert(packed.end(), sot, sot + 12);
-    if (marker == kPPT)
-        packed.insert(packed.end(), segment.begin(), segment.end());
-    put16(packed, kSOD);
-    packed.insert(packed.end(), bodies.begin(), bodies.end());
-    SetPsot(packed, sotAt, packed.size() - sotAt);
+        segment(packed, mainHeaders, 0);
+    for (const Bytes& part : parts)
+        packed.insert(packed.end(), part.begin(), part.end());
     put16(packed, kEOC);
     return packed;
 }
@@ -305,6 +318,20 @@ TEST(Jpeg2000PacketReader, LoadsTheLayersBelowALimit)
         }
     }
     EXPECT_EQ(loaded, bodies);
+}
+
+// A packet lost halfway leaves its header's word on a block whose bytes never came: those layers are not loaded.
+TEST(Jpeg2000PacketReader, LoadsNoLayerBeyondTheBytesThatCame)
+{
+    J2KBufServer server;
+    J2KBlockNode node{J2KChunkChain(server)};
+    const Bytes bytes(5, 0xA5);
+    node.bytes.Append(bytes);
+    node.passes = {{3, 0xFFFF}, {4, 0}, {6, 0xFFFE}}; // layer 0 ends at 3 bytes, layer 1 at 13
+    J2KBlockJob job;
+    J2KBlockNode_LoadPasses(node, kMaxLayers, job);
+    EXPECT_EQ(job.passes.size(), 1u);
+    EXPECT_EQ(job.bytes, Bytes(3, 0xA5));
 }
 
 // ISO/IEC 15444-1 B.10.1: after 0xFF a byte carries seven bits, and a header that ends on 0xFF has one byte more.
@@ -428,6 +455,189 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
             if (!lost) {
                 EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
                 EXPECT_EQ(packets[index].body, original[index].body) << index;
+            }
+        }
+    }
+}
+
+// The packets of the tile in order, over its tile-parts.
+std::vector<J2KPacketRead> AllPackets(const J2KReading& reading)
+{
+    std::vector<J2KPacketRead> packets;
+    for (const J2KTilePart& part : reading.tileParts)
+        packets.insert(packets.end(), part.packets.begin(), part.packets.end());
+    return packets;
+}
+
+// Damage that ran off the end of a tile-part, or swallowed packets up to it, loses those packets alone: the
+// packets after them read as they did undamaged.
+TEST(Jpeg2000PacketReader, ReadsOnAfterDamageThatRunsToTheEndOfATilePart)
+{
+    // The first packet, of the one code-block of the lowest resolution, given a header whose block claims more
+    // bytes than the tile-part has: included (its tag trees of one node), no missing plane, one pass, and 13 bits
+    // of length, all ones.
+    const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -r 40,20,10");
+    const J2KReading reading = ReadAll(stream);
+    Bytes claim(8);
+    J2KByteSink sink{claim};
+    J2KHeaderBits bits{sink};
+    constexpr int kLblockSteps = 10;
+    J2KHeaderBits_PutBits(bits, 0b1110, 4);
+    J2KHeaderBits_PutBits(bits, (1 << kLblockSteps) - 1, kLblockSteps);
+    J2KHeaderBits_PutBit(bits, false);
+    J2KHeaderBits_PutBits(bits, (1 << (3 + kLblockSteps)) - 1, 3 + kLblockSteps);
+    J2KHeaderBits_Finish(bits);
+    claim.resize(std::size_t(sink.count));
+    const J2KPacketRead& first = reading.tileParts.at(0).packets.at(0);
+    ASSERT_GE(first.bytes.size(), kSopSize + claim.size());
+    ASSERT_GT(std::size_t(1) << (3 + kLblockSteps), reading.tileParts[0].body.size());
+    Bytes overrun = stream;
+    std::ranges::copy(claim, overrun.begin() + (first.bytes.data() - stream.data()) + kSopSize);
+
+    // Every packet of the first tile-part after the second is swallowed, with its SOP.
+    const Bytes split = EncodeWithOpenJpeg(OddSizedPicture(), "-SOP -TP R -p RPCL -r 20,5");
+    const J2KReading parts = ReadAll(split);
+    ASSERT_GT(parts.tileParts.size(), 2u);
+    const J2KTilePart& firstPart = parts.tileParts[0];
+    Bytes swallowed = split;
+    const auto swallowedFrom = firstPart.packets.at(1).bytes.data() - split.data();
+    std::fill(swallowed.begin() + swallowedFrom,
+              swallowed.begin() + (firstPart.body.data() + firstPart.body.size() - split.data()), 0);
+
+    const struct {
+        const char* name;
+        const Bytes& original;
+        const Bytes& damaged;
+        std::function<bool(const J2KPacketRead&, std::size_t)> lost;
+    } cases[] = {
+        {"PastTheEnd", stream, overrun,
+         [&](const J2KPacketRead& packet, std::size_t) {
+             return packet.component == first.component && packet.resolution == first.resolution &&
+                    packet.precinct == first.precinct;
+         }},
+        {"UpToTheEnd", split, swallowed,
+         [&](const J2KPacketRead&, std::size_t index) { return index >= 1 && index < firstPart.packets.size(); }},
+    };
+    for (const auto& [name, original, damaged, lost] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<J2KPacketRead> expected = AllPackets(ReadAll(original));
+        J2KReading tolerant;
+        ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
+        tolerant.codestream->tolerantReading = true;
+        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
+        ASSERT_EQ(packets.size(), expected.size());
+        for (std::size_t index = 0; index < packets.size(); ++index) {
+            EXPECT_EQ(packets[index].lost, lost(expected[index], index)) << index;
+            if (!packets[index].lost) {
+                EXPECT_EQ(packets[index].bytes.data() - damaged.data(), expected[index].bytes.data() - original.data())
+                    << index;
+                EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
+            }
+        }
+    }
+}
+
+// With packed headers a damaged packet is skipped in the body to the next SOP, and in the headers past its EPH: every
+// other packet reads as it did undamaged. Without EPH markers the headers cannot be followed after the damage, and
+// the rest of the tile-part is lost.
+TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
+{
+    for (const char* options : {"-SOP -EPH -r 40,20,10 -c [32,32]", "-SOP -r 40,20,10 -c [32,32]"}) {
+        const bool eph = std::string_view(options).find("EPH") != std::string_view::npos;
+        const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), options);
+        const J2KReading inline_ = ReadAll(stream);
+        const Image decoded = DecodeWithOpenJpeg(stream);
+        for (const J2KMarker marker : {kPPM, kPPT}) {
+            SCOPED_TRACE(testing::Message() << options << " in " << std::hex << marker);
+            const Bytes packedStream = WithPackedHeaders(stream, inline_, marker);
+            ASSERT_EQ(DecodeWithOpenJpeg(packedStream), decoded);
+            const J2KReading packed = ReadAll(packedStream);
+            const std::vector<J2KPacketRead>& original = packed.tileParts.at(0).packets;
+            std::size_t victim = 1;
+            while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
+                ++victim;
+            ASSERT_LT(victim, original.size());
+            const auto samePrecinct = [&](const J2KPacketRead& packet) {
+                return packet.component == original[victim].component &&
+                       packet.resolution == original[victim].resolution && packet.precinct == original[victim].precinct;
+            };
+            const auto damaged = [&](ByteSpan span, std::size_t from, std::size_t count) {
+                Bytes copy = packedStream;
+                std::fill_n(copy.begin() + (span.data() - packedStream.data()) + std::ptrdiff_t(from), count, 0xFF);
+                return copy;
+            };
+            const ByteSpan header = original[victim].header;
+            const struct {
+                const char* name;
+                Bytes bytes;
+            } cases[] = {
+                {"Nsop", damaged(original[victim].bytes, 5, 1)},
+                {"Header", damaged(header, 0, header.size() - (eph ? kMarkerSize : 0))},
+            };
+            for (const auto& [name, bytes] : cases) {
+                SCOPED_TRACE(name);
+                J2KReading strict;
+                ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
+                EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
+
+                J2KReading tolerant;
+                ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
+                tolerant.codestream->tolerantReading = true;
+                ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+                const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
+                ASSERT_EQ(packets.size(), original.size());
+                for (std::size_t index = 0; index < packets.size(); ++index) {
+                    const bool lost = index >= victim && (!eph || samePrecinct(original[index]));
+                    EXPECT_EQ(packets[index].lost, lost) << index;
+                    if (!lost) {
+                        EXPECT_EQ(packets[index].bytes.data() - bytes.data(),
+                                  original[index].bytes.data() - packedStream.data())
+                            << index;
+                        EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
+                        EXPECT_EQ(packets[index].body, original[index].body) << index;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Damage that swallows the bodies of a tile-part's packets loses those packets; the next tile-part's packed headers
+// begin with its own first packet, which its first SOP names. Without EPH markers, the packet before the damage is
+// lost too: the SOP that would show where it ends is gone.
+TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnInTheNextTilePart)
+{
+    for (const char* options : {"-SOP -EPH -TP R -p RPCL -r 20,5", "-SOP -TP R -p RPCL -r 20,5"}) {
+        const std::size_t firstLost = std::string_view(options).find("EPH") != std::string_view::npos ? 1 : 0;
+        const Bytes stream = EncodeWithOpenJpeg(OddSizedPicture(), options);
+        const J2KReading inline_ = ReadAll(stream);
+        const Image decoded = DecodeWithOpenJpeg(stream);
+        for (const J2KMarker marker : {kPPM, kPPT}) {
+            SCOPED_TRACE(testing::Message() << options << " in " << std::hex << marker);
+            const Bytes packedStream = WithPackedHeaders(stream, inline_, marker);
+            ASSERT_EQ(DecodeWithOpenJpeg(packedStream), decoded);
+            const J2KReading packed = ReadAll(packedStream);
+            ASSERT_GT(packed.tileParts.size(), 2u);
+            const J2KTilePart& first = packed.tileParts[0];
+            ASSERT_GT(first.packets.size(), 2u);
+            Bytes damaged = packedStream;
+            std::fill(damaged.begin() + (first.packets[1].bytes.data() - packedStream.data()),
+                      damaged.begin() + (first.body.data() + first.body.size() - packedStream.data()), 0);
+
+            J2KReading tolerant;
+            ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
+            tolerant.codestream->tolerantReading = true;
+            ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+            const std::vector<J2KPacketRead> expected = AllPackets(packed);
+            const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
+            ASSERT_EQ(packets.size(), expected.size());
+            for (std::size_t index = 0; index < packets.size(); ++index) {
+                EXPECT_EQ(packets[index].lost, index >= firstLost && index < first.packets.size()) << index;
+                if (!packets[index].lost) {
+                    EXPECT_TRUE(std::ranges::equal(packets[index].header, expected[index].header)) << index;
+                    EXPECT_EQ(packets[index].body, expected[index].body) << index;
+                }
             }
         }
     }

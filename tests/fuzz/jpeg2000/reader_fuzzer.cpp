@@ -28,17 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes > size)
         std::abort();
 
-    // What the code-blocks get can only come from the tile-parts' bodies, however much of them is lost.
+    // What the code-blocks get can only come from the tile-parts' bodies, however much of them is lost, and whether
+    // the packets and precincts are kept or handed over as they are read, under a budget or none.
     codestream.tolerantReading = size % 4 >= 2;
+    std::size_t packets = 0;
+    std::size_t taken = 0;
+    if (size % 8 >= 4) {
+        codestream.bufferServer.budget = size % 3 == 0 ? 0 : size;
+        reading.packetConsumer = [&](const J2KTilePart&, const J2KPacketRead& packet) {
+            packets += packet.bytes.size();
+        };
+        reading.consumer = [&](J2KPrecinct& precinct) {
+            if (precinct.index.x % 2 == 0)
+                J2KPrecinct_TakeBlocks(precinct, int(size % 5),
+                                       [&](const J2KBlockJob& job) { taken += job.bytes.size(); });
+        };
+    }
     if (J2KReading_ReadPackets(reading) != kSuccess)
         return 0;
-    std::size_t packets = 0;
     for (const J2KTilePart& part : reading.tileParts) {
         packets += part.unread;
         for (const J2KPacketRead& packet : part.packets)
             packets += packet.bytes.size();
     }
-    if (packets != bytes)
+    if (packets != bytes || taken > bytes)
         std::abort();
     return 0;
 }

@@ -9,7 +9,10 @@ namespace vorn::test {
 
 class CabacEncoder {
 public:
-    explicit CabacEncoder(BitWriter& w) : m_w(w) {}
+    explicit CabacEncoder(BitWriter& w) : m_w(&w) {}
+
+    // Writes from now on into `w`: a copy of a writer's bits can be finished by a copy of its encoder.
+    void Bind(BitWriter& w) { m_w = &w; }
 
     void Decision(h264::ContextState& context, int bin)
     {
@@ -55,9 +58,9 @@ public:
         m_range = 2;
         Renormalise();
         PutBit((m_low >> 9) & 1);
-        m_w.U(1, (m_low >> 8) & 1);
+        m_w->U(1, (m_low >> 8) & 1);
         if (stopBit)
-            m_w.U(1, 1);
+            m_w->U(1, 1);
     }
 
     void Restart()
@@ -91,12 +94,12 @@ private:
         if (m_first)
             m_first = false;
         else
-            m_w.U(1, bit);
+            m_w->U(1, bit);
         for (; m_outstanding > 0; --m_outstanding)
-            m_w.U(1, 1 - bit);
+            m_w->U(1, 1 - bit);
     }
 
-    BitWriter& m_w;
+    BitWriter* m_w;
     std::uint32_t m_low = 0;
     std::uint32_t m_range = 510;
     bool m_first = true;

@@ -1,5 +1,6 @@
 #include "tests/codecs/h264/writer/slice_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vorn::test::h264w {
@@ -14,12 +15,45 @@ constexpr int kBDirect = 0;
 // coded_block_pattern 0 of an inter macroblock is code number 0 (Table 9-4, ChromaArrayType 1).
 constexpr int kInterNoResidual = 0;
 
+// Table 9-34: ctxIdxOffset of mb_type in I slices and of mb_skip_flag in P slices; the first initialisation column
+// is that of I slices, the next three those of cabac_init_idc 0 to 2.
+constexpr int kMbTypeIContexts = 3;
+constexpr int kSkipPContexts = 11;
+
+void InitContexts(std::array<h264::ContextState, 3>& contexts, int offset, int model, int sliceQp)
+{
+    for (int i = 0; i < 3; ++i) {
+        const h264::CabacInitPair pair = h264::kCabacInitTable[offset + i][model];
+        h264::init_context_state(contexts[static_cast<std::size_t>(i)], pair.m, pair.n, sliceQp);
+    }
+}
+
 } // namespace
 
 SliceWriter::SliceWriter(const Sps& sps, const Pps& pps, const SliceHeader& header)
     : m_sps(sps), m_pps(pps), m_header(header)
 {
     WriteSliceHeader(m_bits, sps, pps, header);
+    if (!pps.cabac)
+        return;
+    while (!m_bits.Aligned())
+        m_bits.Flag(true); // cabac_alignment_one_bit
+    InitContexts(m_mbTypeI, kMbTypeIContexts, 0, header.SliceQp(pps));
+    InitContexts(m_skipP, kSkipPContexts, 1 + header.cabacInitIdc, header.SliceQp(pps));
+    m_cabac.emplace(m_bits);
+}
+
+CabacEncoder& SliceWriter::NextCabacMacroblock()
+{
+    m_cabac->Bind(m_bits);
+    if (m_cabacMacroblocks++ > 0)
+        m_cabac->Terminate(0, false); // end_of_slice_flag
+    return *m_cabac;
+}
+
+bool SliceWriter::Written(int mbAddress) const
+{
+    return std::find(m_addresses.begin(), m_addresses.end(), mbAddress) != m_addresses.end();
 }
 
 void SliceWriter::FlushSkips()
@@ -31,13 +65,36 @@ void SliceWriter::FlushSkips()
 
 void SliceWriter::Type(int pType, int bType)
 {
+    if (m_cabac)
+        throw std::logic_error("CABAC slices hold pcm or skipped macroblocks only");
     FlushSkips();
     m_bits.Ue(m_header.type == SliceType::B ? bType : m_header.type == SliceType::I ? pType - kIntraAfterP : pType);
 }
 
 SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
 {
-    Type(kIntraAfterP + kIPcm, kIntraAfterB + kIPcm);
+    if (m_cabac) {
+        if (m_header.type != SliceType::I)
+            throw std::logic_error("CABAC pcm macroblocks are written in I slices only");
+        CabacEncoder& cabac = NextCabacMacroblock();
+        // mb_type bin 0 takes ctxIdxInc from the neighbours in the slice that are not I_NxN: all written ones here.
+        const int width = m_sps.widthMbs;
+        const bool left = mbAddress % width > 0 && Written(mbAddress - 1);
+        const bool above = mbAddress >= width && Written(mbAddress - width);
+        cabac.Decision(m_mbTypeI[static_cast<std::size_t>(left + above)], 1);
+        cabac.Terminate(1); // I_PCM, then the engine is flushed
+        PcmSamples(source, mbAddress);
+        cabac.Restart(); // 9.3.1.2: the engine starts again after the samples
+    } else {
+        Type(kIntraAfterP + kIPcm, kIntraAfterB + kIPcm);
+        PcmSamples(source, mbAddress);
+    }
+    m_addresses.push_back(mbAddress);
+    return *this;
+}
+
+void SliceWriter::PcmSamples(const Picture& source, int mbAddress)
+{
     while (!m_bits.Aligned())
         m_bits.Flag(false);
     const int mbX = mbAddress % m_sps.widthMbs;
@@ -49,14 +106,20 @@ SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
             for (int x = 0; x < size; ++x)
                 m_bits.U(8, samples[(mbY * size + y) * source.PlaneWidth(plane) + mbX * size + x]);
     }
-    return *this;
 }
 
 SliceWriter& SliceWriter::Skip()
 {
     if (!m_header.Inter())
         throw std::logic_error("an I slice has no skipped macroblocks");
-    ++m_skipRun;
+    if (!m_cabac) {
+        ++m_skipRun;
+        return *this;
+    }
+    if (m_header.type != SliceType::P)
+        throw std::logic_error("CABAC skipped macroblocks are written in P slices only");
+    // No neighbour is a macroblock that was not skipped: ctxIdxInc 0.
+    NextCabacMacroblock().Decision(m_skipP[0], 1);
     return *this;
 }
 
@@ -101,6 +164,11 @@ Bytes SliceWriter::Unit() const
     BitWriter bits = m_bits;
     if (m_skipRun)
         bits.Ue(m_skipRun); // a slice that ends in skipped macroblocks ends with their run
+    if (m_cabac && m_cabacMacroblocks > 0) {
+        CabacEncoder end = *m_cabac;
+        end.Bind(bits);
+        end.Terminate(1, false); // end_of_slice_flag; the unit adds the stop bit
+    }
     return bits.Unit(m_header.idr ? kNalIdr : kNalSlice, m_header.nalRefIdc);
 }
 

@@ -1,10 +1,14 @@
-// Writes one slice: its header, then macroblocks one at a time in the slice's order (7.3.4, 7.3.5), CAVLC only.
+// Writes one slice: its header, then macroblocks one at a time in the slice's order (7.3.4, 7.3.5).
 // Each macroblock carries no residual, so that its samples are its prediction: I_PCM gives exact samples,
-// the inter types give motion-compensated copies.
+// the inter types give motion-compensated copies. With CABAC only two kinds of slice are written: I slices of
+// I_PCM macroblocks and P slices of P_Skip macroblocks.
 #pragma once
 
+#include "tests/codecs/h264/writer/cabac_encoder.h"
 #include "tests/codecs/h264/writer/picture.h"
 #include "tests/codecs/h264/writer/syntax.h"
+
+#include <optional>
 
 namespace vorn::test::h264w {
 
@@ -28,7 +32,8 @@ class SliceWriter {
 public:
     SliceWriter(const Sps& sps, const Pps& pps, const SliceHeader& header);
 
-    // The macroblock's samples from a picture of the slice's own size (a field for a field slice).
+    // The macroblock's samples from a picture of the slice's own size (a field for a field slice). With slice
+    // groups or in arbitrary slice order the addresses are those of the slice's own macroblocks, in its order.
     SliceWriter& Pcm(const Picture& source, int mbAddress);
     SliceWriter& Skip();                        // P_Skip or B_Skip
     SliceWriter& Direct();                      // B_Direct_16x16
@@ -40,12 +45,24 @@ private:
     void Type(int pType, int bType);
     void ReferenceIndex(int index, int active);
     void FlushSkips();
+    void PcmSamples(const Picture& source, int mbAddress);
+    // With CABAC: ends the macroblock before this one (end_of_slice_flag 0), and returns the encoder.
+    CabacEncoder& NextCabacMacroblock();
+    bool Written(int mbAddress) const;
 
     const Sps& m_sps;
     const Pps& m_pps;
     SliceHeader m_header;
     BitWriter m_bits;
     int m_skipRun = 0;
+    std::vector<int> m_addresses; // of the pcm macroblocks so far, for their neighbours
+
+    // CABAC: the engine and the contexts of the two syntax elements written, mb_type of I slices (ctxIdx 3 to 5)
+    // and mb_skip_flag of P slices (ctxIdx 11 to 13).
+    std::optional<CabacEncoder> m_cabac;
+    std::array<h264::ContextState, 3> m_mbTypeI{};
+    std::array<h264::ContextState, 3> m_skipP{};
+    int m_cabacMacroblocks = 0;
 };
 
 } // namespace vorn::test::h264w

@@ -115,6 +115,17 @@ std::vector<int> BoxOut(int width, int height, int units, int group0Units, bool 
 
 } // namespace
 
+SliceHeader UnfilteredSlice(SliceType type, int frameNum, int pocLsb, int nalRefIdc)
+{
+    SliceHeader header;
+    header.type = type;
+    header.frameNum = frameNum;
+    header.pocLsb = pocLsb;
+    header.nalRefIdc = nalRefIdc;
+    header.disableDeblocking = 1;
+    return header;
+}
+
 Bytes WriteSps(const Sps& sps)
 {
     BitWriter bits;
@@ -147,7 +158,7 @@ Bytes WriteSps(const Sps& sps)
 Bytes WritePps(const Pps& pps)
 {
     BitWriter bits;
-    bits.Ue(pps.id).Ue(pps.spsId).Flag(false).Flag(pps.bottomFieldPicOrderInFramePresent).Ue(pps.sliceGroups - 1);
+    bits.Ue(pps.id).Ue(pps.spsId).Flag(pps.cabac).Flag(pps.bottomFieldPicOrderInFramePresent).Ue(pps.sliceGroups - 1);
     if (pps.sliceGroups > 1) {
         bits.Ue(pps.mapType);
         if (pps.mapType == 0)
@@ -218,6 +229,8 @@ void WriteSliceHeader(BitWriter& bits, const Sps& sps, const Pps& pps, const Sli
     }
     if (header.nalRefIdc != 0)
         WriteMarking(bits, header);
+    if (pps.cabac && header.Inter())
+        bits.Ue(header.cabacInitIdc);
     bits.Se(header.qpDelta);
     if (header.type == SliceType::SP)
         bits.Flag(header.spForSwitch).Se(header.qsDelta);

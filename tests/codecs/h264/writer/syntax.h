@@ -1,5 +1,5 @@
 // The parameter sets and slice headers of a test stream, written field by field from ITU-T H.264, 7.3.2 and 7.3.3.
-// Baseline, Extended and Main syntax with CAVLC, 8-bit 4:2:0, no cropping.
+// Baseline, Extended and Main syntax with either entropy coder, 8-bit 4:2:0.
 #pragma once
 
 #include "tests/codecs/h264/writer/bit_writer.h"
@@ -70,6 +70,7 @@ struct Pps {
     bool deblockingControlPresent = true;
     bool constrainedIntra = false;
     bool redundantPicCntPresent = false;
+    bool cabac = false; // entropy_coding_mode_flag
 };
 
 // One entry of ref_pic_list_modification: idc 0 or 1 with abs_diff_pic_num_minus1, idc 2 with long_term_pic_num.
@@ -121,6 +122,7 @@ struct SliceHeader {
     bool noOutputOfPriorPics = false;
     bool longTermReference = false;
     std::vector<Mmco> mmcos; // none: sliding window
+    int cabacInitIdc = 0;
     int qpDelta = 0;
     bool spForSwitch = false;
     int qsDelta = 0;
@@ -130,7 +132,11 @@ struct SliceHeader {
     bool Inter() const { return type != SliceType::I; }
     int ActiveL0(const Pps& pps) const { return activeL0 ? activeL0 : pps.refIdxL0Active; }
     int ActiveL1(const Pps& pps) const { return activeL1 ? activeL1 : pps.refIdxL1Active; }
+    int SliceQp(const Pps& pps) const { return pps.initQp + qpDelta; }
 };
+
+// A slice of the given kind with the filter off, so that its pictures follow from the samples and copies alone.
+SliceHeader UnfilteredSlice(SliceType type, int frameNum, int pocLsb, int nalRefIdc);
 
 Bytes WriteSps(const Sps& sps);
 Bytes WritePps(const Pps& pps);
