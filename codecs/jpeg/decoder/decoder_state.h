@@ -75,9 +75,13 @@ struct DecoderWork {
     int activeRestartInterval = 0;
     int restartsLeft = 0; // MCUs before the next restart marker is due
     int expectedRestart = 0;
-    bool endOfData = false; // EOI, or no further byte
-    bool truncated = false; // the data ended before every MCU of the scan was decoded
+    bool endOfData = false;     // EOI, or no further byte
+    bool truncated = false;     // the data ended before every MCU of the scan was decoded
+    bool tileTruncated = false; // so did the data of an earlier tile
+    int originLeft = 0;         // where the image that the state shows lies in the whole: a tile's place
+    int originTop = 0;
     bool jpegLsSeen = false;
+    int tileIndexCountdown = 0; // table segments until the container's first tile, after a "WANG" comment
 
     // The frame driver's progress.
     DecodeStage stage = DecodeStage::Start;

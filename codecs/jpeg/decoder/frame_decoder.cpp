@@ -6,6 +6,7 @@
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/decoder/pixel_sink.h"
 #include "codecs/jpeg/decoder/qzr_frame.h"
+#include "codecs/jpeg/decoder/tile_decoder.h"
 #include "codecs/jpeg/platform/processor.h"
 
 #include <utility>
@@ -221,10 +222,11 @@ void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::in
 {
     PixelSink sink(state, DestinationRows(band.rows.data(), std::max(band.rect.Height(), 0)), band.rect);
     for (int x = band.firstMcu; x < band.endMcu; ++x)
-        sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.rowOffset);
+        sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.mcuRow);
+    // The tracker holds the caller's image, of which a tile is a part.
     JpegRegionTracker* tracker = state.decoder.regionTracker.get();
     if (tracker != nullptr && !band.rect.Empty())
-        tracker->Add(0, 0, band.rect);
+        tracker->Add(band.rowOffset, band.columnOffset, band.rect);
 }
 
 bool WantsWorkers(const JpegState& state)
@@ -268,7 +270,9 @@ void DecodeInterleavedLimitThreaded(JpegState& state, DestinationRows rows, cons
             return;
         queue();
         const Rect mcuRow{0, row * state.mcuHeight, state.width, (row + 1) * state.mcuHeight};
-        JpegBand band{.rowOffset = row,
+        JpegBand band{.rowOffset = state.decoder.work.originTop,
+                      .columnOffset = state.decoder.work.originLeft,
+                      .mcuRow = row,
                       .rect = Intersection(mcuRow, Intersection(window, state.Image())),
                       .firstMcu = unit % grid.columns,
                       .endMcu = grid.columns};
@@ -501,12 +505,21 @@ bool NextLimit(JpegState& state)
     return true;
 }
 
+// Whether no limit from the current one on holds pixels of the region. Limits within a tile run down the tile
+// before the next tile of its row begins, so only below the region in its last column of tiles are they all past it.
+bool PastRegion(const JpegState& state)
+{
+    const JpegBands& bands = state.bands;
+    const Rect& region = state.region;
+    return bands.limit.top >= region.bottom && (bands.tile.top >= region.bottom || bands.tile.right >= region.right);
+}
+
 // Goes on to the first limit rectangle that holds pixels of the region, which is the one that the caller's rows are
 // for next. False when none is left.
 bool SeekVisibleLimit(JpegState& state)
 {
     while (Window(state).Empty()) {
-        if (state.bands.limit.top >= state.region.bottom || !NextLimit(state))
+        if (PastRegion(state) || !NextLimit(state))
             return false;
     }
     return true;
@@ -578,11 +591,64 @@ void EndOutputPass(JpegState& state)
     RewindToVisibleLimit(state);
 }
 
+// One tile's part of the limit rectangle, in the tile's own coordinates. A tile is an image of its own in the stream:
+// a stored one has all its scans read at its first part, and the tile's parts come from the store.
+void DecodeTilePart(JpegState& state, DestinationRows rows, bool first)
+{
+    DecoderWork& work = state.decoder.work;
+    if (first) {
+        work.tileTruncated = work.tileTruncated || work.truncated;
+        work.truncated = false;
+        StartScan(state);
+        work.stored = state.Has(kProgressive) || LosslessRowsStored(state);
+        work.stage = work.stored ? DecodeStage::Output : DecodeStage::Scans;
+        if (work.stored) {
+            JpegCreateBigBuffer(state);
+            // Only the whole image is shown: a tile's scans are not those of the image.
+            state.phase = Phase::Decoding;
+            do
+                DecodeStoredScans(state);
+            while (state.phase != Phase::FinalOutput);
+        }
+    }
+    const Rect window = Window(state);
+    if (window.Empty())
+        return; // a frame smaller than its tile holds none of the region's pixels
+    if (work.stored)
+        state.Has(kLossless) ? OutputStoredLines(state, rows, window) : OutputStoredCoefficients(state, rows, window);
+    else if (state.Has(kLossless))
+        DecodeLosslessLimit(state, rows, window, false);
+    else if (WantsWorkers(state))
+        DecodeInterleavedLimitThreaded(state, rows, window);
+    else
+        DecodeInterleavedLimit(state, rows, window);
+}
+
+Rect DecodeTiledLimit(JpegState& state, DestinationRows rows)
+{
+    DecoderWork& work = state.decoder.work;
+    if (work.stage == DecodeStage::Done || !SeekVisibleLimit(state)) {
+        work.stage = DecodeStage::Done;
+        work.truncated = work.truncated || work.tileTruncated;
+        return kNoProgress;
+    }
+    const Rect window = Window(state);
+    Require(rows.size() >= std::size_t(window.Height()), kBadRegion);
+    JpegDecodeTiledLimit(state, rows, DecodeTilePart);
+    if (!AdvanceLimit(state)) {
+        work.stage = DecodeStage::Done;
+        work.truncated = work.truncated || work.tileTruncated;
+    }
+    return window;
+}
+
 // Delivers the next limit rectangle that holds pixels of the region, and gives its part of the region; empty when the
 // image is done.
 Rect DecodeLimit(JpegState& state, DestinationRows rows)
 {
     DecoderWork& work = state.decoder.work;
+    if (JpegIsTiled(state))
+        return DecodeTiledLimit(state, rows);
     if (work.stage == DecodeStage::Start) {
         StartScan(state);
         work.stored = state.Has(kProgressive) || LosslessRowsStored(state);
@@ -643,7 +709,7 @@ void ReadHeaders(JpegState& state)
     Require(state.input.readCallback != nullptr, kNoCallback);
     JpegInputRewind(state.input);
     state.decoder.work = {};
-    if (state.dialect == kDialectJpeg)
+    if (state.dialect == kDialectJpeg || state.dialect == kDialectMaskedTiles)
         JpegReadHeaderMarkers(state);
     else if (state.dialect == kDialectQzr && (state.Has(kVideoStream) || state.Has(kExampleTables)))
         JpegReadRawHeader(state);
@@ -687,6 +753,7 @@ int JpegDecodeBegin(JpegState& state)
         if (order && std::ranges::any_of(*order, [&](int c) { return c < 0 || c >= state.componentCount; }))
             order = std::array{0, 1, 2};
         JpegSetupCodingMode(state, Direction::Decode);
+        JpegPrepareTiles(state);
         SettleBands(state);
         state.phase = Phase::Decoding;
     });

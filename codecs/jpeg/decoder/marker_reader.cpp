@@ -3,6 +3,7 @@
 
 #include "codecs/jpeg/core/coding_mode.h"
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/tile_decoder.h"
 #include "codecs/jpeg/io/record_reader.h"
 
 #include <utility>
@@ -17,6 +18,7 @@ constexpr std::size_t kMaxScanBody = 4 + 2 * kMaxComponents;
 constexpr std::size_t kMaxQuantBody = 4 * (1 + 2 * kBlockSize);
 constexpr int kMaxPointTransform = 13;
 constexpr int kLosslessPredictors = 7;
+constexpr int kTableSegmentsOfTileIndex = 4;
 
 enum FieldPolarity : int {
     kNotInterlaced = 0,
@@ -54,15 +56,38 @@ int ComponentIndex(const JpegState& state, int id)
     Fail(kBadFormat);
 }
 
+struct FrameLayout {
+    int precision;
+    int componentCount;
+    PerComponent<int> componentId;
+    PerComponent<int> hSamp;
+    PerComponent<int> vSamp;
+    bool operator==(const FrameLayout&) const = default;
+};
+
+FrameLayout LayoutOf(const JpegState& state)
+{
+    return {state.codingPrecision, state.componentCount, state.componentId, state.hSamp, state.vSamp};
+}
+
 void ParseFrameHeader(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
-    Require(!work.frameSeen, kFrameMismatch);
+    // Only the tiles of a tiled image are frames that follow the first, and they must be laid out like it.
+    const bool following = work.frameSeen;
+    Require(!following || JpegIsTiled(state), kFrameMismatch);
+    const FrameLayout first = LayoutOf(state);
     Require(body.size() <= kMaxFrameBody, kBadFormat);
     RecordReader frame(body);
     const int precision = frame.Byte();
-    state.height = frame.Big16();
-    state.width = frame.Big16();
+    const int height = frame.Big16();
+    const int width = frame.Big16();
+    if (JpegIsTiled(state)) {
+        JpegSetFrameSize(state, width, height, following);
+    } else {
+        state.height = height;
+        state.width = width;
+    }
     state.componentCount = frame.Byte();
     Require(frame.Left() == 3 * std::size_t(state.componentCount), kBadFormat);
     Require(state.componentCount == 1 || state.componentCount == 3 || state.componentCount == 4, kBadFormat);
@@ -94,6 +119,7 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
         state.flags |= kStoredAsRgb;
     if (state.componentCount != 4)
         state.flags &= ~kAdobeSegment;
+    Require(!following || LayoutOf(state) == first, kFrameMismatch);
     work.frameSeen = true;
 }
 
@@ -341,6 +367,9 @@ void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
         // Some capture cards say so when the image is the second field of the frame.
         if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
             state.flags2 |= kSecondFieldFirst;
+        // A container's table segments say so; the container's first tile follows them.
+        if (body.size() == 6 && std::equal(body.begin(), body.begin() + 4, "WANG"))
+            work.tileIndexCountdown = kTableSegmentsOfTileIndex;
         break;
     case kDnl:
         break;
@@ -376,7 +405,8 @@ bool ReadSegments(JpegState& state, bool inFrame)
             Check(state.decoder.segmentProc(marker, body));
         if (marker == kSos)
             return true;
-        resync = marker == kDht || IsApplication(marker);
+        const bool jumped = JpegFollowTileIndex(state, marker);
+        resync = !jumped && (marker == kDht || IsApplication(marker));
     }
 }
 
@@ -434,6 +464,8 @@ void JpegReadFrameMarkers(JpegState& state)
 {
     Require(ReadSegments(state, false), kBadFormat);
     DecoderWork& work = state.decoder.work;
+    if (JpegIsTiled(state))
+        return; // the first tile's tables serve every tile, and a tile's size is never left to a DNL segment
     if (!work.huffmanSeen) {
         // Motion JPEG and NITF leave out the tables that they imply.
         Require((state.Has(kVideoStream) || state.Has(kNitf)) && !state.Has(kLossless), kBadDcTable);

@@ -95,7 +95,8 @@ void JpegEncodePrepare(JpegState& state)
     JpegSetupCodingMode(state, Direction::Encode);
     JpegCheckGeometry(state);
     Require(std::max(state.tileWidth, state.tileHeight) <= kMaxDimension, kBadImageSize);
-    Require(state.dialect == kDialectQzr || state.dialect == kDialectJpeg, kBadFormat);
+    Require(state.dialect == kDialectQzr || state.dialect == kDialectJpeg || state.dialect == kDialectMaskedTiles,
+            kBadFormat);
     if (!state.Has(kLossless))
         state.encoder.work.converter = JpegSelectEncodeConverter(state);
     InstallTables(state);
@@ -106,12 +107,17 @@ void JpegEncodePrepare(JpegState& state)
 
 void WriteHeaders(JpegState& state)
 {
-    if (state.dialect == kDialectJpeg)
+    if (state.dialect == kDialectJpeg) {
         JpegWriteImageHeaders(state, true);
-    else if (state.Has(kVideoStream))
+    } else if (state.dialect == kDialectMaskedTiles) {
+        // The headers stay readable; everything coded after them is masked, the later tiles whole.
+        JpegWriteImageHeaders(state, true);
+        state.output.mask = {JpegOutputPosition(state.output)};
+    } else if (state.Has(kVideoStream)) {
         JpegWriteRawHeader(state);
-    else if (WritesSegments(state))
+    } else if (WritesSegments(state)) {
         JpegWriteQzrHeader(state);
+    }
 }
 
 void JpegRecordTileOffset(JpegState& state)

@@ -5,6 +5,7 @@
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/kernels/converters.h"
 #include "codecs/jpeg/kernels/matrix_colour.h"
+#include "codecs/jpeg/kernels/pixel_packing.h"
 #include "codecs/jpeg/kernels/word_colour.h"
 #include "codecs/jpeg/platform/processor.h"
 
@@ -14,12 +15,6 @@ namespace {
 constexpr int kSampleBias = 1 << 15; // the transform gives (v - 128) * 256, or (v - 2048) * 16
 constexpr int kMaxEight = 255;
 constexpr int kMaxTwelve = 4095;
-
-struct Bgr8 {
-    std::uint8_t blue;
-    std::uint8_t green;
-    std::uint8_t red;
-};
 
 int Eight(int sample)
 {
@@ -37,7 +32,7 @@ std::uint8_t Narrow(int channel)
 }
 
 // The arithmetic of the YCbCr kernels, so that every path gives the same pixels.
-Bgr8 YccToBgr(int y, int cb, int cr)
+BgrPixel YccToBgr(int y, int cb, int cr)
 {
     const int luma = ((y + kSampleBias) >> 2) + kChannelRounding;
     return {Narrow(luma + (cb * kBlueFromCb >> 16)),
@@ -63,7 +58,7 @@ struct McuSamples {
 
 // Inks come inverted from Adobe's encoders, and as they are from a container that says so; a pixel shows what is
 // left of white under them.
-Bgr8 InksToBgr(const JpegState& state, int c, int m, int y, int k)
+BgrPixel InksToBgr(const JpegState& state, int c, int m, int y, int k)
 {
     if (state.Has(kContained)) {
         c = kMaxEight - c;
@@ -75,7 +70,7 @@ Bgr8 InksToBgr(const JpegState& state, int c, int m, int y, int k)
     return {show(y), show(m), show(c)};
 }
 
-Bgr8 PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
+BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
 {
     const auto at = [&](int c) { return samples.At(c, x, y); };
     if (state.Has(kStoredAsRgb) && state.componentCount >= 3) {
@@ -90,7 +85,7 @@ Bgr8 PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
     const int k = Eight(at(3));
     if (state.Has(kYcck)) {
         // The colour transform gives the complements of the inks.
-        const Bgr8 rgb = YccToBgr(at(0), at(1), at(2));
+        const BgrPixel rgb = YccToBgr(at(0), at(1), at(2));
         return InksToBgr(state, kMaxEight - rgb.red, kMaxEight - rgb.green, kMaxEight - rgb.blue, k);
     }
     return InksToBgr(state, Eight(at(0)), Eight(at(1)), Eight(at(2)), k);
@@ -110,9 +105,16 @@ void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t
             for (int x = 0; x < kBlockSide; ++x)
                 SetWord(row, x, state.precision == 8 ? Eight(samples[x]) : Twelve(samples[x]));
             break;
-        default:
+        case kPacked12:
             for (int x = 0; x < kBlockSide; ++x)
                 SetPacked12(row, x, Twelve(samples[x]));
+            break;
+        default:
+            // Grey in the colour sizes, and 4-bit pixels that are all on or all off.
+            for (int x = 0; x < kBlockSide; ++x) {
+                const auto grey = static_cast<std::uint8_t>(Eight(samples[x]));
+                JpegPutPixel(state.bytesPerPixel, row, x, y, {grey, grey, grey});
+            }
         }
     }
 }
@@ -129,7 +131,11 @@ void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint
                     *pixel++ = static_cast<std::uint8_t>(Eight(samples.At(c, x, y)));
                 continue;
             }
-            const Bgr8 bgr = PixelAt(state, samples, x, y);
+            const BgrPixel bgr = PixelAt(state, samples, x, y);
+            if (state.bytesPerPixel < 3 || state.bytesPerPixel == kPackedNibbles) {
+                JpegPutPixel(state.bytesPerPixel, rows[y] + offset, x, y, bgr);
+                continue;
+            }
             *pixel++ = bgr.blue;
             *pixel++ = bgr.green;
             *pixel++ = bgr.red;

@@ -87,8 +87,9 @@ inline constexpr int kBandRowPointers = 32;
 
 // Where one band of decoded coefficients goes.
 struct JpegBand {
-    int rowOffset = 0;
+    int rowOffset = 0; // where the image of `rect` lies in the whole: a tile's place
     int columnOffset = 0;
+    int mcuRow = 0;
     Rect rect;
     std::array<std::uint8_t*, kBandRowPointers> rows{};
     int firstMcu = 0;

@@ -155,4 +155,16 @@ int JpegBitmap::Decode(std::span<const std::uint8_t> stream, std::uint32_t optio
                                   header.biBitCount, rawFormat, options);
 }
 
+Image Crop(const Image& image, const jpeg::Rect& part)
+{
+    Image cropped(part.Width(), part.Height(), image.channels, image.bits);
+    for (int y = 0; y < part.Height(); ++y) {
+        for (int x = 0; x < part.Width(); ++x) {
+            for (int c = 0; c < image.channels; ++c)
+                cropped.At(x, y, c) = image.At(part.left + x, part.top + y, c);
+        }
+    }
+    return cropped;
+}
+
 } // namespace vorn::test

@@ -1,6 +1,7 @@
 // A picture laid out as the JPEG codec takes and gives it.
 #pragma once
 
+#include "codecs/jpeg/core/rect.h"
 #include "codecs/jpeg/jpeg.h"
 #include "tests/support/image.h"
 
@@ -35,5 +36,8 @@ JpegBitmap ReadPnmBitmap(const Path& path);
 
 // The same the other way: 8-bit bitmaps are written straight from the rows, deeper ones with `bits` to a sample.
 void WritePnmBitmap(const Path& path, const JpegBitmap& bitmap, int bits = 0);
+
+// The pixels of a part of a picture.
+Image Crop(const Image& image, const jpeg::Rect& part);
 
 } // namespace vorn::test

@@ -21,6 +21,11 @@ enum class Budget {
     OneMcuRow,  // a whole MCU row and a little more
     FewMcuRows, // two and a half MCU rows: whole rows of MCUs, the last band shorter
     WholeImage, // one band
+    // For tiled images, whose bands hold whole tiles or lie in one.
+    TwoMcuRowsOfATile,
+    OneTile,
+    OneTileRow,
+    FewTileRows, // two and a half rows of tiles
 };
 
 struct Bands {
@@ -32,11 +37,14 @@ struct Bands {
 };
 
 std::unique_ptr<JpegState> StartDecode(const Bytes& stream, int bitsPerPixel, std::int64_t bandMemory,
-                                       std::uint32_t flags2, const Rect& region, int progressiveDisplay)
+                                       std::uint32_t flags2, const Rect& region, int progressiveDisplay,
+                                       const TiledStream* tiled)
 {
     std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateResetDefault(*state);
     state->dialect = kDialectJpeg;
+    if (tiled != nullptr)
+        AttachTiled(*state, *tiled);
     if (bitsPerPixel == 16)
         state->flags |= kWordSamples;
     state->flags2 |= flags2;
@@ -48,29 +56,41 @@ std::unique_ptr<JpegState> StartDecode(const Bytes& stream, int bitsPerPixel, st
     return state;
 }
 
-std::int64_t BandMemory(const Bytes& stream, int bitsPerPixel, Budget budget)
+std::int64_t BandMemory(const Bytes& stream, int bitsPerPixel, Budget budget, const TiledStream* tiled = nullptr)
 {
     if (budget == Budget::WholeImage)
         return kUnlimited;
     const std::unique_ptr<JpegState> state =
-        StartDecode(stream, bitsPerPixel, kUnlimited, 0, {0, 0, kUnlimited, kUnlimited}, 1);
-    const std::int64_t mcuRow = std::int64_t{state->mcuHeight} * RowBytes(state->width, state->bitsPerPixel);
+        StartDecode(stream, bitsPerPixel, kUnlimited, 0, {0, 0, kUnlimited, kUnlimited}, 1, tiled);
+    const auto bytes = [&](int width, int height) {
+        return std::int64_t{height} * RowBytes(width, state->bitsPerPixel);
+    };
     switch (budget) {
     case Budget::TwoMcus:
-        return 2 * std::int64_t{state->mcuHeight} * RowBytes(state->mcuWidth, state->bitsPerPixel);
+        return 2 * bytes(state->mcuWidth, state->mcuHeight);
     case Budget::OneMcuRow:
-        return mcuRow + 1;
+        return bytes(state->width, state->mcuHeight) + 1;
+    case Budget::FewMcuRows:
+        return bytes(state->width, state->mcuHeight) * 5 / 2;
+    case Budget::TwoMcuRowsOfATile:
+        return bytes(state->tileWidth, 2 * state->mcuHeight);
+    case Budget::OneTile:
+        return bytes(state->tileWidth, state->tileHeight);
+    case Budget::OneTileRow:
+        return bytes(state->width, state->tileHeight);
     default:
-        return mcuRow * 5 / 2;
+        return bytes(state->width, state->tileHeight) * 5 / 2;
     }
 }
 
 // Decodes band by band, each band into the same buffer of the budget's size; the bands are gathered into a bitmap
 // of the region's size, and the bytes that a band does not cover must stay as they were.
 Bands DecodeInBands(const Bytes& stream, int depth, std::int64_t bandMemory, std::uint32_t flags2 = 0,
-                    const Rect& wanted = {0, 0, kUnlimited, kUnlimited}, int progressiveDisplay = 1)
+                    const Rect& wanted = {0, 0, kUnlimited, kUnlimited}, int progressiveDisplay = 1,
+                    const TiledStream* tiled = nullptr)
 {
-    const std::unique_ptr<JpegState> state = StartDecode(stream, depth, bandMemory, flags2, wanted, progressiveDisplay);
+    const std::unique_ptr<JpegState> state =
+        StartDecode(stream, depth, bandMemory, flags2, wanted, progressiveDisplay, tiled);
     const int bitsPerPixel = state->bitsPerPixel;
     EXPECT_EQ(bitsPerPixel, depth);
     const Rect region = state->region;
@@ -118,6 +138,9 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
     const Image colour = Photograph(75, 41, 3);
     const Image grey = Photograph(61, 37, 1);
     const Image deep = Noise(45, 21, 1, 12);
+    // Tall enough for bands of several rows of tiles.
+    const Image tall = Photograph(75, 97, 3);
+    const Image greyTiles = Photograph(75, 97, 1);
     Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 2B");
     damaged.at(FindSegment(damaged, kRst0 + 3).position + 5) ^= 0x5A;
     const struct {
@@ -127,6 +150,7 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
         std::uint32_t flags2;
         int result;   // of the whole decode, and of the bands
         bool byDjpeg; // the whole decode is also held to djpeg's
+        std::optional<TiledStream> tiled = std::nullopt;
     } kCases[] = {
         {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), 24, 0, kOk, true},
         {"restarts across bands", EncodeWithCjpeg(colour, "-sample 2x1 -restart 3B"), 24, 0, kOk, true},
@@ -143,18 +167,45 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
         {"lossless words", EncodeWithDcmtk(deep, "+el +sv 4 +pt 1"), 16, 0, kOk, false},
         {"lossless scans of one component", LosslessScanPerComponent(Noise(23, 9, 3)), 24, 0, kOk, false},
         {"lossless truncated", Truncated(EncodeWithDcmtk(deep, "+el +sv 1")), 16, 0, kLostSync, false},
+        // Tiles at the right and bottom edges are narrower and shorter than the others.
+        {"tiles", {}, 24, 0, kOk, false, EncodeTiled(tall, kSetYcc420, 32, 16, kDialectJpeg, 0)},
+        {"threaded tiles", {}, 24, kUseThreads, kOk, false, EncodeTiled(tall, kSetYcc422, 32, 24, kDialectJpeg, 0)},
+        {"whole tiles", {}, 24, 0, kOk, false, EncodeTiled(tall, kSetYcc420, 32, 32, kDialectJpeg, kContained)},
+        // Tile rows that are not whole MCU rows.
+        {"masked tiles", {}, 24, 0, kOk, false, EncodeTiled(tall, kSetYcc422, 16, 20, kDialectMaskedTiles, 0)},
+        {"tiles of one scan",
+         {},
+         24,
+         0,
+         kOk,
+         false,
+         EncodeTiled(tall, kSetYcc444, 24, 16, kDialectJpeg, kTilesShareHeaders)},
+        {"lossless tiles",
+         {},
+         8,
+         0,
+         kOk,
+         false,
+         EncodeTiled(greyTiles, kSetLossless8, 24, 16, kDialectJpeg, kLossless, kLosslessQuality)},
     };
+    constexpr Budget kBudgets[] = {Budget::TwoMcus, Budget::OneMcuRow, Budget::FewMcuRows};
+    constexpr Budget kTiledBudgets[] = {Budget::TwoMcus, Budget::TwoMcuRowsOfATile, Budget::OneTile, Budget::OneTileRow,
+                                        Budget::FewTileRows};
     for (const auto& row : kCases) {
-        const Bands whole = DecodeInBands(row.stream, row.bitsPerPixel, kUnlimited, row.flags2);
+        const TiledStream* tiled = row.tiled ? &*row.tiled : nullptr;
+        const Bytes& stream = tiled ? tiled->bytes : row.stream;
+        const Bands whole =
+            DecodeInBands(stream, row.bitsPerPixel, kUnlimited, row.flags2, {0, 0, kUnlimited, kUnlimited}, 1, tiled);
         ASSERT_EQ(whole.result, row.result) << row.what;
         ASSERT_EQ(whole.passes.size(), 1u) << row.what;
         if (row.byDjpeg) {
-            EXPECT_GE(Psnr(DecodeWithDjpeg(row.stream), whole.passes[0]), 44) << row.what;
+            EXPECT_GE(Psnr(DecodeWithDjpeg(stream), whole.passes[0]), 44) << row.what;
         }
-        for (const Budget budget : {Budget::TwoMcus, Budget::OneMcuRow, Budget::FewMcuRows}) {
+        for (const Budget budget : tiled ? std::span<const Budget>(kTiledBudgets) : std::span<const Budget>(kBudgets)) {
             SCOPED_TRACE(testing::Message() << row.what << ", budget " << int(budget));
-            const std::int64_t bandMemory = BandMemory(row.stream, row.bitsPerPixel, budget);
-            const Bands bands = DecodeInBands(row.stream, row.bitsPerPixel, bandMemory, row.flags2);
+            const std::int64_t bandMemory = BandMemory(stream, row.bitsPerPixel, budget, tiled);
+            const Bands bands = DecodeInBands(stream, row.bitsPerPixel, bandMemory, row.flags2,
+                                              {0, 0, kUnlimited, kUnlimited}, 1, tiled);
             EXPECT_EQ(bands.result, row.result);
             EXPECT_LE(bands.peak, std::size_t(bandMemory));
             EXPECT_GT(bands.count, 1);
@@ -230,15 +281,22 @@ TEST(JpegDecodeBands, WorkerThreadsGiveTheBytesOfOneThreadForAnyRegionAndBudget)
     const Image colour = Photograph(203, 151, 3);
     Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 7B");
     damaged.at(FindSegment(damaged, kRst0 + 4).position + 6) ^= 0x5A;
-    const Bytes streams[] = {EncodeWithCjpeg(colour, "-sample 2x1"), damaged};
+    const TiledStream tiled = EncodeTiled(colour, kSetYcc422, 64, 48, kDialectJpeg, 0);
+    const struct {
+        Bytes stream;
+        const TiledStream* tiled;
+    } kSources[] = {{EncodeWithCjpeg(colour, "-sample 2x1"), nullptr}, {damaged, nullptr}, {tiled.bytes, &tiled}};
     const Rect kRegions[] = {{0, 0, 203, 151}, {40, 21, 131, 99}, {8, 140, 203, 151}, {200, 0, 203, 3}};
-    for (const Bytes& stream : streams) {
+    for (const auto& source : kSources) {
         for (const Rect& region : kRegions) {
-            const Bands single = DecodeInBands(stream, 24, kUnlimited, 0, region);
+            const Bands single = DecodeInBands(source.stream, 24, kUnlimited, 0, region, 1, source.tiled);
             ASSERT_EQ(single.result, kOk);
             for (const Budget budget : {Budget::TwoMcus, Budget::FewMcuRows, Budget::WholeImage}) {
-                SCOPED_TRACE(testing::Message() << region.left << "," << region.top << ", budget " << int(budget));
-                const Bands threaded = DecodeInBands(stream, 24, BandMemory(stream, 24, budget), kUseThreads, region);
+                SCOPED_TRACE(testing::Message() << (source.tiled ? "tiles, " : "") << region.left << "," << region.top
+                                                << ", budget " << int(budget));
+                const Bands threaded =
+                    DecodeInBands(source.stream, 24, BandMemory(source.stream, 24, budget, source.tiled), kUseThreads,
+                                  region, 1, source.tiled);
                 EXPECT_EQ(threaded.result, kOk);
                 EXPECT_EQ(threaded.passes, single.passes);
             }

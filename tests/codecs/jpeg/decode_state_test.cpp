@@ -43,18 +43,6 @@ int DecodeWith(const Bytes& stream, JpegBitmap& bitmap, const std::function<void
     return JpegDecodeImage(*state, bitmap.Rows());
 }
 
-Image Crop(const Image& image, const Rect& part)
-{
-    Image cropped(part.Width(), part.Height(), image.channels, image.bits);
-    for (int y = 0; y < part.Height(); ++y) {
-        for (int x = 0; x < part.Width(); ++x) {
-            for (int c = 0; c < image.channels; ++c)
-                cropped.At(x, y, c) = image.At(part.left + x, part.top + y, c);
-        }
-    }
-    return cropped;
-}
-
 TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
 {
     const Image colour = Photograph(75, 41, 3);
@@ -90,23 +78,30 @@ TEST(JpegDecodeState, TheThreadedDecodeTracksTheRowsItFinishedOnlyWhenAsked)
 {
     const Image colour = Photograph(75, 41, 3);
     const Bytes stream = EncodeWithCjpeg(colour, "-sample 2x2");
+    // The tracker holds the whole image's rows also when they come tile by tile, a band at a time.
+    const TiledStream tiled = EncodeTiled(colour, kSetYcc420, 32, 16, kDialectJpeg, 0);
     for (const bool track : {false, true}) {
-        const std::unique_ptr<JpegState> state = JpegStateAlloc();
-        JpegStateResetDefault(*state);
-        state->dialect = kDialectJpeg;
-        state->flags2 |= track ? kUseThreads | kTrackRegions : std::uint32_t{kUseThreads};
-        JpegAttachMemorySource(*state, stream);
-        ASSERT_EQ(JpegDecodeBegin(*state), kOk);
-        JpegBitmap bitmap(75, -41, 24);
-        ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
-        JpegRegionTracker* tracker = state->decoder.regionTracker.get();
-        ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
-        if (tracker != nullptr) {
-            EXPECT_EQ(tracker->TakeRows(75), (Rect{0, 0, 75, 41}));
-            EXPECT_EQ(tracker->TakeRows(75), std::nullopt);
+        for (const bool tiles : {false, true}) {
+            SCOPED_TRACE(tiles ? "tiles" : "one image");
+            const std::unique_ptr<JpegState> state = JpegStateAlloc();
+            JpegStateResetDefault(*state);
+            state->dialect = kDialectJpeg;
+            state->flags2 |= track ? kUseThreads | kTrackRegions : std::uint32_t{kUseThreads};
+            if (tiles)
+                AttachTiled(*state, tiled);
+            JpegAttachMemorySource(*state, tiles ? tiled.bytes : stream);
+            ASSERT_EQ(JpegDecodeBegin(*state), kOk);
+            JpegBitmap bitmap(75, -41, 24);
+            ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
+            JpegRegionTracker* tracker = state->decoder.regionTracker.get();
+            ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
+            if (tracker != nullptr) {
+                EXPECT_EQ(tracker->TakeRows(75), (Rect{0, 0, 75, 41}));
+                EXPECT_EQ(tracker->TakeRows(75), std::nullopt);
+            }
+            JpegStateTeardown(*state);
+            EXPECT_EQ(state->decoder.regionTracker, nullptr);
         }
-        JpegStateTeardown(*state);
-        EXPECT_EQ(state->decoder.regionTracker, nullptr);
     }
 }
 

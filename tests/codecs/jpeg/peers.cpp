@@ -151,6 +151,38 @@ Segment FindSegment(const Bytes& stream, int marker, int skipped)
     throw std::runtime_error("no marker " + std::to_string(marker));
 }
 
+TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
+                        std::uint32_t flags, int quality)
+{
+    using namespace jpeg;
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->dialect = dialect;
+    state->width = image.width;
+    state->height = state->frameHeight = image.height;
+    state->tileWidth = tileWidth;
+    state->tileHeight = tileHeight;
+    state->quality = quality;
+    state->flags |= flags;
+    Bytes stream(1 << 20);
+    JpegAttachMemoryTarget(*state, stream);
+    const JpegBitmap source(image);
+    if (const int result = JpegEncodeImage(*state, source.Rows()); result != kOk)
+        throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    stream.resize(state->memory.outputHighWater);
+    return {stream, state->tiles, dialect, flags, image.width, image.height, tileWidth, tileHeight};
+}
+
+void AttachTiled(jpeg::JpegState& state, const TiledStream& stream)
+{
+    using namespace jpeg;
+    state.dialect = stream.dialect;
+    state.flags |= stream.flags & (kContained | kTilesShareHeaders);
+    state.width = stream.width;
+    state.height = stream.height;
+    state.tiles = stream.tiles;
+}
+
 // Nothing in JpegEncodeMemory asks for restarts, so the state is set up as it would be, with an interval.
 Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval)
 {
