@@ -20,8 +20,9 @@ int JpegReadHeaderOnly(JpegState& state);
 // `progress` receives that rectangle, or an empty one when the image is done; limits outside the region are decoded
 // without being delivered. A progressive image comes from its coefficients once its scans are read, and also after
 // each scan that `progressiveDisplay` names, as the scans so far give it; `phase` is Phase::FinalOutput while the
-// last of these passes runs. The call that finds the image done returns kLostSync when the data ended before the last
-// MCU; every row has been delivered by then.
+// last of these passes runs. A tiled image's limits hold whole tiles or lie in one: only the tiles that hold pixels
+// of the region are read, and a progressive tile comes from its coefficients alone. The call that finds the image
+// done returns kLostSync when the data ended before the last MCU (of any tile); every row has been delivered by then.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
 // Calls JpegDecodeRows until the image is done, with the rows of each limit taken from `image`, whose rows hold the
