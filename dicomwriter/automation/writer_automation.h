@@ -21,7 +21,8 @@ private:
     class FilterName final : public InterfacePart<IVQAVBase> {
     public:
         using InterfacePart::InterfacePart;
-        STDMETHODIMP GetFilterName(BSTR* name) override { return StoreString(name, kFilterName); }
+        // Declared as the interface declares it, which for some compilers includes a no-throw specification.
+        STDMETHOD(GetFilterName)(BSTR* name) override { return StoreString(name, kFilterName); }
     };
 
     PersistentSettings m_settings;

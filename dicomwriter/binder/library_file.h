@@ -15,6 +15,7 @@ struct LibraryVersion {
     int32_t major = 0;
     int32_t minor = 0;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check takes the defaulted comparison's own 0 for a pointer.
     auto operator<=>(const LibraryVersion&) const = default;
 };
 

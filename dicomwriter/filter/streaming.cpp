@@ -43,7 +43,7 @@ HRESULT CDICOMWrt::BeginStreaming()
     if (m_run)
         return S_OK;
 
-    auto run = std::make_unique<Run>(m_settings.Snapshot());
+    auto run = std::make_unique<Run>(Run{m_settings.Snapshot(), nullptr});
     if (const std::optional<StreamKind> kind = ConnectedStream())
         RETURN_IF_FAILED(m_encoders.RetryNegotiation(*kind, run->settings.mpeg2Compatibility));
     if (const HRESULT hr = StartStreaming(*run); FAILED(hr)) {

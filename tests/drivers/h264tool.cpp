@@ -21,9 +21,7 @@ void Run(Driver& driver)
     DecodedStream decoded;
     driver.Time([&] {
         yuv.clear();
-        decoded = DecodeAnnexB(stream, [&](std::span<const std::uint8_t> frame, int) {
-            yuv.insert(yuv.end(), frame.begin(), frame.end());
-        });
+        decoded = DecodeAnnexB(stream, [&](const DecodedFrame& frame) { frame.AppendCropped(yuv); });
     });
     WriteBytes(arguments[1], yuv);
     if (decoded.refusedUnits != 0)

@@ -117,6 +117,47 @@ TEST_F(Graph, ReportsASinkFailureOnce)
     EXPECT_EQ(graph.Completions(), 0);
 }
 
+// An upstream filter may hand over several samples in one call; they are taken in order until one is refused.
+TEST_F(Graph, TakesSamplesInBatchesUpToTheFirstRefusal)
+{
+    StartOpenStream();
+    ComPtr<IMemAllocator> allocator;
+    Check(allocator.Create(CLSID_MemoryAllocator, IID_IMemAllocator));
+    ALLOCATOR_PROPERTIES wanted{.cBuffers = 3, .cbBuffer = 192, .cbAlign = 1, .cbPrefix = 0};
+    ALLOCATOR_PROPERTIES actual{};
+    Check(allocator->SetProperties(&wanted, &actual));
+    Check(allocator->Commit());
+    const auto batch = [&] {
+        std::vector<ComPtr<IMediaSample>> samples(kFrames.size());
+        for (size_t index = 0; index < samples.size(); ++index) {
+            Check(allocator->GetBuffer(&samples[index], nullptr, nullptr, 0));
+            BYTE* bytes = nullptr;
+            Check(samples[index]->GetPointer(&bytes));
+            std::ranges::copy(kFrames[index], bytes);
+            Check(samples[index]->SetActualDataLength(static_cast<LONG>(kFrames[index].size())));
+        }
+        return samples;
+    };
+    const auto deliver = [&](const std::vector<ComPtr<IMediaSample>>& samples, LONG& processed) {
+        std::vector<IMediaSample*> pointers;
+        for (const ComPtr<IMediaSample>& sample : samples)
+            pointers.push_back(sample.Get());
+        return sink->Input().ReceiveMultiple(pointers.data(), static_cast<LONG>(pointers.size()), &processed);
+    };
+
+    LONG processed = -1;
+    EXPECT_EQ(deliver(batch(), processed), S_OK);
+    EXPECT_EQ(processed, 3);
+    EXPECT_EQ(sink->Received(), kFrames);
+
+    sink->FailAt(4, E_OUTOFMEMORY);
+    EXPECT_EQ(deliver(batch(), processed), E_OUTOFMEMORY);
+    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(sink->Received().size(), 4U);
+    EXPECT_EQ(sink->Input().ReceiveMultiple(nullptr, 1, &processed), E_POINTER);
+    Check(graph.Stop());
+}
+
 TEST_F(Graph, ReportsASourceFailureOnce)
 {
     Build(Timed(kFrames), Ending::Failure);

@@ -29,6 +29,15 @@ struct ImageGeometry {
     int height = 0;
 };
 
+// Deblocking behind decoding (8.7): a macroblock row is filtered once it and the row below it are decoded whole. Intra
+// prediction of a row reads the unfiltered samples of the row above, and filtering a row alters the three lines of
+// the one above it, so the filter still meets the macroblocks in raster order and gives the bytes of a filter run
+// after the picture. A row with a macroblock missing waits, with all below it, for the picture's end.
+struct DeblockingFront {
+    std::vector<std::uint16_t> finished; // macroblocks decoded, per row
+    int filtered_rows = 0;
+};
+
 // The picture under way, from its first slice to its storing.
 struct PictureUnderWay {
     PicturePtr picture;
@@ -37,6 +46,7 @@ struct PictureUnderWay {
     bool reference_marking_read = false;
     SliceHeader marking_header; // the header whose marking applies (all slices must agree)
     int decoded_mbs = 0;
+    DeblockingFront deblocking;
 };
 
 // The slice being decoded.

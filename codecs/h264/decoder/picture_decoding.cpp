@@ -133,6 +133,8 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     ImageGeometry& g = decoder.geometry;
     const int fields = header.field_pic_flag ? 2 : 1;
     g.PicSizeInMbs = g.PicWidthInMbs * g.FrameHeightInMbs / fields;
+    current.deblocking.finished.assign(static_cast<std::size_t>(g.PicSizeInMbs / g.PicWidthInMbs), 0);
+    current.deblocking.filtered_rows = 0;
     PicturePtr picture = decoder.pool.Acquire(header.structure, g.width, g.height / fields, !skip);
     picture->id = decoder.next_picture_id++;
     picture->frameInfo = decoder.frameInfo;
@@ -145,8 +147,11 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
     current.picture = std::move(picture);
-    for (Macroblock& mb : decoder.mb_data)
-        mb = Macroblock{};
+    // A macroblock's record is made afresh when it is decoded or concealed; until then only these two are read.
+    for (Macroblock& mb : decoder.mb_data) {
+        mb.slice_nr = Macroblock{}.slice_nr;
+        mb.ei_flag = Macroblock{}.ei_flag;
+    }
     decoder.currentSlice.slice_nr = 0;
     // No slice can be smaller than a macroblock: one segment for each is enough.
     ercReset(decoder.concealment.errorVar.get(), g.PicSizeInMbs, g.PicSizeInMbs, g.width);
@@ -218,7 +223,7 @@ void finish_picture(H264DecoderObject& decoder)
     current.picture.reset();
     if (picture->HasSamples()) {
         conceal_missing_macroblocks(decoder, *picture);
-        deblock_picture(decoder, *picture);
+        deblock_rest(decoder, *picture);
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;

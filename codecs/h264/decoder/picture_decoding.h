@@ -11,7 +11,9 @@ void finish_picture(H264DecoderObject& decoder);
 // Decodes the slice data of the current slice (the macroblock layer).
 int decode_slice_data(H264DecoderObject& decoder);
 
-// Deblocks the finished picture (8.7).
-void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture);
+// Deblocking (8.7): counts a macroblock as decoded and filters the rows that this completes; filters what is left of
+// the picture once it is finished.
+void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int address);
+void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture);
 
 } // namespace vorn::h264

@@ -2,6 +2,7 @@
 #include "codecs/h264/kernels/deblocking.h"
 #include "codecs/h264/macroblock/partitions.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vorn::h264 {
@@ -11,11 +12,6 @@ namespace {
 constexpr int kVectorLimit = 4; // quarter samples, in both directions for frame macroblocks
 // Vertical vectors of field macroblocks count quarter field samples: 2 of them span 4 quarter frame samples.
 constexpr int kFieldVerticalLimit = 2;
-
-bool LumaCoded(const Macroblock& mb, int raster)
-{
-    return (mb.coded_block_bits >> raster) & 1;
-}
 
 struct VectorTest {
     int verticalLimit = kVectorLimit;
@@ -54,70 +50,168 @@ int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest&
     return straight && crossed;
 }
 
+// The bS of the four segments of an edge, segment k in byte k: an edge of all zeros is left alone.
+using EdgeStrengths = std::uint32_t;
+
+constexpr EdgeStrengths AllSegments(int bS)
+{
+    return 0x01010101u * static_cast<std::uint32_t>(bS);
+}
+
+constexpr int kIntraEdgeStrength = 4;
+constexpr int kIntraInnerStrength = 3;
+constexpr int kCodedStrength = 2;
+
+// The strengths of every edge of a macroblock (8.7.2.1), found before any of its samples is filtered; they depend on
+// the macroblocks' records and motion alone.
+struct MacroblockStrengths {
+    std::array<std::array<EdgeStrengths, 4>, 2> edges{}; // [0: vertical, 1: horizontal][edge]
+};
+
+// SP and SI macroblocks filter as intra ones.
+bool FiltersAsIntra(const Macroblock& mb)
+{
+    return IsIntraType(mb.mb_type) || mb.switching_slice;
+}
+
+// A 16x16 partition, a P skip or direct prediction that moved every block alike moves as one block.
+bool OneMotion(const Macroblock& mb)
+{
+    return mb.mb_type == kInter16x16 || mb.one_motion ||
+           (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
+}
+
 struct EdgeFilter {
     H264DecoderObject& decoder;
     StorablePicture& picture;
 
     void FilterMacroblock(int address);
-    // Filters edge `edge` of the macroblock at (mbX, mbY); edge 0 borders the macroblock to its left or above.
-    void FilterEdge(int mbX, int mbY, bool vertical, int edge);
+
+private:
+    struct Side {
+        const Macroblock& mb;
+        int blockX; // of the macroblock's top-left 4x4 block
+        int blockY;
+    };
+
+    int MotionStrengthOf(const Side& p, int px, int py, const Side& q, int qx, int qy) const;
+    // bS of edge `edge` between `p` and `q` (the same macroblock for inner edges), with bit k of `coded` set where
+    // segment k has coefficients on either side.
+    EdgeStrengths InterEdge(const Side& p, const Side& q, bool vertical, int edge, unsigned coded,
+                            bool sharedMotion) const;
+    MacroblockStrengths Strengths(int address, bool left, bool top) const;
+    void FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, int mbY, bool vertical, int edge,
+                    EdgeStrengths strengths);
 };
 
-void EdgeFilter::FilterEdge(int mbX, int mbY, bool vertical, int edge)
+int EdgeFilter::MotionStrengthOf(const Side& p, int px, int py, const Side& q, int qx, int qy) const
+{
+    const BlockMotion& pm = picture.Motion(p.blockX + px, p.blockY + py);
+    const BlockMotion& qm = picture.Motion(q.blockX + qx, q.blockY + qy);
+    const bool same = pm.VectorBits() == qm.VectorBits() && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
+                      (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
+                      pm.ref_pic_id[1] == qm.ref_pic_id[1];
+    if (same)
+        return 0;
+    return MotionStrength(pm, qm, {picture.structure != FRAME ? kFieldVerticalLimit : kVectorLimit});
+}
+
+EdgeStrengths EdgeFilter::InterEdge(const Side& p, const Side& q, bool vertical, int edge, unsigned coded,
+                                    bool sharedMotion) const
+{
+    EdgeStrengths strengths = 0;
+    int shared = -1;
+    for (int k = 0; k < 4; ++k) {
+        int bS = kCodedStrength;
+        if (((coded >> k) & 1) == 0) {
+            if (shared < 0) {
+                const int qx = vertical ? edge : k;
+                const int qy = vertical ? k : edge;
+                const int px = vertical ? (edge + 3) % 4 : k;
+                const int py = vertical ? k : (edge + 3) % 4;
+                bS = MotionStrengthOf(p, px, py, q, qx, qy);
+                // Between two macroblocks of one motion every segment compares the same two motions.
+                if (sharedMotion)
+                    shared = bS;
+            } else {
+                bS = shared;
+            }
+        }
+        strengths |= static_cast<EdgeStrengths>(bS) << (8 * k);
+    }
+    return strengths;
+}
+
+// The segments of edge `edge` with coefficients on either side, segment k in bit k, from `coded`, which has bit
+// 4 * row + column set for each block of the Q side whose segment has them.
+unsigned SegmentBits(unsigned coded, bool vertical, int edge)
+{
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= ((coded >> (vertical ? 4 * k + edge : 4 * edge + k)) & 1u) << k;
+    return bits;
+}
+
+MacroblockStrengths EdgeFilter::Strengths(int address, bool left, bool top) const
 {
     const int width = decoder.geometry.PicWidthInMbs;
-    const int pX = edge == 0 && vertical ? mbX - 1 : mbX;
-    const int pY = edge == 0 && !vertical ? mbY - 1 : mbY;
-    const Macroblock& q = decoder.mb_data[mbY * width + mbX];
-    const Macroblock& p = decoder.mb_data[pY * width + pX];
-    // 8.7.2.1: the macroblocks of SP and SI slices filter as intra ones.
-    const bool field = picture.structure != FRAME;
-    const bool intra = IsIntraType(p.mb_type) || IsIntraType(q.mb_type) || p.switching_slice || q.switching_slice;
-    // A 16x16 partition or a P skip moves as one block.
-    auto oneMotion = [](const Macroblock& mb) {
-        return mb.mb_type == kInter16x16 || (mb.mb_type == kSkipOrDirect && mb.quarter_pred_dir[0] == kPredL0);
-    };
-    // Inside a macroblock of one partition only the coefficients tell the edges apart.
-    const bool uniform = &p == &q && (oneMotion(q) || (edge % 2 == 1 && q.motion_by_8x8));
-    // Between two such macroblocks every segment compares the same two motions: the first comparison serves all.
-    const bool sharedMotion = oneMotion(p) && oneMotion(q);
-    int sharedStrength = -1;
-    if (uniform && !intra && (q.coded_block_bits & 0xFFFF) == 0)
-        return;
-
-    std::uint8_t strength[16];
-    bool any = intra;
-    if (intra) {
+    const Macroblock& mb = decoder.mb_data[address];
+    const int mbX = address % width;
+    const int mbY = address / width;
+    MacroblockStrengths s;
+    if (FiltersAsIntra(mb)) {
         // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
-        std::fill_n(strength, 16, static_cast<std::uint8_t>(edge == 0 && (vertical || !field) ? 4 : 3));
-    }
-    for (int k = 0; k < 4 && !intra; ++k) {
-        // The 4x4 blocks on either side of segment k: block column and row within their macroblocks.
-        const int qx = vertical ? edge : k;
-        const int qy = vertical ? k : edge;
-        const int px = vertical ? (edge + 3) % 4 : k;
-        const int py = vertical ? k : (edge + 3) % 4;
-        int bS = 0;
-        if (LumaCoded(q, 4 * qy + qx) || LumaCoded(p, 4 * py + px)) {
-            bS = 2;
-        } else if (sharedStrength >= 0) {
-            bS = sharedStrength;
-        } else if (!uniform) {
-            const BlockMotion& pm = picture.Motion(4 * pX + px, 4 * pY + py);
-            const BlockMotion& qm = picture.Motion(4 * mbX + qx, 4 * mbY + qy);
-            const bool same = pm.VectorBits() == qm.VectorBits() && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
-                              (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
-                              pm.ref_pic_id[1] == qm.ref_pic_id[1];
-            bS = same ? 0 : MotionStrength(pm, qm, {field ? kFieldVerticalLimit : kVectorLimit});
-            if (sharedMotion)
-                sharedStrength = bS;
+        const bool field = picture.structure != FRAME;
+        for (int direction = 0; direction < 2; ++direction) {
+            s.edges[direction].fill(AllSegments(kIntraInnerStrength));
+            s.edges[direction][0] = 0;
         }
-        std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(bS));
-        any = any || bS != 0;
+        if (left)
+            s.edges[0][0] = AllSegments(kIntraEdgeStrength);
+        if (top)
+            s.edges[1][0] = AllSegments(field ? kIntraInnerStrength : kIntraEdgeStrength);
+        return s;
     }
-    if (!any)
-        return;
+    const Side q{mb, 4 * mbX, 4 * mbY};
+    const unsigned coded = mb.coded_block_bits & 0xFFFF;
+    // Inner edges: the blocks on both sides in one word, bit 4 * row + column for the block right of or below it.
+    const unsigned acrossVertical = coded | ((coded & 0x7777) << 1);
+    const unsigned acrossHorizontal = (coded | (coded << 4)) & 0xFFFF;
+    const bool oneMotion = OneMotion(mb);
+    for (int edge = 1; edge < 4; ++edge) {
+        // Inside a macroblock of one partition, or of one motion per quarter at the odd edges, only the
+        // coefficients tell the edges apart.
+        const bool uniform = oneMotion || (edge % 2 == 1 && mb.motion_by_8x8);
+        for (int direction = 0; direction < 2; ++direction) {
+            const bool vertical = direction == 0;
+            const unsigned bits = SegmentBits(vertical ? acrossVertical : acrossHorizontal, vertical, edge);
+            s.edges[direction][edge] = uniform ? (bits * 0x00204081u & 0x01010101u) * kCodedStrength
+                                               : InterEdge(q, q, vertical, edge, bits, false);
+        }
+    }
+    const auto outer = [&](int neighbour, bool vertical) -> EdgeStrengths {
+        const Macroblock& pMb = decoder.mb_data[neighbour];
+        if (FiltersAsIntra(pMb))
+            return AllSegments(!vertical && picture.structure != FRAME ? kIntraInnerStrength : kIntraEdgeStrength);
+        const unsigned pCoded = pMb.coded_block_bits & 0xFFFF;
+        // The neighbour's blocks along the edge: its right column, or its bottom row.
+        const unsigned across = vertical ? coded | ((pCoded >> 3) & 0x1111) : coded | (pCoded >> 12);
+        const Side p{pMb, 4 * (mbX - vertical), 4 * (mbY - !vertical)};
+        return InterEdge(p, q, vertical, 0, SegmentBits(across, vertical, 0), oneMotion && OneMotion(pMb));
+    };
+    if (left)
+        s.edges[0][0] = outer(address - 1, true);
+    if (top)
+        s.edges[1][0] = outer(address - width, false);
+    return s;
+}
 
+void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, int mbY, bool vertical, int edge,
+                            EdgeStrengths strengths)
+{
+    std::uint8_t strength[16];
+    for (int k = 0; k < 4; ++k)
+        std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(strengths >> (8 * k)));
     Plane& luma = picture.planes[0];
     const std::ptrdiff_t across = vertical ? 1 : luma.stride;
     const std::ptrdiff_t along = vertical ? luma.stride : 1;
@@ -150,23 +244,46 @@ void EdgeFilter::FilterMacroblock(int address)
     auto filtersAcross = [&](int neighbour) {
         return mb.filter_idc == 0 || decoder.mb_data[neighbour].slice_nr == mb.slice_nr;
     };
-    if (mbX > 0 && filtersAcross(address - 1))
-        FilterEdge(mbX, mbY, true, 0);
-    for (int edge = 1; edge < 4; ++edge)
-        FilterEdge(mbX, mbY, true, edge);
-    if (mbY > 0 && filtersAcross(address - width))
-        FilterEdge(mbX, mbY, false, 0);
-    for (int edge = 1; edge < 4; ++edge)
-        FilterEdge(mbX, mbY, false, edge);
+    const bool left = mbX > 0 && filtersAcross(address - 1);
+    const bool top = mbY > 0 && filtersAcross(address - width);
+    const MacroblockStrengths s = Strengths(address, left, top);
+    // The standard's order: the vertical edges from left to right, then the horizontal ones from the top down.
+    for (int direction = 0; direction < 2; ++direction) {
+        const bool vertical = direction == 0;
+        for (int edge = 0; edge < 4; ++edge) {
+            if (s.edges[direction][edge] == 0)
+                continue;
+            const Macroblock& p = edge > 0 ? mb : decoder.mb_data[vertical ? address - 1 : address - width];
+            FilterEdge(p, mb, mbX, mbY, vertical, edge, s.edges[direction][edge]);
+        }
+    }
 }
 
 } // namespace
 
-void deblock_picture(H264DecoderObject& decoder, StorablePicture& picture)
+void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int address)
+{
+    const int width = decoder.geometry.PicWidthInMbs;
+    DeblockingFront& front = decoder.current.deblocking;
+    const int row = address / width;
+    if (++front.finished[row] < width)
+        return;
+    const int rows = static_cast<int>(front.finished.size());
+    EdgeFilter filter{decoder, picture};
+    for (int& next = front.filtered_rows;
+         next + 1 < rows && front.finished[next] == width && front.finished[next + 1] == width; ++next)
+        for (int at = next * width; at < (next + 1) * width; ++at)
+            filter.FilterMacroblock(at);
+}
+
+void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
 {
     EdgeFilter filter{decoder, picture};
-    for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
+    DeblockingFront& front = decoder.current.deblocking;
+    for (int address = front.filtered_rows * decoder.geometry.PicWidthInMbs; address < decoder.geometry.PicSizeInMbs;
+         ++address)
         filter.FilterMacroblock(address);
+    front.filtered_rows = static_cast<int>(front.finished.size());
 }
 
 } // namespace vorn::h264

@@ -42,6 +42,7 @@ struct Macroblock {
     bool ei_flag = true;          // to be concealed
     bool switching_slice = false; // in an SP or SI slice
     bool motion_by_8x8 = false;   // one motion in each 8x8 quarter, for the filter's inner edges
+    bool one_motion = false;      // direct prediction moved every block alike: the filter sees one partition
     int filter_idc = 0;
     int filter_alpha_offset = 0;
     int filter_beta_offset = 0;

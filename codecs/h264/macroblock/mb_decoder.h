@@ -21,7 +21,9 @@ struct Neighbour {
 };
 
 // The residual of one macroblock, as coefficients scaled for the inverse transform, in raster order within each block.
-// Only the blocks that a macroblock filled are cleared for the next one; pcm samples are always written whole.
+// `filled` marks each block that may hold a coefficient, so that only those are cleared for the next macroblock: the
+// coded luma blocks, every luma block under Intra 16x16 DC levels, every chroma block under chroma DC levels, and all
+// of them for SP; none marked means the macroblock has no residual. Pcm samples are always written whole.
 struct MacroblockResidual {
     void Clear()
     {
@@ -39,7 +41,7 @@ struct MacroblockResidual {
     }
 
     static constexpr std::uint32_t kDcFilled = 1u << 24;
-    std::uint32_t filled = 0; // luma blocks in bits 0..15, chroma in 16..23, the DC levels in bit 24
+    std::uint32_t filled = 0; // luma blocks in raster bits 0..15, chroma in 16..23 (Cb, Cr), the DC levels in bit 24
     std::array<std::array<std::int16_t, 16>, 16> luma{};                 // by raster block position
     std::array<std::array<std::array<std::int16_t, 16>, 4>, 2> chroma{}; // [Cb, Cr][block (0,0) (1,0) (0,1) (1,1)]
     std::array<int, 16> luma_dc{};

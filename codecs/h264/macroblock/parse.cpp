@@ -112,6 +112,8 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
     const bool intra16 = mb.mb_type == kIntra16x16;
     std::array<int, 16> scanned{};
     if (intra16) {
+        // The DC levels reach every block's first coefficient.
+        m.residual.filled |= 0xFFFFu | MacroblockResidual::kDcFilled;
         syntax.ResidualBlock(m, kLumaDcBlock, 0, 0, 0, 16, scanned);
         for (int i = 0; i < 16; ++i)
             m.residual.luma_dc[InverseScan(m)[i]] = scanned[i];
@@ -125,8 +127,10 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
             const int total =
                 syntax.ResidualBlock(m, intra16 ? kLumaAcBlock : kLuma4x4Block, 0, raster, first, 16 - first, scanned);
             mb.total_coeff[raster] = static_cast<std::uint8_t>(total);
-            if (total != 0)
+            if (total != 0) {
                 mb.coded_block_bits |= 1u << raster;
+                m.residual.filled |= 1u << raster;
+            }
             scale_block(scanned, InverseScan(m), first, mb.qp, m.residual.luma[raster]);
         }
     }
@@ -138,6 +142,8 @@ void read_chroma_residual(MbDecoder& m, MacroblockSyntax& syntax)
     const int chromaPattern = mb.cbp >> 4;
     if (chromaPattern == 0)
         return;
+    // The DC levels reach the first coefficient of every chroma block.
+    m.residual.filled |= 0xFF0000u | MacroblockResidual::kDcFilled;
     const int qpc = chroma_qp(mb.qp, m.pps.chroma_qp_index_offset);
     for (int component = 0; component < 2; ++component) {
         std::array<int, 16> scanned{};
@@ -166,7 +172,6 @@ void read_residual(MbDecoder& m, MacroblockSyntax& syntax)
     if (mb.mb_type != kIntra16x16)
         mb.cbp = syntax.Cbp(m);
     if (mb.cbp != 0 || mb.mb_type == kIntra16x16) {
-        m.residual.filled = ~0u;
         mb.qp_delta = syntax.QpDelta(m);
         Require(mb.qp_delta >= -kMaxQpDelta - 1 && mb.qp_delta <= kMaxQpDelta);
         m.qp = (m.qp + mb.qp_delta + 52) % 52;

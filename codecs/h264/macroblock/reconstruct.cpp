@@ -6,6 +6,7 @@
 #include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vorn::h264 {
@@ -61,7 +62,7 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
 }
 
 // A block without coefficients is its prediction, which already lies in 0..255.
-void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, std::uint8_t* dst, std::ptrdiff_t pitch)
+bool AnyCoefficient(const std::int16_t coeffs[16])
 {
     std::uint64_t any = 0;
     for (int i = 0; i < 4; ++i) {
@@ -69,7 +70,12 @@ void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, 
         std::memcpy(&word, coeffs + 4 * i, sizeof word);
         any |= word;
     }
-    if (any != 0) {
+    return any != 0;
+}
+
+void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    if (AnyCoefficient(coeffs)) {
         inverse_transform_4x4(coeffs, prediction, dst, pitch);
         return;
     }
@@ -90,30 +96,31 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
                        const std::int16_t* prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
-    if (m.residual.filled == 0) {
-        store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
+    store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
+    if (((m.residual.filled >> (16 + 4 * component)) & 0xF) == 0)
         return;
-    }
     for (int block = 0; block < 4; ++block) {
         const int bx = block % 2;
         const int by = block / 2;
-        store_block(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
-                    ChromaAt(m, component, 4 * bx, 4 * by), pitch);
+        if (AnyCoefficient(blocks[block].data()))
+            inverse_transform_4x4(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
+                                  ChromaAt(m, component, 4 * bx, 4 * by), pitch);
     }
 }
 
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const std::ptrdiff_t pitch = m.picture.planes[0].stride;
-    if (m.residual.filled == 0) {
-        store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
-        return;
-    }
-    for (int raster = 0; raster < 16; ++raster) {
+    // The whole prediction, then the blocks that may hold coefficients over it.
+    store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
+    for (std::uint32_t blocks = m.residual.filled & 0xFFFF; blocks != 0; blocks &= blocks - 1) {
+        const int raster = std::countr_zero(blocks);
         const int bx = raster % 4;
         const int by = raster / 4;
-        store_block(m.residual.luma[raster].data(), prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
-                    LumaAt(m, 4 * bx, 4 * by), pitch);
+        if (AnyCoefficient(m.residual.luma[raster].data()))
+            inverse_transform_4x4(m.residual.luma[raster].data(),
+                                  prediction.luma.data() + 4 * by * kPredStride + 4 * bx, LumaAt(m, 4 * bx, 4 * by),
+                                  pitch);
     }
 }
 
@@ -396,6 +403,7 @@ void reconstruct_inter(MbDecoder& m)
     const bool bSlice = m.header.slice_type == B_SLICE;
     if (mb.mb_type == kSkipOrDirect) {
         if (bSlice && UniformMotion(m, 0, 0, 4)) {
+            m.mb->one_motion = true;
             predict_partition(m, prediction, 0, 0, 16, 16);
         } else if (bSlice) {
             for (int quarter = 0; quarter < 4; ++quarter)

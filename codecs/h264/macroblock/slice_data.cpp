@@ -51,6 +51,7 @@ void finish_macroblock(MbDecoder& m)
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     ++m.decoder.current.decoded_mbs;
     ercStoreMbMotion(m);
+    deblock_behind(m.decoder, m.picture, m.address);
 }
 
 Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
@@ -82,6 +83,8 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbX = address % width;
     m.mbY = address / width;
     m.mb = &d.mb_data[address];
+    // A macroblock is decoded once: its row may be filtered already.
+    Require(m.mb->slice_nr < 0 || m.mb->ei_flag);
     *m.mb = Macroblock{};
     m.mb->slice_nr = m.slice.slice_nr;
     m.slice.last_mb = address;

@@ -10,14 +10,6 @@ namespace {
 
 using namespace h264;
 
-void CropInto(const Bytes& plane, int width, int left, int top, int cropWidth, int cropHeight, Bytes& out)
-{
-    for (int y = 0; y < cropHeight; ++y) {
-        const auto row = plane.begin() + static_cast<std::ptrdiff_t>(top + y) * width + left;
-        out.insert(out.end(), row, row + cropWidth);
-    }
-}
-
 // The caller's side of the output: the descriptor and its planes stay valid from one call to the next, as the
 // library may keep the descriptor.
 struct Output {
@@ -29,7 +21,6 @@ struct Output {
 
 void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded, const FrameSink& sink)
 {
-    Bytes frame;
     OutputFrameGeometry geometry;
     while (PeekOutputFrame(decoder, &geometry)) {
         output.luma.resize(static_cast<std::size_t>(geometry.width) * geometry.height);
@@ -43,18 +34,35 @@ void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decod
         descriptor.height = geometry.height;
         if (V264_OutputNextFrame(decoder, &descriptor) <= 0)
             throw std::runtime_error("a frame could not be written");
-        frame.clear();
-        CropInto(output.luma, geometry.width, geometry.crop_left, geometry.crop_top, geometry.crop_width,
-                 geometry.crop_height, frame);
-        for (const Bytes* chroma : {&output.cb, &output.cr})
-            CropInto(*chroma, geometry.width / 2, geometry.crop_left / 2, geometry.crop_top / 2,
-                     geometry.crop_width / 2, geometry.crop_height / 2, frame);
-        sink(frame, descriptor.poc);
+        const DecodedFrame frame{{output.luma, output.cb, output.cr},
+                                 geometry.width,
+                                 geometry.crop_left,
+                                 geometry.crop_top,
+                                 geometry.crop_width,
+                                 geometry.crop_height,
+                                 descriptor.poc};
+        sink(frame);
         ++decoded.frames;
     }
 }
 
 } // namespace
+
+void DecodedFrame::AppendCropped(Bytes& out) const
+{
+    // Rows are appended, not written into a resized buffer, so that no byte is first cleared; the buffer grows
+    // geometrically, as a reserve of each frame's size would not.
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1; // 4:2:0 chroma halves every measure
+        const int stride = width >> shift;
+        const int rowBytes = cropWidth >> shift;
+        for (int y = 0; y < cropHeight >> shift; ++y) {
+            const auto row = planes[plane].begin() + static_cast<std::ptrdiff_t>((cropTop >> shift) + y) * stride +
+                             (cropLeft >> shift);
+            out.insert(out.end(), row, row + rowBytes);
+        }
+    }
+}
 
 std::vector<Bytes> SplitAnnexB(const Bytes& stream)
 {
@@ -82,9 +90,9 @@ std::vector<Bytes> SplitAnnexB(const Bytes& stream)
 DecodedStream DecodeAnnexB(const Bytes& stream)
 {
     DecodedStream kept;
-    const DecodedStream counted = DecodeAnnexB(stream, [&](std::span<const std::uint8_t> frame, int poc) {
-        kept.yuv.insert(kept.yuv.end(), frame.begin(), frame.end());
-        kept.pocs.push_back(poc);
+    const DecodedStream counted = DecodeAnnexB(stream, [&](const DecodedFrame& frame) {
+        frame.AppendCropped(kept.yuv);
+        kept.pocs.push_back(frame.poc);
     });
     kept.frames = counted.frames;
     kept.refusedUnits = counted.refusedUnits;

@@ -22,8 +22,22 @@ std::vector<Bytes> SplitAnnexB(const Bytes& stream);
 
 DecodedStream DecodeAnnexB(const Bytes& stream);
 
-// The same, handing each cropped frame to `frame` instead of keeping it.
-using FrameSink = std::function<void(std::span<const std::uint8_t> frame, int poc)>;
+// A frame as the library wrote it, uncropped, with its crop window; valid during the sink's call.
+struct DecodedFrame {
+    std::span<const std::uint8_t> planes[3]; // luma, Cb, Cr
+    int width = 0;                           // of the luma plane, as written
+    int cropLeft = 0;
+    int cropTop = 0;
+    int cropWidth = 0;
+    int cropHeight = 0;
+    int poc = 0;
+
+    // Appends the cropped planes to `out`: the one copy that a caller needs.
+    void AppendCropped(Bytes& out) const;
+};
+
+// The same, handing each frame to `frame` instead of keeping it.
+using FrameSink = std::function<void(const DecodedFrame& frame)>;
 DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& frame);
 
 } // namespace vorn::test

@@ -102,9 +102,9 @@ TEST(H264UnpairedField, IsDeliveredInAFrameOfItsLines)
     units.erase(first, first + 2);
     std::vector<Bytes> frames;
     std::vector<int> pocs;
-    const DecodedStream decoded = DecodeAnnexB(AnnexB(units), [&](std::span<const std::uint8_t> frame, int poc) {
-        frames.emplace_back(frame.begin(), frame.end());
-        pocs.push_back(poc);
+    const DecodedStream decoded = DecodeAnnexB(AnnexB(units), [&](const DecodedFrame& frame) {
+        frame.AppendCropped(frames.emplace_back());
+        pocs.push_back(frame.poc);
     });
     ASSERT_EQ(decoded.frames, 5);
     EXPECT_EQ(pocs, (std::vector<int>{0, 4, 8, 12, 16}));

@@ -369,6 +369,36 @@ INSTANTIATE_TEST_SUITE_P(MapTypes, H264SliceGroups,
                          testing::Values(Interleaved(), Dispersed(), Foreground(), RasterScan(), Wipe(), Explicit()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Macroblocks of `from` replace those of `frame` at the given addresses, in every plane.
+void TakeMacroblocks(Picture& frame, const Picture& from, const std::vector<int>& addresses)
+{
+    for (const int address : addresses)
+        for (int plane = 0; plane < 3; ++plane) {
+            const int size = plane == 0 ? 16 : 8;
+            const int width = frame.PlaneWidth(plane);
+            for (int row = 0; row < size; ++row) {
+                const std::ptrdiff_t at = (address / kWidthInMbs * size + row) * width + address % kWidthInMbs * size;
+                std::copy_n(from.Plane(plane) + at, size, frame.Plane(plane) + at);
+            }
+        }
+}
+
+// A macroblock is decoded once in a picture, as rows behind decoding may be filtered already: a slice that runs into
+// decoded macroblocks is refused there, and those stand.
+TEST(H264OverlappingSlices, KeepTheMacroblocksDecodedFirst)
+{
+    const std::vector<Picture> frames = Footage(2);
+    Stream stream(Sequence(), Pps{});
+    stream.Pcm(Idr(), frames[0], {4, 5, 6, 7, 8, 9, 10, 11});
+    stream.Pcm(Idr(), frames[1], {0, 1, 2, 3, 4, 5, 6, 7});
+    const DecodedStream decoded = DecodeAnnexB(stream.Bytestream());
+    EXPECT_EQ(decoded.refusedUnits, 1);
+    ASSERT_EQ(decoded.frames, 1);
+    Picture expected = frames[0];
+    TakeMacroblocks(expected, frames[1], {0, 1, 2, 3});
+    EXPECT_TRUE(decoded.yuv == expected.yuv);
+}
+
 } // namespace
 } // namespace vorn::test
 

@@ -106,6 +106,32 @@ TEST(Pruning, LeavesNothingOptionalAndEmptyInAClassDataSet)
     }
 }
 
+// A sequence whose items hold no value is empty, and so is an optional module that holds nothing else; one value in
+// an item keeps the module.
+TEST(Pruning, AnOptionalModuleWhoseSequenceHasOnlyEmptyItemsGoes)
+{
+    constexpr std::uint32_t kVoiLutModule = 12;
+    constexpr Tag kVoiLutSequence = 0x0028'3010;
+    constexpr Tag kLutExplanation = 0x0028'3003;
+    const Session installed;
+    const CLoader library;
+    for (const bool withValue : {false, true}) {
+        SCOPED_TRACE(withValue);
+        const DataSet dataSet{library, library.V_DicomCreateDS(nullptr)};
+        library.V_DicomInitDS(dataSet.Handle(), NM_IMAGE_STORAGE, V_DICOM_ENCODING);
+        VDicomElement* sequence = dataSet.Insert(kVoiLutSequence);
+        ASSERT_NE(sequence, nullptr);
+        VDicomElement* item = dataSet.AppendItem(*sequence, vr::SQ);
+        ASSERT_NE(item, nullptr);
+        if (withValue) {
+            ASSERT_TRUE(dataSet.Set(kLutExplanation, std::wstring(L"SOFT TISSUE"), item));
+        }
+        PruneDataSet(NM_IMAGE_STORAGE, dataSet);
+        EXPECT_EQ(library.V_DicomFindModule(dataSet.Handle(), kVoiLutModule) != nullptr, withValue);
+        library.V_DicomFreeDS(dataSet.Handle());
+    }
+}
+
 // Writers that start together, in one process or in several, read the same clock and tick count: only the random
 // fields keep their UIDs apart, so each writer must draw its own.
 TEST(Identifiers, DifferBetweenWritersThatStartTogether)

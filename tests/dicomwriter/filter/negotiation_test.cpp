@@ -1,6 +1,8 @@
 // The writer and the encoders in front of it: what each compatibility setting makes of their settings, when the
 // stream connects and when it starts.
 #include "dicomwriter/streams/compatibility.h"
+#include "dicomwriter/streams/parsers/video/avc_record.h"
+#include "dshow/video_format.h"
 #include "tests/dicomwriter/streams/sample_streams.h"
 #include "tests/dicomwriter/streams/stand_ins.h"
 #include "tests/dicomwriter/support/session.h"
@@ -46,8 +48,11 @@ const Bytes& Mpeg2Stream()
 template <class Video, class Audio>
 class Encoders : public Session {
 public:
-    Encoders(StreamKind kind, Compatibility compatibility, const CMediaType& videoType, const CMediaType& audioType)
-        : multiplexer(graph.Make<Multiplexer>(kind, kind == StreamKind::Program ? Mpeg2Stream() : H264Stream())),
+    Encoders(StreamKind kind, Compatibility compatibility, const CMediaType& videoType, const CMediaType& audioType,
+             const Bytes& stream = {})
+        : multiplexer(graph.Make<Multiplexer>(kind, !stream.empty()               ? stream
+                                                    : kind == StreamKind::Program ? Mpeg2Stream()
+                                                                                  : H264Stream())),
           video(graph.Make<Video>(videoType)),
           audio(graph.Make<Audio>(audioType))
     {
@@ -169,6 +174,17 @@ TEST(Negotiation, TheTransportAudioEncoderTakesSixChannelsOnlyAtConnection)
     EXPECT_TRUE(FAILED(take.graph.Run()));
 }
 
+TEST(Negotiation, TheTransportAudioEncoderIsForcedToStereoAt48kHz)
+{
+    Encoders<H264Encoder, TransportAudioEncoder> take(StreamKind::Transport, kForce, H264Type(),
+                                                      AudioType(MEDIASUBTYPE_DOLBY_AC3, {.wFormatTag = 0x2000}));
+    take.video->settings.profile = 2;
+    take.audio->settings.channels = 3;
+    take.audio->settings.sampleRate = 44100;
+    EXPECT_EQ(take.Connect(), S_OK);
+    EXPECT_EQ(take.audio->requests, "Channels=2 SampleRate=48000 ");
+}
+
 TEST(Negotiation, TheVideoEncodersRateGivesFrameTimeAndCineRate)
 {
     const struct {
@@ -240,6 +256,45 @@ TEST(Negotiation, AnEncoderThatJoinsLaterIsNegotiatedWithAtTheStart)
         }
         EXPECT_EQ(take.Record()[tag::NumberOfFrames], "13");
         EXPECT_THAT(take.video->requests, testing::StartsWith("Profile=12 "));
+    }
+}
+
+// An ISO file's video is judged by the type of the multiplexer's H.264 input, since the file's own headers may come
+// only at its end: the sequence header in the type gives the profile, its bitmap header the size and its frame time
+// the rate.
+TEST(Negotiation, AnIsoFilesVideoIsJudgedByTheTypeOfTheMultiplexersInput)
+{
+    constexpr REFERENCE_TIME k5994Hz = 166833;
+    const struct {
+        const char* profile;
+        Compatibility compatibility;
+        const char* syntax; // null: the recording ends in the graph's error
+    } kCases[] = {
+        {"high", kStop, "1.2.840.10008.1.2.4.103"},
+        {"baseline", kIgnore, "1.2.840.10008.1.2.4.102"},
+        {"baseline", kForce, nullptr},
+    };
+    for (const auto& [profile, compatibility, syntax] : kCases) {
+        SCOPED_TRACE(profile);
+        const Bytes file =
+            MakeStream({"1280x720:rate=60000/1001", std::string("-c:v libx264 -profile:v ") + profile + " -f mp4"})
+                .bytes;
+        Bytes sets;
+        ASSERT_GT(AvcDecoderConfig().ParseAvcCBox(file, sets), 0);
+        CMediaType videoType = VideoType(FourCcSubtype("H264"), 1280, 720, 24, k5994Hz, sets);
+        GetBitmapInfoHeader(videoType)->biSize += static_cast<DWORD>(sets.size());
+
+        Encoders<H264Encoder, AudioEncoder> take(StreamKind::Iso, compatibility, videoType,
+                                                 AudioType(wave_tag::kRawAac), file);
+        take.video->settings.profile = 2;
+        Check(take.Connect());
+        if (!syntax) {
+            EXPECT_EQ(take.graph.RunToEnd(), kIncompatible);
+            continue;
+        }
+        const DicomFile recorded = take.Record();
+        EXPECT_EQ(recorded[tag::TransferSyntaxUid], syntax);
+        EXPECT_EQ(recorded[tag::Rows] + ' ' + recorded[tag::Columns], "720 1280");
     }
 }
 

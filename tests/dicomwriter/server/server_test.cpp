@@ -10,7 +10,9 @@
 #include <olectl.h>
 #include <uuids.h>
 
+#include <map>
 #include <regex>
+#include <set>
 
 namespace vorn::test {
 namespace {
@@ -22,34 +24,48 @@ std::vector<std::string> Matches(const std::string& text, const char* pattern)
     return {std::sregex_token_iterator(text.begin(), text.end(), expression, 1), std::sregex_token_iterator()};
 }
 
-std::string HeadersOf(const char* dll)
+std::string HeadersOf(const std::filesystem::path& image)
 {
-    return RunTool({"x86_64-w64-mingw32-objdump -p", Path(VORN_DIST_DIR) / dll, "| sed '/^The Function Table/q'"});
+    return RunTool({"x86_64-w64-mingw32-objdump -p", image, "| sed '/^The Function Table/q'"});
 }
 
-TEST(Server, TheDllsExportTheirInterfacesAndNeedOnlyWindows)
+// Every program and library that ships, found in the shipping folder, so that one added later is held to the same
+// rules: it exports what its entry here names, imports only Windows, and loads at a random address (high-entropy
+// ASLR) into memory that cannot be executed unless it is code (DEP).
+TEST(Server, WhatShipsExportsItsInterfacesNeedsOnlyWindowsAndHasAslrAndDep)
 {
-    const std::pair<const char*, const char*> dlls[] = {
+    const std::map<std::string, std::string> exports = {
         {"VXDicWrt2.dll", "Dll(CanUnloadNow|GetClassObject|RegisterServer|UnregisterServer)"},
         {"VXKRNU.DLL", "V_VersionInfo"},
         {"VXFILU.DLL", ""},
         {"VXDICU.DLL", "V_Dicom\\w+"},
         {"VFQZRU.DLL", "fltSaveBuffer"},
+        {"record.exe", ""},
     };
     const std::regex system("(advapi32|comctl32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32|"
                             "uxtheme|version)\\.dll",
                             std::regex::icase);
-    for (const auto& [dll, exports] : dlls) {
-        const std::string headers = HeadersOf(dll);
-        EXPECT_THAT(headers, testing::AllOf(testing::HasSubstr("DYNAMIC_BASE"), testing::HasSubstr("NX_COMPAT")))
-            << dll;
+    const std::regex image(".*\\.(dll|exe)", std::regex::icase);
+    std::set<std::string> found;
+    for (const auto& file : std::filesystem::directory_iterator(Path(VORN_DIST_DIR))) {
+        const std::string name = file.path().filename().string();
+        if (!std::regex_match(name, image))
+            continue;
+        found.insert(name);
+        const auto entry = exports.find(name);
+        ASSERT_NE(entry, exports.end()) << name << " ships without a stated interface";
+        const std::string headers = HeadersOf(file.path());
+        EXPECT_THAT(headers, testing::AllOf(testing::HasSubstr("HIGH_ENTROPY_VA"), testing::HasSubstr("DYNAMIC_BASE"),
+                                            testing::HasSubstr("NX_COMPAT")))
+            << name;
         const std::vector<std::string> names = Matches(headers, "\t\\[ *\\d+\\] (\\w+)\n");
-        EXPECT_EQ(names.empty(), *exports == '\0') << dll;
-        for (const std::string& name : names)
-            EXPECT_TRUE(std::regex_match(name, std::regex(exports))) << dll << " exports " << name;
-        for (const std::string& name : Matches(headers, "DLL Name: (\\S+)"))
-            EXPECT_TRUE(std::regex_match(name, system)) << dll << " imports " << name;
+        EXPECT_EQ(names.empty(), entry->second.empty()) << name;
+        for (const std::string& exported : names)
+            EXPECT_TRUE(std::regex_match(exported, std::regex(entry->second))) << name << " exports " << exported;
+        for (const std::string& imported : Matches(headers, "DLL Name: (\\S+)"))
+            EXPECT_TRUE(std::regex_match(imported, system)) << name << " imports " << imported;
     }
+    EXPECT_EQ(found.size(), exports.size()) << "something that should ship is missing";
 }
 
 constexpr wchar_t kWriterName[] = L"VORN DICOM Writer (2.0)";

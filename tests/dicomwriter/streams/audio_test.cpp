@@ -17,16 +17,8 @@ std::array<int, 5> Fields(const AudioFormat& format)
             format.nBlockAlign};
 }
 
-Bytes Frame(std::uint32_t header, std::size_t size)
-{
-    Bytes frame;
-    AppendBigEndian(frame, header, 4);
-    frame.resize(size);
-    return frame;
-}
-
-const Bytes kLayer3 = Frame(0xFFFB9064, 417); // 128 kbit/s at 44.1 kHz
-const Bytes kLayer2 = Frame(0xFFFDA444, 576); // 192 kbit/s at 48 kHz, joint stereo, original
+const Bytes kLayer3 = AudioFrame(0xFFFB9064, 417); // 128 kbit/s at 44.1 kHz
+const Bytes kLayer2 = AudioFrame(0xFFFDA444, 576); // 192 kbit/s at 48 kHz, joint stereo, original
 
 TEST(MpegAudioParser, DescribesFfmpegsStreamsAndWalksThemToTheEnd)
 {
@@ -87,13 +79,13 @@ TEST(MpegAudioParser, WaitsForATagAndTwoFramesThatComeInPieces)
 
 TEST(MpegAudioParser, WantsTwoLikeFramesBackToBack)
 {
-    const Bytes mpeg25 = Frame(0xFFE29064, 522);
-    const Bytes paddedLayer1 = Frame(0xFFFF4200, 140);
+    const Bytes mpeg25 = AudioFrame(0xFFE29064, 522);
+    const Bytes paddedLayer1 = AudioFrame(0xFFFF4200, 140);
     const std::pair<Bytes, ParseResult> kCases[] = {
         {Join({mpeg25, mpeg25}), ParseResult::NotFound},
         {Join({kLayer3, {0}, kLayer3}), ParseResult::NotFound},
-        {Join({kLayer3, Frame(0xFFFBA064, 522)}), ParseResult::NotFound},
-        {Join({paddedLayer1, Frame(0xFFFF4000, 136)}), ParseResult::Found},
+        {Join({kLayer3, AudioFrame(0xFFFBA064, 522)}), ParseResult::NotFound},
+        {Join({paddedLayer1, AudioFrame(0xFFFF4000, 136)}), ParseResult::Found},
     };
     for (const auto& [bytes, result] : kCases) {
         ByteSpan data = bytes;
@@ -115,7 +107,7 @@ TEST(MpegAudioParser, DeliversAGivenRawAacFormat)
 
 TEST(MpegAudioStream, TakesTheFirstFrameThatTheNextConfirms)
 {
-    const Bytes bytes = Join({Frame(0xFFFDA444, 10), kLayer3, {0, 0}, kLayer3, kLayer3});
+    const Bytes bytes = Join({AudioFrame(0xFFFDA444, 10), kLayer3, {0, 0}, kLayer3, kLayer3});
     const CMpegAudioStream stream(bytes);
     EXPECT_EQ(stream.FirstFrame().Offset(), 10);
     EXPECT_EQ(stream.FirstFrame().Header().FrameSize(), 417);
@@ -126,7 +118,7 @@ TEST(MpegAudioStream, TakesTheFirstFrameThatTheNextConfirms)
     EXPECT_THAT([&] { CMpegAudioFrame(bytes, 425, true, false); },
                 testing::ThrowsMessage<CMPAException>("No subsequent frame found within tolerance range."));
 
-    for (const Bytes& silence : {Bytes(), Join({Bytes(16385), kLayer3}), Frame(0xFFFB0064, 99)})
+    for (const Bytes& silence : {Bytes(), Join({Bytes(16385), kLayer3}), AudioFrame(0xFFFB0064, 99)})
         EXPECT_THAT([&] { CMpegAudioStream{silence}; }, testing::ThrowsMessage<CMPAException>("No frame found."));
     EXPECT_EQ(CMPAException(CMPAException::kCannotRead, L"a.mp3", L"Read").Describe(),
               L"a.mp3: 'Read'\nCan't read from file.");

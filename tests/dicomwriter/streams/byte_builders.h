@@ -1,6 +1,7 @@
 // Hand-made stream bytes, for what no encoder at hand produces.
 #pragma once
 
+#include "dicomwriter/streams/parsers/bytes.h"
 #include "tests/support/files.h"
 
 #include <bit>
@@ -18,6 +19,15 @@ inline Bytes Join(const std::vector<Bytes>& parts)
 inline Bytes Copy(std::span<const std::uint8_t> bytes)
 {
     return {bytes.begin(), bytes.end()};
+}
+
+// An MPEG audio frame of the given size: its four header bytes, then silence.
+inline Bytes AudioFrame(std::uint32_t header, std::size_t size)
+{
+    Bytes frame;
+    AppendBigEndian(frame, header, 4);
+    frame.resize(size);
+    return frame;
 }
 
 // A unit behind a start code, written field by field and ended by a stop bit.
