@@ -133,6 +133,23 @@ Bytes Truncated(const Bytes& stream)
     return Bytes(stream.begin(), stream.begin() + stream.size() * 2 / 3);
 }
 
+// Our encoder writes no progressive tiles: these are cjpeg's, one stream for each tile, each with its own headers.
+TiledStream ProgressiveTiles(const Image& image, int tileWidth, int tileHeight)
+{
+    TiledStream tiled{{}, {}, kDialectJpeg, 0, image.width, image.height, tileWidth, tileHeight};
+    for (int top = 0; top < image.height; top += tileHeight) {
+        for (int left = 0; left < image.width; left += tileWidth) {
+            const Rect tile =
+                Intersection({left, top, left + tileWidth, top + tileHeight}, {0, 0, image.width, image.height});
+            const Bytes stream = EncodeWithCjpeg(Crop(image, tile), "-progressive -sample 2x2");
+            tiled.tiles.tileOffsets.push_back(tiled.bytes.size());
+            tiled.tiles.tileLengths.push_back(stream.size());
+            tiled.bytes.insert(tiled.bytes.end(), stream.begin(), stream.end());
+        }
+    }
+    return tiled;
+}
+
 TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
 {
     const Image colour = Photograph(75, 41, 3);
@@ -140,7 +157,10 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
     const Image deep = Noise(45, 21, 1, 12);
     // Tall enough for bands of several rows of tiles.
     const Image tall = Photograph(75, 97, 3);
-    const Image greyTiles = Photograph(75, 97, 1);
+    const TiledStream progressiveTiles = ProgressiveTiles(tall, 32, 16);
+    const TiledStream oneScan = EncodeTiled(tall, kSetYcc444, 24, 16, kDialectJpeg, kTilesShareHeaders);
+    const TiledStream losslessTiles =
+        EncodeTiled(Photograph(75, 97, 1), kSetLossless8, 24, 16, kDialectJpeg, kLossless, kLosslessQuality);
     Bytes damaged = EncodeWithCjpeg(colour, "-sample 2x2 -restart 2B");
     damaged.at(FindSegment(damaged, kRst0 + 3).position + 5) ^= 0x5A;
     const struct {
@@ -149,7 +169,7 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
         int bitsPerPixel;
         std::uint32_t flags2;
         int result;   // of the whole decode, and of the bands
-        bool byDjpeg; // the whole decode is also held to djpeg's
+        bool byDjpeg; // the whole decode is also held to djpeg's, tile by tile where each tile is a stream of its own
         std::optional<TiledStream> tiled = std::nullopt;
     } kCases[] = {
         {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), 24, 0, kOk, true},
@@ -173,20 +193,9 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
         {"whole tiles", {}, 24, 0, kOk, false, EncodeTiled(tall, kSetYcc420, 32, 32, kDialectJpeg, kContained)},
         // Tile rows that are not whole MCU rows.
         {"masked tiles", {}, 24, 0, kOk, false, EncodeTiled(tall, kSetYcc422, 16, 20, kDialectMaskedTiles, 0)},
-        {"tiles of one scan",
-         {},
-         24,
-         0,
-         kOk,
-         false,
-         EncodeTiled(tall, kSetYcc444, 24, 16, kDialectJpeg, kTilesShareHeaders)},
-        {"lossless tiles",
-         {},
-         8,
-         0,
-         kOk,
-         false,
-         EncodeTiled(greyTiles, kSetLossless8, 24, 16, kDialectJpeg, kLossless, kLosslessQuality)},
+        {"tiles of one scan", {}, 24, 0, kOk, false, oneScan},
+        {"progressive tiles", {}, 24, 0, kOk, true, progressiveTiles},
+        {"lossless tiles", {}, 8, 0, kOk, false, losslessTiles},
     };
     constexpr Budget kBudgets[] = {Budget::TwoMcus, Budget::OneMcuRow, Budget::FewMcuRows};
     constexpr Budget kTiledBudgets[] = {Budget::TwoMcus, Budget::TwoMcuRowsOfATile, Budget::OneTile, Budget::OneTileRow,
@@ -198,8 +207,18 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
             DecodeInBands(stream, row.bitsPerPixel, kUnlimited, row.flags2, {0, 0, kUnlimited, kUnlimited}, 1, tiled);
         ASSERT_EQ(whole.result, row.result) << row.what;
         ASSERT_EQ(whole.passes.size(), 1u) << row.what;
-        if (row.byDjpeg) {
+        if (row.byDjpeg && !tiled) {
             EXPECT_GE(Psnr(DecodeWithDjpeg(stream), whole.passes[0]), 44) << row.what;
+        }
+        if (row.byDjpeg && tiled) {
+            for (std::size_t i = 0; i < tiled->tiles.tileOffsets.size(); ++i) {
+                const auto first = stream.begin() + std::ptrdiff_t(tiled->tiles.tileOffsets[i]);
+                const Image tile = DecodeWithDjpeg(Bytes(first, first + std::ptrdiff_t(tiled->tiles.tileLengths[i])));
+                const int columns = DivideUp(tiled->width, tiled->tileWidth);
+                const int left = int(i) % columns * tiled->tileWidth;
+                const int top = int(i) / columns * tiled->tileHeight;
+                EXPECT_GE(Psnr(tile, Crop(whole.passes[0], {left, top, left + tile.width, top + tile.height})), 44);
+            }
         }
         for (const Budget budget : tiled ? std::span<const Budget>(kTiledBudgets) : std::span<const Budget>(kBudgets)) {
             SCOPED_TRACE(testing::Message() << row.what << ", budget " << int(budget));
