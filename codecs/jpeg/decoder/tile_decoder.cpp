@@ -266,8 +266,13 @@ void JpegDecodeTiledLimit(JpegState& state, DestinationRows rows, JpegTilePart d
             const Rect tile = TileRect(state, index);
             const Rect visible = Intersection(tile, window);
             const bool first = index != state.tiles.tileIndex;
-            if (first)
+            if (first && JpegRegionPending(state)) {
+                // The input is still at the first tile, which holds none of the region.
+                Check(JpegSkipToTile(state));
+                Require(state.tiles.tileIndex == index, kBadTileIndex);
+            } else if (first) {
                 EnterTile(state, index);
+            }
             const Rect inRows{visible.left - window.left, visible.top - window.top, visible.right - window.left,
                               visible.bottom - window.top};
             const std::vector<std::uint8_t*> tileRows = JpegRowsOf(rows, inRows, state.bitsPerPixel);
