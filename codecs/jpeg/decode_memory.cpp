@@ -30,7 +30,7 @@ int StreamFormat(ByteSpan source, int format)
     return StartsWith(source, "VO") || StartsWith(source, "Vo") ? kFormatQzr : kFormatDetect;
 }
 
-void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPerPixel)
+void ApplyFormat(JpegState& state, int format)
 {
     switch (format) {
     case kFormatRawQzr:
@@ -52,6 +52,10 @@ void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPe
     default:
         state.dialect = kDialectJpeg;
     }
+}
+
+void ApplyOptions(JpegState& state, std::uint32_t options, int bitsPerPixel)
+{
     if (bitsPerPixel == 16)
         state.flags |= kWordSamples;
     if (options & kDecodeThreaded)
@@ -66,16 +70,23 @@ void ApplyFormat(JpegState& state, int format, std::uint32_t options, int bitsPe
         state.flags |= kResetEachRow;
 }
 
-void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t options, int bitsPerPixel,
-             const JpegRawFormat* rawFormat)
+void OpenMemorySource(JpegState& state, ByteSpan source, int format, const JpegRawFormat* rawFormat)
 {
+    format = StreamFormat(source, format);
     JpegStateResetDefault(state);
     state.decoder.rawFormat = rawFormat;
     state.progressiveDisplay = 1;
     state.densityUnits = kDensityUnknown;
-    state.bands.bandMemory = kUnlimited; // the caller's bitmap holds the whole image
-    ApplyFormat(state, format, options, bitsPerPixel);
+    ApplyFormat(state, format);
     JpegAttachMemorySource(state, source);
+}
+
+void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t options, int bitsPerPixel,
+             const JpegRawFormat* rawFormat)
+{
+    OpenMemorySource(state, source, format, rawFormat);
+    ApplyOptions(state, options, bitsPerPixel);
+    state.bands.bandMemory = kUnlimited; // the caller's bitmap holds the whole image
 }
 
 bool IsField(int imageHeight, int frameHeight)
@@ -190,7 +201,7 @@ int DecodeMemory(ByteSpan source, const Destination& destination, int format, st
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     Require(state != nullptr, kOutOfMemory);
-    format = StreamFormat(source, format);
+    format = StreamFormat(source, format); // once, so that the second field is read as the first was
     Prepare(*state, source, format, options, destination.bitsPerPixel, rawFormat);
     Check(JpegDecodeBegin(*state));
     const int frameHeight = static_cast<int>(destination.frame.size());
@@ -202,6 +213,11 @@ int DecodeMemory(ByteSpan source, const Destination& destination, int format, st
 }
 
 } // namespace
+
+int JpegOpenMemorySource(JpegState& state, ByteSpan source, int format, const JpegRawFormat* rawFormat)
+{
+    return Guarded([&] { OpenMemorySource(state, source, format, rawFormat); });
+}
 
 int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int format, int width, int height,
                      int bitsPerPixel, const JpegRawFormat* rawFormat, std::uint32_t options)

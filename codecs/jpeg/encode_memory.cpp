@@ -154,6 +154,19 @@ void CompleteAvi1(JpegState& state)
     JpegOutputRefill(output);
 }
 
+// The processor level rounds as its kernels do; a progressive script stores the coefficients and codes its scans
+// from there.
+void ApplyTuning(JpegState& state, const JpegEncodeTuning& tuning)
+{
+    state.simdLevel = tuning.simdLevel;
+    if (tuning.progressiveScans != kSequential && !state.Has(kLossless)) {
+        state.flags |= kProgressive;
+        state.progressiveDisplay = tuning.progressiveScans;
+    }
+    if (tuning.adjust)
+        tuning.adjust(state);
+}
+
 // Returns the number of bytes written.
 std::size_t EncodeImage(JpegState& state, const Lines& frame, std::span<std::uint8_t> target)
 {
@@ -170,14 +183,16 @@ std::size_t EncodeImage(JpegState& state, const Lines& frame, std::span<std::uin
 
 } // namespace
 
-int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* output, std::uint32_t* size, int quality,
-                     std::uint32_t options, int format, const void* overridePixels, int overrideRows)
+int JpegEncodeMemoryTuned(const JpegEncodeTuning& tuning, const void* pixels, const BitmapHeader* bitmap, void* output,
+                          std::uint32_t* size, int quality, std::uint32_t options, int format,
+                          const void* overridePixels, int overrideRows)
 {
     const int result = Guarded([&] {
         Require(pixels && bitmap && output && size, kBadArgument);
         const std::unique_ptr<JpegState> state = JpegStateAlloc();
         Require(state != nullptr, kOutOfMemory);
         FillRequest(*state, *bitmap, quality, options, format);
+        ApplyTuning(*state, tuning);
         const Lines frame = FrameLines(*state, *bitmap, pixels, overridePixels, overrideRows);
 
         const std::span target(static_cast<std::uint8_t*>(output), *size);
@@ -189,6 +204,17 @@ int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* outpu
         *size = static_cast<std::uint32_t>(written);
     });
     return result == kOk ? kSuccess : result;
+}
+
+} // namespace vorn::jpeg
+
+namespace vorn::jpeg {
+
+int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* output, std::uint32_t* size, int quality,
+                     std::uint32_t options, int format, const void* overridePixels, int overrideRows)
+{
+    return JpegEncodeMemoryTuned({}, pixels, bitmap, output, size, quality, options, format, overridePixels,
+                                 overrideRows);
 }
 
 } // namespace vorn::jpeg

@@ -58,9 +58,7 @@ struct Frame {
 Frame Destination(const Bytes& stream)
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateResetDefault(*state);
-    state->dialect = kDialectJpeg;
-    JpegAttachMemorySource(*state, stream);
+    Expect(JpegOpenMemorySource(*state, stream), kOk);
     Expect(JpegReadHeaderOnly(*state), kOk);
     // Samples of more than 8 bits go to words, which a PNM file holds.
     const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;

@@ -6,6 +6,11 @@
 
 namespace vorn::jpeg {
 
+// Resets the state to decode `source` as JpegDecodeMemory does, for a caller that drives the frame driver itself.
+// The format codes are JpegDecodeMemory's; kBadFormat for a TIFF file, or a raw QZR stream without its record.
+int JpegOpenMemorySource(JpegState& state, ByteSpan source, int format = kFormatDetect,
+                         const JpegRawFormat* rawFormat = nullptr);
+
 // Reads the headers up to the first scan and matches the frame to the caller's pixels; allocates nothing large, so
 // that the caller can check the frame against its destination first.
 int JpegDecodeBegin(JpegState& state);

@@ -100,11 +100,15 @@ struct DecoderWork {
 // Sees each marker segment that the decoder reads, after the decoder. A result other than 0 ends the decode.
 using SegmentProcedure = std::function<int(int marker, ByteSpan body)>;
 
+// The thumbnail block of a QZR file reaches the segment procedure under a code that no marker has.
+inline constexpr int kQzrThumbnailSegment = 256;
+
 struct DecoderState {
     SegmentProcedure segmentProc;
     const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
+    int colourCode = 1;        // the colour interpretation that a QZR file records for its reader, 1 to 8
     DecoderWork work;
     std::unique_ptr<JpegWorkerPool> threads;          // with the thread option, for sequential frames
     std::unique_ptr<JpegRegionTracker> regionTracker; // with the threads, when finished rows are to be tracked

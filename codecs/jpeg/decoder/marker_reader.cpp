@@ -20,14 +20,37 @@ constexpr int kMaxPointTransform = 13;
 constexpr int kLosslessPredictors = 7;
 constexpr int kTableSegmentsOfTileIndex = 4;
 
+constexpr std::string_view kMakerText = "Vornware Inc. V1.00";
+constexpr std::array<std::uint8_t, kMakerText.size() + 1> kMakerComment = [] {
+    std::array<std::uint8_t, kMakerText.size() + 1> bytes{};
+    std::ranges::copy(kMakerText, bytes.begin());
+    return bytes;
+}();
+constexpr int kMakerColourCode = 4;
+
 enum FieldPolarity : int {
     kNotInterlaced = 0,
     kOddField = 1,
     kEvenField = 2,
 };
 
+// An OLE compound document may hold a JPEG thumbnail near its start, which is not the document's picture.
+bool IsCompoundDocument(JpegInput& input)
+{
+    constexpr std::array<int, 4> kMagic = {0xD0, 0xCF, 0x11, 0xE0};
+    for (std::size_t i = 0; i < kMagic.size(); ++i) {
+        if (JpegInputPeek(input, static_cast<int>(i)) != kMagic[i])
+            return false;
+    }
+    return true;
+}
+
 void FindStartOfImage(JpegInput& input)
 {
+    Require(!IsCompoundDocument(input), kBadFormat);
+    // Some writers leave out SOI and begin with their comment.
+    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kCom)
+        return;
     for (std::size_t skipped = 0; skipped < kSoiSearchLimit; ++skipped) {
         const int byte = JpegInputByte(input);
         Require(byte != kNoByte, kBadFormat);
@@ -65,6 +88,19 @@ struct FrameLayout {
     bool operator==(const FrameLayout&) const = default;
 };
 
+// T.81 allows DCT samples of 8 and 12 bits only. Writers that state another precision mean 8 when they state 13 to
+// 16, and 12 below that.
+int DctPrecision(int stated)
+{
+    return stated == 8 || stated > 12 ? 8 : 12;
+}
+
+// Lossless samples are held in the smallest of 8, 12 and 16 bits that takes them.
+int LosslessContainer(int stated)
+{
+    return stated <= 8 ? 8 : stated <= 12 ? 12 : 16;
+}
+
 FrameLayout LayoutOf(const JpegState& state)
 {
     return {state.codingPrecision, state.componentCount, state.componentId, state.hSamp, state.vSamp};
@@ -93,11 +129,9 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
     Require(state.componentCount == 1 || state.componentCount == 3 || state.componentCount == 4, kBadFormat);
     if (state.Has(kLossless))
         Require(precision >= 2 && precision <= 16, kBadFormat);
-    else
-        Require(precision == 8 || precision == 12, kBadFormat);
     Require(state.width > 0, kBadImageSize); // a height of 0 comes in a DNL segment after the first scan
     state.codingPrecision = precision;
-    state.precision = precision <= 8 ? 8 : precision <= 12 ? 12 : 16;
+    state.precision = state.Has(kLossless) ? LosslessContainer(precision) : DctPrecision(precision);
 
     for (int c = 0; c < state.componentCount; ++c) {
         state.componentId[c] = frame.Byte();
@@ -221,6 +255,14 @@ void ParseQuantTables(DecoderWork& work, ByteSpan body)
     work.quantSeen = true;
 }
 
+// Writers differ in the case of the tag.
+bool IsAdobeTag(ByteSpan tag)
+{
+    constexpr std::string_view kTag = "adobe";
+    constexpr std::uint8_t kLowerCase = 0x20;
+    return std::ranges::equal(tag, kTag, [](std::uint8_t byte, char letter) { return (byte | kLowerCase) == letter; });
+}
+
 void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
@@ -248,6 +290,16 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             state.xDensity = x;
             state.yDensity = y;
         }
+        if (segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0)
+            state.flags |= kHasThumbnail;
+    } else if (marker == kApp0 && state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) &&
+               segment.Left() >= 1) {
+        // T.871: extension 0x10 holds a JPEG thumbnail; 0x11 and 0x13 give the thumbnail's size first.
+        constexpr int kJpegThumbnail = 0x10;
+        const int extension = segment.Byte();
+        const bool sized = segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0;
+        if (extension == kJpegThumbnail || sized)
+            state.flags |= kHasThumbnail;
     } else if (marker == kApp0 && segment.Accept(std::string_view("VJIF", 4))) {
         // The kind byte sits at offset 12 of the segment; a shorter segment has none.
         constexpr std::size_t kKindOffset = 12;
@@ -264,8 +316,7 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             work.fieldSizeLimit = segment.Big32();
             work.fieldSize = segment.Big32();
         }
-    } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 &&
-               std::equal(body.begin(), body.begin() + 5, "Adobe")) {
+    } else if (marker == kApp14 && !state.Has(kIgnoreAdobe) && body.size() >= 12 && IsAdobeTag(body.first(5))) {
         state.flags |= kAdobeSegment;
         work.adobeTransform = body[11];
     }
@@ -352,7 +403,7 @@ void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
         ParseFrameHeader(state, body);
         break;
     case kDht:
-        JpegParseHuffmanTables(work, body);
+        JpegInputSeek(state.input, std::int64_t(JpegParseHuffmanTables(work, body)) - std::ssize(body));
         break;
     case kDqt:
         ParseQuantTables(work, body);
@@ -370,6 +421,9 @@ void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
         // A container's table segments say so; the container's first tile follows them.
         if (body.size() == 6 && std::equal(body.begin(), body.begin() + 4, "WANG"))
             work.tileIndexCountdown = kTableSegmentsOfTileIndex;
+        // The maker's own encoder names itself, and so the colour interpretation that it codes.
+        if (std::ranges::equal(body, kMakerComment))
+            state.decoder.colourCode = kMakerColourCode;
         break;
     case kDnl:
         break;
@@ -422,7 +476,7 @@ int JpegReadMarkerCode(JpegInput& input)
     return code == kStuffedZero ? kNoByte : code;
 }
 
-void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
+std::size_t JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
 {
     RecordReader tables(body);
     while (tables.Left() > 0) {
@@ -432,11 +486,19 @@ void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
         std::ranges::copy(tables.Take(kMaxCodeLength), table.counts.begin());
         const int count = JpegHuffmanCodeCount(table);
         Require(count <= (kind == 0 ? kMaxCategory + 1 : kSymbolValues), kind == 0 ? kBadDcTable : kBadAcTable);
-        std::ranges::copy(tables.Take(count), table.symbols.begin());
+        const std::size_t valuesAt = body.size() - tables.Left();
+        const ByteSpan values = tables.Take(count);
+        std::ranges::copy(values, table.symbols.begin());
         (kind == 0 ? work.tables.dc : work.tables.ac)[id] = table;
         (kind == 0 ? work.tables.dcDefined : work.tables.acDefined)[id] = true;
+        work.huffmanSeen = true;
+        // No symbol is 0xFF, so one before the last value is the next marker, over which the segment's length ran.
+        const ByteSpan beforeLast = values.first(std::max(count - 1, 0));
+        if (const auto marker = std::ranges::find(beforeLast, kMarkerPrefix); marker != beforeLast.end())
+            return valuesAt + (marker - beforeLast.begin());
     }
     work.huffmanSeen = true;
+    return body.size();
 }
 
 namespace {

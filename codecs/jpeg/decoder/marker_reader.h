@@ -21,6 +21,7 @@ int JpegReadMarkerCode(JpegInput& input);
 // Makes the scan's tables ready for decoding. Fails when the scan names a table that the stream did not define.
 void JpegInstallScanTables(JpegState& state);
 
-void JpegParseHuffmanTables(DecoderWork& work, ByteSpan body);
+// Returns how much of the body the tables took: less than all when a marker cuts the last of them short.
+std::size_t JpegParseHuffmanTables(DecoderWork& work, ByteSpan body);
 
 } // namespace vorn::jpeg

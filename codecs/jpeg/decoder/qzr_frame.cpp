@@ -69,6 +69,12 @@ void JpegReadQzrHeader(JpegState& state)
     state.densityUnits = header.densityUnits;
     state.xDensity = header.xDensity;
     state.yDensity = header.yDensity;
+    state.decoder.colourCode = header.colourCode;
+    if (!header.thumbnail.empty()) {
+        state.flags |= kHasThumbnail;
+        if (state.decoder.segmentProc)
+            Check(state.decoder.segmentProc(kQzrThumbnailSegment, header.thumbnail));
+    }
     StartCodedData(state, header.headerBytes, header.maskStart, kEndOfStream);
     if (!header.markersFollow) {
         ImplyFrame(state, {header.samplingSet, header.width, header.height, header.quality});

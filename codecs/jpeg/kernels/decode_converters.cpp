@@ -56,18 +56,33 @@ struct McuSamples {
     int maxV = state.mcuHeight / kBlockSide;
 };
 
-// Inks come inverted from Adobe's encoders, and as they are from a container that says so; a pixel shows what is
-// left of white under them.
-BgrPixel InksToBgr(const JpegState& state, int c, int m, int y, int k)
+using Inks = std::array<int, 4>; // C, M, Y, K: 0 for none, 255 for full
+
+// Inks come inverted from Adobe's encoders, and as they are from a container that says so. YCCK codes the
+// complements of the inverted inks, and K as CMYK does.
+Inks InksAt(const JpegState& state, const McuSamples& samples, int x, int y)
 {
-    if (state.Has(kContained)) {
-        c = kMaxEight - c;
-        m = kMaxEight - m;
-        y = kMaxEight - y;
-        k = kMaxEight - k;
+    const int k = Eight(samples.At(3, x, y));
+    Inks stored{Eight(samples.At(0, x, y)), Eight(samples.At(1, x, y)), Eight(samples.At(2, x, y)), k};
+    if (state.Has(kYcck)) {
+        const BgrPixel rgb = YccToBgr(samples.At(0, x, y), samples.At(1, x, y), samples.At(2, x, y));
+        stored = {kMaxEight - rgb.red, kMaxEight - rgb.green, kMaxEight - rgb.blue, k};
     }
-    const auto show = [k](int ink) { return static_cast<std::uint8_t>((ink * k + kMaxEight / 2) / kMaxEight); };
-    return {show(y), show(m), show(c)};
+    if (!state.Has(kContained)) {
+        for (int& ink : stored)
+            ink = kMaxEight - ink;
+    }
+    return stored;
+}
+
+// What is left of white under the inks.
+BgrPixel InksToBgr(const Inks& inks)
+{
+    const int black = inks[3];
+    const auto show = [black](int ink) {
+        return static_cast<std::uint8_t>(((kMaxEight - ink) * (kMaxEight - black) + kMaxEight / 2) / kMaxEight);
+    };
+    return {show(inks[2]), show(inks[1]), show(inks[0])};
 }
 
 BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
@@ -82,13 +97,7 @@ BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y
     }
     if (state.componentCount == 3)
         return YccToBgr(at(0), at(1), at(2));
-    const int k = Eight(at(3));
-    if (state.Has(kYcck)) {
-        // The colour transform gives the complements of the inks.
-        const BgrPixel rgb = YccToBgr(at(0), at(1), at(2));
-        return InksToBgr(state, kMaxEight - rgb.red, kMaxEight - rgb.green, kMaxEight - rgb.blue, k);
-    }
-    return InksToBgr(state, Eight(at(0)), Eight(at(1)), Eight(at(2)), k);
+    return InksToBgr(InksAt(state, samples, x, y));
 }
 
 void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
@@ -127,8 +136,8 @@ void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint
         std::uint8_t* pixel = rows[y] + offset;
         for (int x = 0; x < state.mcuWidth; ++x) {
             if (fourBytes && state.componentCount == 4 && state.cmykOutput) {
-                for (int c = 0; c < 4; ++c)
-                    *pixel++ = static_cast<std::uint8_t>(Eight(samples.At(c, x, y)));
+                for (const int ink : InksAt(state, samples, x, y))
+                    *pixel++ = static_cast<std::uint8_t>(ink);
                 continue;
             }
             const BgrPixel bgr = PixelAt(state, samples, x, y);

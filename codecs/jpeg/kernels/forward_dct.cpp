@@ -26,7 +26,9 @@ struct ScalarRule {
 struct MmxRule {
     using Lane = Lane16;
 
-    static Lane High(Lane x, int constant) { return x.Wide() * constant >> 16; }
+    // The product fits 32 bits, as in the instruction. Taken in 64 bits, GCC 12 at -O3 vectorises its high half
+    // wrongly.
+    static Lane High(Lane x, int constant) { return std::int32_t{x.value} * constant >> 16; }
 
     template <Pass kPass>
     static void Stage(Lane (&x)[kBlockSide])

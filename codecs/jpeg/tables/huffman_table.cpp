@@ -48,6 +48,11 @@ std::span<const std::uint8_t> JpegHuffmanSymbols(const HuffmanTable& table, Huff
     return std::span(table.symbols).first(count);
 }
 
+std::size_t JpegTableSegmentSize(const HuffmanTable& table, HuffmanClass kind)
+{
+    return kMaxCodeLength + JpegHuffmanSymbols(table, kind).size();
+}
+
 void JpegAppendHuffmanTable(RecordBuilder& body, const HuffmanTable& table, HuffmanClass kind, int id)
 {
     body.Nibbles(static_cast<int>(kind), id).Append(table.counts).Append(JpegHuffmanSymbols(table, kind));

@@ -36,6 +36,10 @@ int JpegHuffmanCodeCount(const HuffmanTable& table);
 // The symbols that have codes. Fails when there are more than the class can have.
 std::span<const std::uint8_t> JpegHuffmanSymbols(const HuffmanTable& table, HuffmanClass kind);
 
+// The bytes of the table in a DHT segment after its class and id: 16 counts and the symbols. Fails as
+// JpegHuffmanSymbols does.
+std::size_t JpegTableSegmentSize(const HuffmanTable& table, HuffmanClass kind);
+
 // Appends the table to the body of a DHT segment.
 void JpegAppendHuffmanTable(RecordBuilder& body, const HuffmanTable& table, HuffmanClass kind, int id);
 

@@ -40,6 +40,11 @@ QuantTable JpegScaleQuantTable(const QuantTable& natural, int quality)
     return scaled;
 }
 
+std::size_t JpegTableSegmentSize(const QuantTable& table)
+{
+    return sizeof(QuantTable::value_type) * (std::ranges::find(table, 0u) - table.begin());
+}
+
 JpegEncoderQuantRecord JpegBuildEncoderQuant(const QuantTable& table)
 {
     JpegEncoderQuantRecord record;

@@ -13,6 +13,10 @@ using QuantTable = std::array<std::uint32_t, kBlockSize>;
 // Quality 50 keeps the values, and a higher one divides more coarsely.
 QuantTable JpegScaleQuantTable(const QuantTable& natural, int quality);
 
+// The bytes of the entries as they are held, four to an entry, up to the first zero, which ends a table that was
+// not filled.
+std::size_t JpegTableSegmentSize(const QuantTable& table);
+
 JpegEncoderQuantRecord JpegBuildEncoderQuant(const QuantTable& table);
 JpegDecoderQuantRecord JpegBuildDecoderQuant(const QuantTable& table);
 

@@ -137,11 +137,12 @@ std::vector<const std::uint8_t*> JpegBitmap::Rows() const
     return RowsOf(pixels.data(), header);
 }
 
-Bytes JpegBitmap::Encode(int format, int quality, std::uint32_t options) const
+Bytes JpegBitmap::Encode(int format, int quality, std::uint32_t options, const jpeg::JpegEncodeTuning& tuning) const
 {
     Bytes stream(4 * pixels.size() + 4096);
     auto size = static_cast<std::uint32_t>(stream.size());
-    const int result = jpeg::JpegEncodeMemory(pixels.data(), &header, stream.data(), &size, quality, options, format);
+    const int result =
+        jpeg::JpegEncodeMemoryTuned(tuning, pixels.data(), &header, stream.data(), &size, quality, options, format);
     if (result != jpeg::kSuccess)
         throw std::runtime_error("the JPEG encoder gave " + std::to_string(result));
     return {stream.begin(), stream.begin() + size};

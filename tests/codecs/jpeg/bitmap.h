@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codecs/jpeg/core/rect.h"
+#include "codecs/jpeg/encoder/encoder.h"
 #include "codecs/jpeg/jpeg.h"
 #include "tests/support/image.h"
 
@@ -21,7 +22,7 @@ struct JpegBitmap {
     std::vector<const std::uint8_t*> Rows() const;
 
     // Throws when the encoder fails.
-    Bytes Encode(int format, int quality, std::uint32_t options = 0) const;
+    Bytes Encode(int format, int quality, std::uint32_t options = 0, const jpeg::JpegEncodeTuning& tuning = {}) const;
 
     int Decode(std::span<const std::uint8_t> stream, std::uint32_t options = 0, int format = jpeg::kFormatDetect,
                const jpeg::JpegRawFormat* rawFormat = nullptr);

@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/kernels/dct.h"
 #include "codecs/jpeg/kernels/kernels.h"
 
 #include <gmock/gmock.h>
@@ -50,6 +51,54 @@ TEST(JpegDecodeKernels, VectorFormsMatchThePlainOnes)
         EXPECT_EQ(convert(form->yccToRowsMmx.ycc444), convert(kPlainKernels.yccToRowsMmx.ycc444));
         EXPECT_EQ(convert(form->yccToRowsMmx.ycc422), convert(kPlainKernels.yccToRowsMmx.ycc422));
         EXPECT_EQ(convert(form->yccToRowsMmx.ycc420), convert(kPlainKernels.yccToRowsMmx.ycc420));
+    }
+}
+
+// T.81, A.3.3: a block of DC alone is flat. The 8-bit transforms give 256 x (s - 128), clamped at 4095 x 8 below
+// the top; the 12-bit one gives 16 x (s - 2048), saturated. Products beyond 32 bits are meaningless at 8 bits.
+TEST(JpegDecodeKernels, ADcBlockIsFlatAtTheLevelOfItsSamples)
+{
+    constexpr std::optional<int> kMeaningless;
+    const struct {
+        int quantiser, dc;
+        std::optional<int> eightBit;
+        int twelveBit;
+    } kCases[] = {
+        {1, 80, 2560, 160},
+        {3, 26, 2496, 156},
+        {16, 50, 25600, 1600},
+        {1, 1024, 32760, 2048},
+        {1, -1024, -32768, -2048},
+        {1, 0, 0, 0},
+        {255, 127, kMeaningless, 32767},
+        {255, -128, kMeaningless, -32768},
+    };
+    const struct {
+        const char* name;
+        InverseDct transform;
+        bool twelveBit;
+    } kTransforms[] = {
+        {"scalar", JpegIdctScalar, false},
+        {"MMX", JpegIdctMmx, false},
+        {"SSE", JpegIdctSse, false},
+        {"fastest", JpegSelectInverseDct(kLevelSse, 8), false},
+        {"12-bit", JpegIdctScalarZigzag, true},
+    };
+    for (const auto& row : kCases) {
+        QuantTable steps;
+        steps.fill(1);
+        steps[0] = row.quantiser;
+        const JpegDecoderQuantRecord quant = JpegBuildDecoderQuant(steps);
+        alignas(32) std::int16_t coefficients[kBlockSize] = {static_cast<std::int16_t>(row.dc)};
+        for (const auto& form : kTransforms) {
+            if (!form.twelveBit && !row.eightBit)
+                continue;
+            alignas(32) std::int16_t samples[kBlockSize];
+            form.transform({coefficients, samples, kBlockSize, 1}, quant);
+            EXPECT_THAT(samples, testing::Each(form.twelveBit ? row.twelveBit : *row.eightBit))
+                << form.name << ", " << row.dc << " x " << row.quantiser;
+            EXPECT_EQ(coefficients[0], row.dc);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/decoder.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -130,11 +131,12 @@ TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
     EXPECT_EQ(bitmap.Decode(withoutEoi), kSuccess);
     EXPECT_GE(Psnr(image, bitmap.ToImage()), 30);
 
-    const Bytes half(whole.begin(), whole.begin() + whole.size() / 2);
-    EXPECT_EQ(bitmap.Decode(half), kLostSync);
-    EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess);
-    const Image top = Lines(bitmap.ToImage(), 0, 1);
-    EXPECT_GE(Psnr(Lines(image, 0, 1), top), 0);
+    // Progressive and lossless images end early in their own passes.
+    for (const Bytes& stream : {whole, EncodeWithCjpeg(image, "-progressive"), JpegBitmap(image).Encode(10, 0)}) {
+        const Bytes half(stream.begin(), stream.begin() + std::ptrdiff_t(stream.size() / 2));
+        EXPECT_EQ(bitmap.Decode(half), kLostSync) << Markers(stream).at(1);
+        EXPECT_EQ(bitmap.Decode(half, kDecodeAcceptEarlyEnd), kSuccess) << Markers(stream).at(1);
+    }
 }
 
 TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
@@ -312,6 +314,11 @@ TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
     longApp.insert(longApp.end(), app.begin(), app.end());
     longApp.insert(longApp.end(), jpeg.begin() + 2, jpeg.end());
     EXPECT_GE(Psnr(image, Decoded(longApp, image)), 40);
+
+    // A stream may begin with its comment in place of SOI.
+    Bytes commentFirst = {0xFF, kCom, 0, 4, 'h', 'i'};
+    commentFirst.insert(commentFirst.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_GE(Psnr(image, Decoded(commentFirst, image)), 40);
 }
 
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
@@ -340,6 +347,12 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
                     bytes.begin() + frame.position + 4 + frame.body.size());
         return copy;
     };
+    // Garbage before the image is skipped, but not the header of a document that holds the image as a thumbnail.
+    const auto WithCompoundHeader = [](const Bytes& bytes) {
+        Bytes copy = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        copy.insert(copy.end(), bytes.begin(), bytes.end());
+        return copy;
+    };
     const auto decode = [](const Bytes& bytes, int width, int height, int bitsPerPixel) {
         Bytes pixels(4 * std::size_t(width + 3) * height);
         return JpegDecodeMemory(bytes.data(), bytes.size(), pixels.data(), kFormatDetect, width, height, bitsPerPixel);
@@ -354,9 +367,9 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"grey pixels", stream, 33, 17, 8, kBadBitsPerPixel},
         {"a TIFF file", TextBytes("II*\0"), 33, 17, 24, kBadFormat},
         {"no image", TextBytes("nothing here"), 33, 17, 24, kBadFormat},
+        {"a compound document", WithCompoundHeader(stream), 33, 17, 24, kBadFormat},
         {"quantisation table 4", patched(kSof0, 8, 4), 33, 17, 24, kBadFormat},
         {"sampling 0", patched(kSof0, 7, 0x01), 33, 17, 24, kBadSamplingFactors},
-        {"precision 9", patched(kSof0, 0, 9), 33, 17, 24, kBadFormat},
         {"Huffman table 5", patched(kSos, 2, 0x05), 33, 17, 24, kBadFormat},
         {"undefined Huffman table", patched(kSos, 2, 0x22), 33, 17, 24, kBadDcTable},
         {"unknown component", patched(kSos, 1, 9), 33, 17, 24, kBadFormat},
@@ -372,6 +385,75 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
     JpegBitmap bitmap(33, -17, 24);
     EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
+}
+
+// Bytes of a stream, some replaced.
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+}
+
+TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
+{
+    const Image colour = Photograph(40, 24, 3);
+    const Image grey12 = Photograph(40, 24, 1, 12);
+    const Bytes baseline = EncodeWithCjpeg(colour, "-quality 90");
+    const Bytes twelveBit = EncodeWithDcmtk(grey12, "+ee");
+    const Bytes ycck = JpegBitmap(colour).Encode(kFormatYcck444, 6);
+
+    // A DHT segment whose length runs over the next marker: the counts add two codes that the data never uses, and
+    // the next segment's marker is the first of their values.
+    const Segment luminanceDc = FindSegment(baseline, kDht);
+    ASSERT_EQ(luminanceDc.body.at(0), 0x00);
+    Bytes overlong = baseline;
+    overlong.at(luminanceDc.position + 3) += 2;
+    overlong.at(luminanceDc.position + 4 + 16) += 2; // codes of 16 bits, where the example table has room
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+        Image expected;
+        const Image& shape;
+    } kCases[] = {
+        {"a DHT length over the next marker", overlong, DecodeWithDjpeg(baseline), colour},
+        {"an 8-bit frame stating 16 bits", Patched(baseline, FindSegment(baseline, kSof0).position + 4, {16}),
+         DecodeWithDjpeg(baseline), colour},
+        {"a 12-bit frame stating 10 bits", Patched(twelveBit, FindSegment(twelveBit, kSof1).position + 4, {10}),
+         DecodeWithDcmtk(twelveBit, grey12), grey12},
+        {"an Adobe tag in capitals", Patched(ycck, FindSegment(ycck, kApp14).position + 4, {'A', 'D', 'O', 'B', 'E'}),
+         DecodeWithFfmpeg(ycck, colour), colour},
+    };
+    for (const auto& row : kCases)
+        EXPECT_GE(Psnr(row.expected, Decoded(row.bytes, row.shape)), 40) << row.what;
+}
+
+// A caller that drives the frame driver itself opens its source as the entry point does, and gets the same pixels.
+TEST(JpegDecode, AStateOpenedOnMemoryDecodesAsTheEntryPointDoes)
+{
+    const Image image = Photograph(48, 32, 3);
+    const struct {
+        const char* what;
+        Bytes stream;
+        int format;
+        int result;
+    } kCases[] = {
+        {"a JPEG stream", JpegBitmap(image).Encode(kFormatJpeg422, 6), kFormatDetect, kOk},
+        {"a QZR file", JpegBitmap(image).Encode(kFormatQzr, 6), kFormatDetect, kOk},
+        {"a TIFF file", TextBytes("MM"), kFormatDetect, kBadFormat},
+        {"a raw stream without its record", JpegBitmap(image).Encode(kFormatQzr, 6, kEncodeVideoStream), kFormatRawQzr,
+         kBadFormat},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        ASSERT_EQ(JpegOpenMemorySource(*state, row.stream, row.format), row.result) << row.what;
+        if (row.result != kOk)
+            continue;
+        ASSERT_EQ(JpegDecodeBegin(*state), kOk) << row.what;
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        EXPECT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk) << row.what;
+        EXPECT_EQ(bitmap.ToImage(), Decoded(row.stream, image)) << row.what;
+    }
 }
 
 TEST(JpegDecode, BitsThatBeginNoCodeAreRefused)

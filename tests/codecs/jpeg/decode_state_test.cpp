@@ -346,5 +346,119 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
     EXPECT_LT(Psnr(image, decode(false)), 30);
 }
 
+// Four bytes a pixel give the inks C, M, Y, K, however the stream holds them; laid over white they show the colours
+// that another decoder shows.
+TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
+{
+    constexpr int kWhite = 255;
+    const Image photograph = Photograph(64, 48, 3);
+    Image inks(photograph.width, photograph.height, 4);
+    JpegBitmap source(inks.width, -inks.height, 32);
+    for (int y = 0; y < inks.height; ++y) {
+        for (int x = 0; x < inks.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                inks.At(x, y, c) = c < 3 ? photograph.At(x, y, c) : (x + y) * 2;
+                source.Rows()[y][4 * x + c] = static_cast<std::uint8_t>(inks.At(x, y, c));
+            }
+        }
+    }
+    for (const Flag2 kind : {kCmyk, kYcck}) {
+        const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
+        JpegStateReset(*encoder, kSetGeneral4);
+        encoder->flags2 |= kind;
+        encoder->keepFourBytes = true;
+        encoder->dialect = kDialectJpeg;
+        encoder->width = inks.width;
+        encoder->height = encoder->frameHeight = inks.height;
+        encoder->quality = 6;
+        Bytes stream(1 << 16);
+        JpegAttachMemoryTarget(*encoder, stream);
+        ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
+        stream.resize(encoder->memory.outputHighWater);
+
+        JpegBitmap decoded(inks.width, -inks.height, 32);
+        ASSERT_EQ(DecodeWith(stream, decoded, [](JpegState& state) { state.cmykOutput = true; }), kOk) << kind;
+        Image decodedInks(inks.width, inks.height, 4);
+        Image shown(inks.width, inks.height, 3);
+        for (int y = 0; y < inks.height; ++y) {
+            for (int x = 0; x < inks.width; ++x) {
+                const std::uint8_t* ink = decoded.Rows()[y] + 4 * x;
+                for (int c = 0; c < 4; ++c)
+                    decodedInks.At(x, y, c) = ink[c];
+                for (int c = 0; c < 3; ++c)
+                    shown.At(x, y, c) =
+                        static_cast<std::uint16_t>(((kWhite - ink[c]) * (kWhite - ink[3]) + kWhite / 2) / kWhite);
+            }
+        }
+        EXPECT_GE(Psnr(inks, decodedInks), 40) << kind;
+        EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, photograph), shown), 40) << kind;
+    }
+}
+
+// What a file says of itself beside its picture reaches the caller: that it holds a thumbnail, the thumbnail block
+// of a QZR file through the segment procedure, and the colour interpretation that the file or its maker records.
+TEST(JpegDecodeState, ThumbnailsAndColourCodesReachTheCaller)
+{
+    const Image image = Photograph(32, 16, 3);
+    const Bytes qzr = JpegBitmap(image).Encode(kFormatQzr, 40);
+    const Bytes jpeg = JpegBitmap(image).Encode(kFormatJpeg422, 40);
+    const Bytes thumbnail = {2, 1, 24, 1, 2, 3, 4, 5, 6};
+
+    Bytes qzrThumbnail = qzr;
+    constexpr std::size_t kQzrHeaderBytes = 46;
+    qzrThumbnail[5] = 0x10;                                          // a thumbnail follows
+    qzrThumbnail[12] = 6;                                            // the colour interpretation
+    qzrThumbnail[34] += static_cast<std::uint8_t>(thumbnail.size()); // where the masked data starts
+    qzrThumbnail.insert(qzrThumbnail.begin() + kQzrHeaderBytes, thumbnail.begin(), thumbnail.end());
+
+    const Segment jfif = FindSegment(jpeg, kApp0);
+    const Bytes pixel = {1, 2, 3};
+    Bytes jfifThumbnail = jpeg;
+    jfifThumbnail.at(jfif.position + 3) += static_cast<std::uint8_t>(pixel.size());
+    jfifThumbnail.at(jfif.position + 4 + 12) = 1; // a thumbnail of 1 x 1
+    jfifThumbnail.at(jfif.position + 4 + 13) = 1;
+    jfifThumbnail.insert(jfifThumbnail.begin() + std::ptrdiff_t(jfif.position + 4 + jfif.body.size()), pixel.begin(),
+                         pixel.end());
+
+    Bytes makerComment(jpeg.begin(), jpeg.begin() + 2);
+    const Bytes comment = TextBytes(std::string("\xFF\xFE\x00\x16Vornware Inc. V1.00", 23));
+    makerComment.insert(makerComment.end(), comment.begin(), comment.end());
+    makerComment.push_back(0);
+    makerComment.insert(makerComment.end(), jpeg.begin() + 2, jpeg.end());
+
+    const struct {
+        const char* what;
+        const Bytes& stream;
+        const Bytes& plain;
+        bool hasThumbnail;
+        Bytes handedOver;
+        int colourCode;
+    } kCases[] = {
+        {"a QZR file", qzr, qzr, false, {}, 1},
+        {"a QZR file with a thumbnail", qzrThumbnail, qzr, true, thumbnail, 6},
+        {"a JFIF thumbnail", jfifThumbnail, jpeg, true, {}, 1},
+        {"the maker's comment", makerComment, jpeg, false, {}, 4},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        ASSERT_EQ(JpegOpenMemorySource(*state, row.stream), kOk) << row.what;
+        Bytes handedOver;
+        state->decoder.segmentProc = [&](int marker, ByteSpan body) {
+            if (marker == kQzrThumbnailSegment)
+                handedOver.assign(body.begin(), body.end());
+            return kOk;
+        };
+        ASSERT_EQ(JpegDecodeBegin(*state), kOk) << row.what;
+        EXPECT_EQ(state->Has(kHasThumbnail), row.hasThumbnail) << row.what;
+        EXPECT_EQ(handedOver, row.handedOver) << row.what;
+        EXPECT_EQ(state->decoder.colourCode, row.colourCode) << row.what;
+        JpegBitmap bitmap(image.width, -image.height, 24);
+        ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk) << row.what;
+        JpegBitmap plain(image.width, -image.height, 24);
+        ASSERT_EQ(plain.Decode(row.plain), kSuccess);
+        EXPECT_EQ(bitmap.pixels, plain.pixels) << row.what;
+    }
+}
+
 } // namespace
 } // namespace vorn::jpeg

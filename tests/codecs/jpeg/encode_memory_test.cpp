@@ -67,6 +67,174 @@ TEST(JpegEncode, TwelveBitGreyIsExtendedJpeg)
     }
 }
 
+// Each processor level rounds in its own way: every one gives the picture to another decoder, and close to the
+// default level's.
+TEST(JpegEncode, EveryProcessorLevelCodesThePicture)
+{
+    const struct {
+        int format, bitsPerPixel;
+        double minimumDb;
+    } kCases[] = {{10, 24, 41}, {23, 24, 36}, {21, 24, 34}, {10, 32, 41}, {172, 24, 34}, {23, 8, 45}};
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    for (const auto& row : kCases) {
+        const Image& image = row.bitsPerPixel == 8 ? grey : colour;
+        const JpegBitmap bitmap(image, row.bitsPerPixel);
+        const Image fastest = DecodeWithDjpeg(bitmap.Encode(row.format, 6));
+        for (const int level : {kLevelScalar, kLevelMmx, kLevelSse}) {
+            SCOPED_TRACE(testing::Message() << row.format << " at " << row.bitsPerPixel << ", level " << level);
+            const Image decoded = DecodeWithDjpeg(bitmap.Encode(row.format, 6, 0, {.simdLevel = level}));
+            EXPECT_GE(Psnr(image, decoded), row.minimumDb);
+            EXPECT_GE(Psnr(fastest, decoded), 44);
+        }
+    }
+    // The levels round differently, and at twelve bits and the finest quality the difference shows most.
+    const Image deep = Photograph(101, 67, 1, 12);
+    for (const int level : {kLevelScalar, kLevelMmx, kLevelSse}) {
+        const Bytes stream = JpegBitmap(deep).Encode(23, 2, 0, {.simdLevel = level});
+        EXPECT_GE(Psnr(deep, DecodeWithDcmtk(stream, deep)), 52) << level;
+    }
+}
+
+// A progression sends the quantised coefficients in parts; once all have arrived, the picture is the sequential
+// one, to the sample.
+TEST(JpegEncode, ProgressiveScriptsEndInTheSequentialPicture)
+{
+    const struct {
+        int format, bitsPerPixel, components;
+    } kCases[] = {{10, 24, 3}, {21, 24, 3}, {23, 8, 1}};
+    const Image colour = Photograph(203, 151, 3);
+    const Image grey = Photograph(203, 151, 1);
+    for (const auto& row : kCases) {
+        const JpegBitmap bitmap(row.bitsPerPixel == 8 ? grey : colour, row.bitsPerPixel);
+        const Image sequential = DecodeWithDjpeg(bitmap.Encode(row.format, 6));
+        for (const int scans : {-1, 2, 3, 4, 5, 7, 9, 10, 11}) {
+            SCOPED_TRACE(testing::Message() << row.format << " in " << scans << " scans");
+            const Bytes stream = bitmap.Encode(row.format, 6, 0, {.progressiveScans = scans});
+            const int expected = scans < 0 ? (row.components == 3 ? 10 : 5) : std::min(scans, 10);
+            EXPECT_EQ(std::ranges::count(Markers(stream), kSos), expected);
+            EXPECT_EQ(std::ranges::count(Markers(stream), kSof2), expected > row.components ? 1 : 0);
+            EXPECT_EQ(DecodeWithDjpeg(stream).samples, sequential.samples);
+        }
+    }
+}
+
+// NITF mode (MIL-STD-188-198A): its one application segment, component ids from 0 and a restart interval of an MCU
+// row.
+TEST(JpegEncode, NitfModeWritesItsOwnSegmentAndDecodes)
+{
+    const JpegEncodeTuning nitf{.adjust = [](JpegState& state) { state.flags |= kNitf; }};
+    const auto nitfBody = [](char format, int process, int colour, int bits) {
+        Bytes body = TextBytes("NITF");
+        const int colourImage = format == 'P' ? 1 : 0;
+        body.insert(body.end(), {0, 2, 0, std::uint8_t(format), 0, 1, 0, 1, std::uint8_t(colourImage), 8, 0,
+                                 std::uint8_t(process), 0, std::uint8_t(colour), std::uint8_t(bits), 1, 1, 0, 0});
+        return body;
+    };
+
+    const Image colour = Photograph(203, 151, 3);
+    const Bytes stream = JpegBitmap(colour).Encode(10, 6, 0, nitf);
+    EXPECT_THAT(Markers(stream), testing::Not(testing::Contains(kApp0)));
+    EXPECT_EQ(FindSegment(stream, kApp6).body, nitfBody('P', 1, 2, 8));
+    const Bytes frame = FindSegment(stream, kSof0).body;
+    EXPECT_THAT((std::array{frame.at(6), frame.at(9), frame.at(12)}), ElementsAre(0, 1, 2));
+    EXPECT_EQ(FindSegment(stream, kDri).body, (Bytes{0, 26}));
+    EXPECT_GE(Psnr(colour, DecodeWithDjpeg(stream)), 41);
+
+    const Image deep = Photograph(101, 67, 1, 12);
+    const Bytes deepStream = JpegBitmap(deep).Encode(23, 2, 0, nitf);
+    EXPECT_EQ(FindSegment(deepStream, kApp6).body, nitfBody('B', 4, 0, 12));
+    EXPECT_GE(Psnr(deep, DecodeWithDcmtk(deepStream, deep)), 52);
+}
+
+// The JFXX extension (JFIF 1.02) carries a thumbnail from the segment source: coded, or as pixels that say their
+// depth.
+TEST(JpegEncode, AThumbnailFollowsTheJfifSegment)
+{
+    const Bytes coded = JpegBitmap(Noise(8, 8, 1)).Encode(23, 9);
+    Bytes palette = {1, 1, 8};
+    palette.resize(3 + 768 + 1, 0x40);
+    const struct {
+        Thumbnail kind;
+        Bytes given;
+        Bytes extension; // after "JFXX" and its zero
+    } kCases[] = {
+        {Thumbnail::Jpeg, coded,
+         [&] {
+             Bytes bytes{0x10};
+             bytes.insert(bytes.end(), coded.begin(), coded.end());
+             return bytes;
+         }()},
+        {Thumbnail::Pixels, {2, 1, 24, 10, 20, 30, 40, 50, 60}, {0x13, 2, 1, 10, 20, 30, 40, 50, 60}},
+        {Thumbnail::Pixels, palette,
+         [&] {
+             Bytes bytes{0x11, 1, 1};
+             bytes.insert(bytes.end(), palette.begin() + 3, palette.end());
+             return bytes;
+         }()},
+    };
+    const Image image = Photograph(64, 48, 3);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.extension.front());
+        const JpegEncodeTuning thumbnail{.adjust = [&row](JpegState& state) {
+            state.encoder.thumbnailWanted = row.kind;
+            state.encoder.segmentProvider = [&row](int marker, std::vector<std::uint8_t>& bytes) {
+                if (marker == kApp0)
+                    bytes = row.given;
+                return 0;
+            };
+        }};
+        const Bytes stream = JpegBitmap(image).Encode(10, 6, 0, thumbnail);
+        Bytes expected = TextBytes("JFXX");
+        expected.push_back(0);
+        expected.insert(expected.end(), row.extension.begin(), row.extension.end());
+        EXPECT_EQ(FindSegment(stream, kApp0, 1).body, expected);
+        EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 38);
+    }
+}
+
+// Codes the image in bands that fit the memory budget, through the frame driver itself.
+int EncodeInBands(const Image& image, int samplingSet, std::int64_t budget, Bytes& stream)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->dialect = kDialectJpeg;
+    state->width = image.width;
+    state->height = state->frameHeight = image.height;
+    state->quality = 6;
+    state->bands.bandMemory = budget;
+    stream.assign(1 << 20, 0);
+    JpegAttachMemoryTarget(*state, stream);
+    const int result = JpegEncodeImage(*state, JpegBitmap(image).Rows());
+    stream.resize(state->memory.outputHighWater);
+    return result;
+}
+
+// Bands bound the memory that a call needs; however the image is cut into them, the stream is the same.
+TEST(JpegEncode, EveryBandBudgetCodesTheSameStream)
+{
+    const Image image = Photograph(203, 151, 3);
+    for (const int samplingSet : {kSetYcc444, kSetYcc422, kSetYcc420}) {
+        Bytes whole;
+        ASSERT_EQ(EncodeInBands(image, samplingSet, kUnlimited, whole), kOk);
+        const int mcuWidth = samplingSet == kSetYcc444 ? 8 : 16;
+        const int mcuHeight = samplingSet == kSetYcc420 ? 16 : 8;
+        const std::int64_t mcuRow = 3 * 203 * mcuHeight;
+        const std::int64_t mcu = 3 * mcuWidth * mcuHeight;
+        for (const std::int64_t budget : {std::int64_t{0}, 3 * mcuRow, mcuRow, mcuRow - 1, 5 * mcu + 7, mcu}) {
+            SCOPED_TRACE(testing::Message() << "set " << samplingSet << ", budget " << budget);
+            Bytes banded;
+            ASSERT_EQ(EncodeInBands(image, samplingSet, budget, banded), kOk);
+            EXPECT_EQ(banded, whole);
+        }
+        Bytes refused;
+        EXPECT_EQ(EncodeInBands(image, samplingSet, mcu - 1, refused), kBandTooSmall);
+    }
+    Bytes stream;
+    ASSERT_EQ(EncodeInBands(image, kSetYcc420, 3 * 16 * 16, stream), kOk);
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 34);
+}
+
 TEST(JpegEncode, LosslessIsExactInOtherDecoders)
 {
     Image extremes(5, 2, 1, 16);

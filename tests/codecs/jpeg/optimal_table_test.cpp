@@ -1,5 +1,6 @@
 #include "codecs/jpeg/core/failure.h"
 #include "codecs/jpeg/tables/optimal_table.h"
+#include "codecs/jpeg/tables/quant_table.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,30 @@ TEST(JpegOptimalTable, RefusesMoreSymbolsThanTheCodeSpaceHolds)
     EXPECT_EQ(Guarded([&] { JpegBuildOptimalTable(counts); }), kBadData);
     counts[254] = 0;
     EXPECT_EQ(Guarded([&] { JpegBuildOptimalTable(counts); }), kOk);
+}
+
+TEST(JpegTables, SegmentSizesCountWhatIsHeldAndRefuseMoreCodesThanTheClassHas)
+{
+    const auto huffman = [](HuffmanClass kind, int codes) {
+        HuffmanTable table;
+        table.counts[kMaxCodeLength - 1] = static_cast<std::uint8_t>(std::min(codes, 255));
+        table.counts[kMaxCodeLength - 2] = static_cast<std::uint8_t>(codes - table.counts[kMaxCodeLength - 1]);
+        std::size_t size = 0;
+        const int result = Guarded([&] { size = JpegTableSegmentSize(table, kind); });
+        return result == kOk ? static_cast<int>(size) : result;
+    };
+    EXPECT_EQ(huffman(HuffmanClass::Dc, 17), 33);
+    EXPECT_EQ(huffman(HuffmanClass::Dc, 18), kBadDcTable);
+    EXPECT_EQ(huffman(HuffmanClass::Ac, 256), 272);
+    EXPECT_EQ(huffman(HuffmanClass::Ac, 257), kBadAcTable);
+
+    QuantTable quant;
+    quant.fill(1);
+    EXPECT_EQ(JpegTableSegmentSize(quant), 256u);
+    quant[5] = 0;
+    EXPECT_EQ(JpegTableSegmentSize(quant), 20u);
+    quant[0] = 0;
+    EXPECT_EQ(JpegTableSegmentSize(quant), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "codecs/jpeg2000/base/error.h"
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/codestream/view.h"
 
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,9 @@ std::vector<Feature> Features()
         {"ThreeLayers", {.coding = Coding(attr::SGcod_Layers, 3)}, {kCOD, kLayersLow, 3}},
         {"ThreeLevels", {.coding = Coding(attr::SPcod_DecompLevels, 3)}, {kCOD, kLevels, 3}},
         {"NoLevels", {.coding = Coding(attr::SPcod_DecompLevels, 0)}, {kCOD, kLevels, 0}},
+        {"Comment",
+         {.coding = [](J2KCodestream& c) { J2KCodestream_AddComment(c).text = "Recorded for a test"; }},
+         {kCOM, 1, J2KComment::kLatinText}},
         {"SmallBlocks",
          {.coding =
               [](J2KCodestream& codestream) {
@@ -129,7 +133,8 @@ std::vector<Feature> Features()
     return features;
 }
 
-Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments)
+Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments,
+                     const std::function<void(J2KCodestream&)>& inspect)
 {
     // The safe capacity counts the headers of the default tiling only.
     constexpr std::uint32_t kRoomForHeaders = 1 << 16;
@@ -145,6 +150,8 @@ Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments)
     });
     if (result != kSuccess)
         throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    if (inspect)
+        inspect(*codestream);
     output.resize(codestream->sink->count);
     return output;
 }

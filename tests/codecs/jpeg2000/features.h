@@ -42,7 +42,8 @@ J2KParams& First(J2KCodestream& codestream, J2KKind kind);
 
 std::vector<Feature> Features();
 
-// Throws when the encoder fails.
-test::Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments);
+// Throws when the encoder fails. `inspect` sees the code stream once it is written.
+test::Bytes EncodeAdjusted(const Frame& frame, const J2KAdjustments& adjustments,
+                           const std::function<void(J2KCodestream&)>& inspect = {});
 
 } // namespace vorn::j2k

@@ -1,6 +1,7 @@
 // What the public entry never selects, set through the frame driver's adjustments and judged by OpenJPEG.
 #include "codecs/jpeg2000/base/error.h"
 #include "codecs/jpeg2000/base/markers.h"
+#include "codecs/jpeg2000/codestream/view.h"
 #include "codecs/jpeg2000/frame_driver.h"
 #include "tests/codecs/jpeg2000/decoders.h"
 #include "tests/codecs/jpeg2000/features.h"
@@ -81,6 +82,147 @@ TEST_P(Jpeg2000Feature, IsInTheStreamAndDecodesInOpenJpeg)
         EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact) << image.bits;
     }
     EXPECT_GT(Psnr(colour, DecodeWithOpenJpeg(EncodeAdjusted(Frame(colour, 4), GetParam().adjustments))), 30);
+}
+
+// A slope histogram bounds the slope while the blocks are coded, and trims their stored passes to it: the stream
+// still keeps to its target, and the picture is about as good as that of full coding.
+TEST(Jpeg2000, AnEarlySlopeBoundKeepsToTheTargetAndThePicture)
+{
+    const Image image = Photograph(640, 480, 3);
+    for (const double ratio : {20, 80}) {
+        const Frame frame(image, ratio);
+        const double full = Psnr(image, DecodeWithOpenJpeg(EncodeAdjusted(frame, {})));
+        int floor = 0;
+        const Bytes bounded = EncodeAdjusted(
+            frame,
+            {.coding = [&frame](J2KCodestream& c) { c.slopeHistogram.emplace().byteTarget = frame.desc.Length; }},
+            [&floor](J2KCodestream& c) { floor = c.slopeHistogram->floor; });
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", floor " << floor);
+        EXPECT_GT(floor, 1);
+        EXPECT_LE(std::ssize(bounded), frame.desc.Length);
+        EXPECT_GT(Psnr(image, DecodeWithOpenJpeg(bounded)), full - 0.5);
+    }
+}
+
+// The view queries, on a stream just written: where it stands, what it holds, and the image as a view shows it.
+TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
+{
+    const Image image = Photograph(101, 75, 3);
+    std::int64_t position = 0;
+    std::int64_t commentPosition = 0;
+    int tileParts = 0;
+    const Bytes stream = EncodeAdjusted(
+        Frame(image),
+        {.coding =
+             [](J2KCodestream& c) {
+                 J2KCodestream_AddComment(c).text = "text";
+                 J2KComment& binary = J2KCodestream_AddComment(c);
+                 binary.rcom = J2KComment::kBinary;
+                 binary.text = "\x01\x02";
+                 J2KParams_SetFloat(Main(c, J2KKind::CRG), attr::SRG_O, 0.5F, 0, 0);
+                 J2KParams_SetFloat(Main(c, J2KKind::CRG), attr::SRG_O, 0.25F, 0, 1);
+             }},
+        [&](J2KCodestream& c) {
+            position = J2KCodestream_GetPosition(c);
+            tileParts = J2KCodestream_GetTilePartsWritten(c);
+            commentPosition = J2KCodestream_FindComment(c, J2KComment::kBinary)->position;
+            EXPECT_EQ(J2KCodestream_FindComment(c, J2KComment::kLatinText)->text, "text");
+
+            EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{2, 1}));
+            EXPECT_EQ(J2KCodestream_GetMinLevels(c), 5);
+            J2KParams_SetInt(Main(c, J2KKind::COD), attr::SPcod_DecompLevels, 2);
+            EXPECT_EQ(J2KCodestream_GetMinLevels(c), 5) << "computed once";
+
+            J2KCodestream_SetView(c, 2, 5, 1, 0);
+            EXPECT_EQ(c.view.componentCount, 1);
+            EXPECT_EQ(c.view.layerLimit, kMaxLayers);
+            EXPECT_EQ(J2KCodestream_GetRegion(c, kReducedCanvas), (J2KRect{{0, 0}, {38, 51}}));
+            EXPECT_EQ(J2KCodestream_MapComponentRegion(c, 0, {{1, 1}, {40, 60}}), (J2KRect{{2, 2}, {73, 99}}));
+            J2KCodestream_SetView(c, 0, 0, 0, 3, J2KRect{{200, 0}, {10, 10}});
+            EXPECT_EQ(c.view.componentCount, 3);
+            EXPECT_EQ(J2KCodestream_GetRegion(c, kCanvas).size.Area(), 0);
+
+            J2KCodestream_SetView(c, 0, 0, 1, 0);
+            c.orientation.transpose = true;
+            EXPECT_EQ(J2KCodestream_GetRegion(c, 0), (J2KRect{{0, 0}, {51, 38}}));
+            EXPECT_EQ(J2KCodestream_GetSubsampling(c, 0), (J2KPoint{2, 2}));
+            EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{1, 2}));
+        });
+    const auto segmentsOf = [&stream](int marker) {
+        std::vector<Segment> found;
+        std::ranges::copy_if(Segments(stream), std::back_inserter(found),
+                             [marker](const Segment& segment) { return segment.marker == marker; });
+        return found;
+    };
+    EXPECT_EQ(position, std::ssize(stream));
+    EXPECT_EQ(tileParts, std::ssize(segmentsOf(kSOT)));
+    ASSERT_EQ(segmentsOf(kCOM).size(), 2U);
+    EXPECT_EQ(segmentsOf(kCOM)[1].at, std::size_t(commentPosition));
+    EXPECT_EQ(Word(segmentsOf(kCOM)[1].payload, 0), J2KComment::kBinary);
+    ASSERT_EQ(segmentsOf(kCRG).size(), 1U);
+    // Xcrg, then Ycrg, in 65536ths of a sample (ISO/IEC 15444-1, A.9.1).
+    EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 0), 16384);
+    EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 2), 32768);
+    EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
+}
+
+// Steps made from a base step, for every band or for the lowest band alone, by the weights of the synthesis basis
+// (ISO/IEC 15444-1, E.1.1.2), in place of the single step that the entry gives.
+TEST(Jpeg2000, StepsComeFromABaseStep)
+{
+    constexpr int kDerived = 1;
+    constexpr int kExpounded = 2;
+    constexpr int kBands = 3 * 5 + 1;
+    const Image image = Photograph(320, 240, 3);
+    const Frame frame(image, 20);
+    for (const bool derived : {false, true}) {
+        SCOPED_TRACE(derived ? "derived" : "expounded");
+        const Bytes stream = EncodeAdjusted(frame, {.coding = [derived](J2KCodestream& c) {
+                                                J2KParams& qcd = Main(c, J2KKind::QCD);
+                                                J2KParams_ClearAttribute(qcd, attr::Sqcd_S);
+                                                J2KParams_SetBool(qcd, attr::Sqcd_D, derived);
+                                                J2KParams_SetFloat(qcd, attr::Sqcd_SS, 1.0F / 128);
+                                            }});
+        const std::vector<Segment> segments = Segments(stream);
+        const auto qcd = std::ranges::find(segments, kQCD, &Segment::marker);
+        ASSERT_NE(qcd, segments.end());
+        EXPECT_EQ(qcd->payload[0] & 0x1F, derived ? kDerived : kExpounded);
+        EXPECT_EQ(qcd->payload.size(), 1U + 2 * (derived ? 1 : kBands));
+        EXPECT_GT(Psnr(image, DecodeWithOpenJpeg(stream)), 30);
+    }
+}
+
+// A stream declared to keep to profile 0 or 1 (ISO/IEC 15444-1, A.10) says so while it does, and says that it has no
+// profile once a tile leaves it.
+TEST(Jpeg2000, ADeclaredProfileIsKeptOrWithdrawn)
+{
+    const struct {
+        int profile;
+        int blockStyles;
+        J2KPoint blockSize;
+        int rsiz;
+    } kCases[] = {
+        {kProfile0, 0, {64, 64}, 1},       {kProfile1, 0, {64, 64}, 2},
+        {kProfile0, kBypass, {64, 64}, 0}, {kProfile0, 0, {32, 64}, 0}, // blocks of profile 0 are square
+        {kProfile1, 0, {32, 128}, 0},
+    };
+    const Image image = Crop(Photograph(640, 480, 3), 133, 101);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(testing::Message() << "profile " << row.profile << ", styles " << row.blockStyles << ", blocks "
+                                        << row.blockSize.y << 'x' << row.blockSize.x);
+        const Bytes stream = EncodeAdjusted(
+            Frame(image), {.geometry = [&row](J2KParams& siz) { J2KParams_SetInt(siz, attr::Rsiz, row.profile); },
+                           .coding =
+                               [&row](J2KCodestream& c) {
+                                   J2KParams& cod = Main(c, J2KKind::COD);
+                                   J2KParams_SetInt(cod, attr::SPcod_ACModes, row.blockStyles);
+                                   J2KParams_SetPair(cod, attr::SPcod_XYBlock, row.blockSize);
+                               }});
+        const std::vector<Segment> segments = Segments(stream);
+        ASSERT_EQ(segments.front().marker, kSIZ);
+        EXPECT_EQ(Word(segments.front().payload, 0), row.rsiz);
+        EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
+    }
 }
 
 TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
