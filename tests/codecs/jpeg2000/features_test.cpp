@@ -147,6 +147,13 @@ TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
             EXPECT_EQ(J2KCodestream_GetRegion(c, 0), (J2KRect{{0, 0}, {51, 38}}));
             EXPECT_EQ(J2KCodestream_GetSubsampling(c, 0), (J2KPoint{2, 2}));
             EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{1, 2}));
+
+            for (const bool on : {true, false}) {
+                c.tolerantReading = true;
+                (on ? J2KCodestream_SetReadOptionOn : J2KCodestream_SetReadOptionOff)(c);
+                EXPECT_FALSE(c.tolerantReading) << on;
+                EXPECT_EQ(c.strictReading, on);
+            }
         });
     const auto segmentsOf = [&stream](int marker) {
         std::vector<Segment> found;
@@ -256,6 +263,38 @@ TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
         EXPECT_EQ(listed, lengths);
         EXPECT_EQ(Psnr(picture, DecodeWithOpenJpeg(stream)), kExact);
     }
+}
+
+// Tiles of 32 samples halve no more than five times; a deeper transform leaves their lowest bands empty, which
+// decoders refuse.
+TEST(Jpeg2000, LevelsAreLimitedToWhatTheTilesCanHalve)
+{
+    const struct {
+        int levels;
+        J2KPoint tile;
+        J2KPoint image;
+        int limited;
+    } kCases[] = {
+        {5, {32, 32}, {70, 100}, 5},       {8, {32, 64}, {70, 100}, 5},       {8, {100000, 100000}, {70, 100}, 6},
+        {3, {100000, 100000}, {1, 37}, 1}, {2, {100000, 100000}, {37, 4}, 2}, {0, {64, 64}, {64, 64}, 1},
+    };
+    for (const auto& row : kCases)
+        EXPECT_EQ(J2KFrame_LimitLevels(row.levels, row.tile, row.image), row.limited) << row.levels;
+
+    const Image image = Photograph(100, 70, 3);
+    const J2KPoint tiles{32, 48};
+    const int levels = J2KFrame_LimitLevels(9, tiles, {70, 100});
+    const Bytes stream =
+        EncodeAdjusted(Frame(image), {.geometry =
+                                          [tiles](J2KParams& siz) {
+                                              J2KFrame_SetTiling(siz, {}, {{}, tiles});
+                                          },
+                                      .coding =
+                                          [levels](J2KCodestream& c) {
+                                              J2KParams_SetInt(Main(c, J2KKind::COD), attr::SPcod_DecompLevels, levels);
+                                          }});
+    EXPECT_EQ(levels, 5);
+    EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
 }
 
 } // namespace
