@@ -297,5 +297,44 @@ TEST(Jpeg2000, LevelsAreLimitedToWhatTheTilesCanHalve)
     EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
 }
 
+// The caller's frame turned over onto the canvas: mirrors negate the caller's coordinates and a transpose exchanges
+// them, so the decoded picture is the caller's, turned.
+TEST(Jpeg2000, AnOrientedFrameIsCodedTurned)
+{
+    const struct {
+        const char* name;
+        J2KOrientation orientation;
+    } kCases[] = {
+        {"vertical mirror", {.verticalMirror = true}},
+        {"horizontal mirror", {.horizontalMirror = true}},
+        {"transposed", {.transpose = true}},
+        {"all three", {true, true, true}},
+    };
+    const Image image = Crop(Photograph(640, 480, 3), 101, 75);
+    for (const auto& [name, orientation] : kCases) {
+        SCOPED_TRACE(name);
+        Image turned(orientation.transpose ? image.height : image.width,
+                     orientation.transpose ? image.width : image.height, image.channels);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const int my = orientation.verticalMirror ? image.height - 1 - y : y;
+                const int mx = orientation.horizontalMirror ? image.width - 1 - x : x;
+                for (int c = 0; c < image.channels; ++c)
+                    turned.At(orientation.transpose ? my : mx, orientation.transpose ? mx : my, c) = image.At(x, y, c);
+            }
+        }
+        // The canvas is given in the code stream's frame.
+        const J2KPoint canvas = orientation.Transposed(J2KPoint{image.height, image.width});
+        const Bytes stream =
+            EncodeAdjusted(Frame(image), {.geometry =
+                                              [canvas](J2KParams& siz) {
+                                                  for (int c = 0; c < 3; ++c)
+                                                      J2KParams_SetPair(siz, attr::Canvas, canvas, c);
+                                              },
+                                          .coding = [orientation](J2KCodestream& c) { c.orientation = orientation; }});
+        EXPECT_EQ(Psnr(turned, DecodeWithOpenJpeg(stream)), kExact);
+    }
+}
+
 } // namespace
 } // namespace vorn::j2k
