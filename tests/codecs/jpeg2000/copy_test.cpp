@@ -178,6 +178,21 @@ TEST(Jpeg2000Copy, OnlyPristineObjectsAreFilled)
     EXPECT_EQ(Own(target, J2KKind::SIZ, attr::Csiz), 3);
 }
 
+TEST(Jpeg2000Copy, OffsetsThatAllLieBelowTheFirstKeptComponentLeaveTheLastOfThem)
+{
+    J2KParamCluster source;
+    FillSource(source);
+    J2KParams& crg = Object(source, J2KKind::CRG);
+    J2KParams_ClearAttribute(crg, attr::SRG_O);
+    J2KParams_SetPair(crg, attr::SRG_O, {7, 9}, 0);
+    J2KParams_SetPair(crg, attr::SRG_O, {8, 6}, 1);
+    J2KParamCluster target;
+    J2KParams_BindRelation(target, J2KKind::CRG);
+    J2KParams_CopyCluster(target, source, {2, 0, {.transpose = true}});
+    EXPECT_EQ(Pair(target, J2KKind::CRG, attr::SRG_O), (J2KPoint{6, 8}));
+    EXPECT_EQ(J2KParams_CountRecords(Object(target, J2KKind::CRG), attr::SRG_O, kOwnValues), 1);
+}
+
 TEST(Jpeg2000Copy, ClearingTheOffsetsEmptiesThemAndMarksTheChange)
 {
     J2KParamCluster cluster;
