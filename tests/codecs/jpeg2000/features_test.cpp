@@ -311,8 +311,9 @@ TEST(Jpeg2000, AnOrientedFrameIsCodedTurned)
         {"all three", {true, true, true}},
     };
     const Image image = Crop(Photograph(640, 480, 3), 101, 75);
-    for (const auto& [name, orientation] : kCases) {
-        SCOPED_TRACE(name);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        const J2KOrientation orientation = row.orientation;
         Image turned(orientation.transpose ? image.height : image.width,
                      orientation.transpose ? image.width : image.height, image.channels);
         for (int y = 0; y < image.height; ++y) {
