@@ -28,7 +28,7 @@ bool HasNoLength(int code)
 }
 
 // The next segment, or nothing when the bytes end first. A marker must begin with 0xFF.
-std::optional<Segment> NextSegment(J2KByteSource& source)
+std::optional<Segment> J2KCodestream_ReadMarkerSegments(J2KByteSource& source)
 {
     const int code = J2KByteSource_GetU16(source);
     if (source.overrun)
@@ -53,17 +53,17 @@ void AddComment(J2KCodestream& codestream, ByteSpan payload)
     comment.text.assign(payload.begin() + 2, payload.end());
 }
 
-std::unique_ptr<J2KCodestream> CreateForInput(ByteSpan bytes)
+std::unique_ptr<J2KCodestream> J2KCodestream_CreateForInput(ByteSpan bytes)
 {
     auto codestream = std::make_unique<J2KCodestream>();
     codestream->source = J2KByteSource{bytes};
     codestream->recordsAllowed = kRecordsForAnyStream + kRecordsPerByte * std::ssize(bytes);
     J2KByteSource& source = *codestream->source;
-    const std::optional<Segment> start = NextSegment(source);
+    const std::optional<Segment> start = J2KCodestream_ReadMarkerSegments(source);
     Require(start && start->code == kSOC, kNotACodestream);
 
     std::optional<Segment> siz;
-    ResultOf([&] { siz = NextSegment(source); });
+    ResultOf([&] { siz = J2KCodestream_ReadMarkerSegments(source); });
     Require(siz && J2KParams_ReadMarker(codestream->params, siz->code, siz->payload, kMainHeader, 0), kUnreadable);
     codestream->params.Root().emitted = true;
     J2KCodestream_Create(*codestream);
@@ -93,10 +93,10 @@ void AddTilePartEntries(J2KReading& reading, ByteSpan payload)
 }
 
 // Up to and including the first SOT, whose segment is returned; nothing when the stream ends before it.
-std::optional<Segment> ReadMainHeader(J2KReading& reading)
+std::optional<Segment> J2KCodestream_ReadMainHeader(J2KReading& reading)
 {
     J2KCodestream& codestream = *reading.codestream;
-    while (const std::optional<Segment> segment = NextSegment(*codestream.source)) {
+    while (const std::optional<Segment> segment = J2KCodestream_ReadMarkerSegments(*codestream.source)) {
         switch (segment->code) {
         case kSOT:
             return segment;
@@ -126,7 +126,7 @@ struct TileProgress {
     int partsTold = 0;
 };
 
-J2KTilePart ReadTilePartHeader(J2KCodestream& codestream, ByteSpan sot, std::vector<TileProgress>& progress)
+J2KTilePart J2KTile_ReadTilePartHeader(J2KCodestream& codestream, ByteSpan sot, std::vector<TileProgress>& progress)
 {
     J2KByteSource fields{sot};
     J2KTilePart part;
@@ -145,7 +145,7 @@ J2KTilePart ReadTilePartHeader(J2KCodestream& codestream, ByteSpan sot, std::vec
     tile.partsTold = std::max(tile.partsTold, part.count);
 
     while (true) {
-        const std::optional<Segment> segment = NextSegment(*codestream.source);
+        const std::optional<Segment> segment = J2KCodestream_ReadMarkerSegments(*codestream.source);
         Require(segment.has_value(), kBadStructure);
         if (segment->code == kSOD)
             return part;
@@ -198,7 +198,7 @@ bool ReadTileParts(J2KReading& reading, std::optional<Segment> sot)
         Require(sot->code == kSOT, kBadStructure);
         const std::size_t start = source.position - kMarkerSize - kLengthSize - sot->payload.size();
         const std::size_t length = TilePartLength(sot->payload);
-        J2KTilePart part = ReadTilePartHeader(codestream, sot->payload, progress);
+        J2KTilePart part = J2KTile_ReadTilePartHeader(codestream, sot->payload, progress);
         // A length of 0 runs to the end, which only the last tile-part may do.
         const std::size_t end =
             length == 0 ? source.bytes.size() - std::min<std::size_t>(kMarkerSize, source.Left()) : start + length;
@@ -209,7 +209,7 @@ bool ReadTileParts(J2KReading& reading, std::optional<Segment> sot)
         reading.tileParts.push_back(std::move(part));
         if (J2KByteSource_IsExhausted(source))
             return false;
-        const std::optional<Segment> next = NextSegment(source);
+        const std::optional<Segment> next = J2KCodestream_ReadMarkerSegments(source);
         if (next && next->code == kEOC)
             return true;
         sot = next;
@@ -223,9 +223,9 @@ J2KResult J2KCodestream_Read(ByteSpan bytes, J2KReading& reading, bool strict) n
 {
     reading = {};
     return ResultOf([&] {
-        reading.codestream = CreateForInput(bytes);
+        reading.codestream = J2KCodestream_CreateForInput(bytes);
         reading.codestream->strictReading = strict;
-        const std::optional<Segment> sot = ReadMainHeader(reading);
+        const std::optional<Segment> sot = J2KCodestream_ReadMainHeader(reading);
         const J2KByteSource& source = *reading.codestream->source;
         const std::size_t firstSot = source.position - (sot ? kMarkerSize + kLengthSize + sot->payload.size() : 0);
         reading.ended = ReadTileParts(reading, sot);

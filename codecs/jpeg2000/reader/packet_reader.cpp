@@ -49,7 +49,7 @@ struct BlockPlace {
 };
 
 // B.10.4 to B.10.7 for one code-block: the passes that this layer adds, each codeword segment's length on its first.
-void ReadBlockHeader(const BlockPlace& place, int layer, int style, J2KBitReader& bits)
+void J2KPacket_Parse(const BlockPlace& place, int layer, int style, J2KBitReader& bits)
 {
     J2KBlockProgress& progress = place.band.state.blocks[place.index];
     J2KBlockNode& node = place.band.blocks[place.index];
@@ -102,7 +102,7 @@ void SkipSop(J2KByteSource& body, std::int64_t packet)
 }
 
 // Returns the size of the code-block bytes.
-std::int64_t ReadBodies(J2KPrecinct& precinct, J2KByteSource& body)
+std::int64_t J2KPacket_StoreBody(J2KPrecinct& precinct, J2KByteSource& body)
 {
     std::int64_t size = 0;
     ForEachBlock(precinct, [&](const BlockPlace& block) {
@@ -117,7 +117,7 @@ std::int64_t ReadBodies(J2KPrecinct& precinct, J2KByteSource& body)
     return size;
 }
 
-J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& headers, J2KByteSource& body)
+J2KPacketRead J2KPacket_Read(J2KTile& tile, const J2KPacketPlace& place, J2KByteSource& headers, J2KByteSource& body)
 {
     J2KPrecinct* precinct = J2KPrecinct_Acquire(*place.resolution, place.precinct);
     Require(precinct != nullptr, kBadStructure);
@@ -142,7 +142,7 @@ J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSour
     if (!read.empty) {
         ForEachBlock(*precinct, [&](const BlockPlace& block) {
             block.band.state.blocks[block.index].selected = {};
-            ReadBlockHeader(block, place.layer, component.blockStyle, bits);
+            J2KPacket_Parse(block, place.layer, component.blockStyle, bits);
         });
     }
     J2KBitReader_Align(bits);
@@ -150,7 +150,7 @@ J2KPacketRead ReadPacket(J2KTile& tile, const J2KPacketPlace& place, J2KByteSour
     read.header = headers.bytes.subspan(headerStart, headers.position - headerStart);
 
     if (!read.empty)
-        read.body = ReadBodies(*precinct, body);
+        read.body = J2KPacket_StoreBody(*precinct, body);
     ++precinct->layersDone;
     read.bytes = body.bytes.subspan(start, body.position - start);
     return read;
@@ -276,7 +276,7 @@ J2KPacketRead MarkLost(const J2KPacketPlace& place, const J2KByteSource& body)
 }
 
 // Its bytes run from where it began to the next SOP, or to the end of the tile-part.
-J2KPacketRead LosePacket(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
+J2KPacketRead J2KPacket_SkipToSop(const J2KPacketPlace& place, J2KByteSource& body, std::size_t start)
 {
     body.position = start;
     J2KPacketRead read = MarkLost(place, body);
@@ -336,7 +336,7 @@ J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketS
     if (sop && !sources.headersLost && (precinct == nullptr || !precinct->damaged)) {
         J2KPacketRead read;
         const J2KResult result = ResultOf([&] {
-            read = ReadPacket(tile, place, sources.headers, body);
+            read = J2KPacket_Read(tile, place, sources.headers, body);
             // A body among packed headers holds SOP markers and code-block bytes alone: the next packet begins where
             // this one ends. Without an EPH marker to end the header, a misread one shows here alone.
             Require(!sources.packed || tile.eph || J2KByteSource_IsExhausted(body) || SopAt(body.bytes, body.position),
@@ -346,7 +346,7 @@ J2KPacketRead ReadTolerantly(J2KTile& tile, const J2KPacketPlace& place, PacketS
             return read;
         Require(result == kUnreadable, result);
     }
-    J2KPacketRead read = LosePacket(place, body, start);
+    J2KPacketRead read = J2KPacket_SkipToSop(place, body, start);
     if (sources.packed && !sources.headersLost)
         SkipLostHeader(tile, sources, headerStart);
     return read;
@@ -360,7 +360,7 @@ struct TileReading {
     bool afterLoss = false;
 };
 
-void Complete(J2KReading& reading, J2KPrecinct& precinct)
+void J2KPrecinct_Complete(J2KReading& reading, J2KPrecinct& precinct)
 {
     if (std::exchange(precinct.complete, true))
         return;
@@ -374,7 +374,7 @@ void CompleteIfFinished(TileReading& state, const J2KPacketPlace& place)
 {
     const J2KPrecinctSlot& slot = place.resolution->Slot(place.precinct);
     if (state.completes && slot.precinct && slot.layersSequenced == state.tile.layers)
-        Complete(state.reading, *slot.precinct);
+        J2KPrecinct_Complete(state.reading, *slot.precinct);
 }
 
 // Hands the packet to the consumer, or lists it in its tile-part while the reading of the tile may not stand.
@@ -418,7 +418,7 @@ void ReadTilePart(TileReading& state, J2KTilePart& part, std::optional<ByteSpan>
             afterLoss = read.lost;
             sources.carriedLoss = sources.carriedLoss && read.lost && read.bytes.empty();
         } else {
-            read = ReadPacket(tile, *place, sources.headers, body);
+            read = J2KPacket_Read(tile, *place, sources.headers, body);
         }
         J2KSequencer_Take(*place);
         Yield(state, part, read);
@@ -519,7 +519,7 @@ J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::option
 
 // Hands over what no packet can come for any more: the tile-parts of the tile are all read. A reading with a
 // consumer keeps no tile after that.
-void FinishTile(J2KReading& reading, J2KTile& tile)
+void J2KTile_Finish(J2KReading& reading, J2KTile& tile)
 {
     for (J2KTilePart& part : reading.tileParts) {
         if (part.tile != tile.index || !reading.packetConsumer)
@@ -532,7 +532,7 @@ void FinishTile(J2KReading& reading, J2KTile& tile)
         for (J2KResolution& resolution : component.resolutions) {
             for (J2KPrecinctSlot& slot : resolution.slots) {
                 if (slot.precinct)
-                    Complete(reading, *slot.precinct);
+                    J2KPrecinct_Complete(reading, *slot.precinct);
             }
         }
     }
@@ -551,7 +551,7 @@ J2KResult J2KReading_ReadPackets(J2KReading& reading) noexcept
             if (read[part.tile])
                 continue;
             read[part.tile] = true;
-            FinishTile(reading, ReadTile(reading, part.tile, packed));
+            J2KTile_Finish(reading, ReadTile(reading, part.tile, packed));
         }
         CheckMainPacketLengths(reading);
     });
