@@ -25,7 +25,7 @@ void ReadCavlc(const std::uint8_t* data, int size, int nC, int maxCoeff)
         while (!bits.Overrun()) {
             int levels[16];
             int runs[16];
-            const int total = read_coeff_block_cavlc(bits, nC, maxCoeff, levels, runs);
+            const int total = readCoeff4x4_CAVLC(bits, nC, maxCoeff, levels, runs);
             Require(total >= 0 && total <= maxCoeff);
             int position = -1;
             for (int k = 0; k < total; ++k) {

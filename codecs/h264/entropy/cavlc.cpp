@@ -176,7 +176,7 @@ struct VlcLookup {
     }
 
     // Reads one code, or refuses the slice when the stream holds none of the table's.
-    VlcEntry Read(Bitstream& bits) const
+    VlcEntry find_vlc_code_2d(Bitstream& bits) const
     {
         const std::uint32_t window = bits.Peek();
         const int zeros = std::countl_zero(window);
@@ -264,11 +264,11 @@ int max_coefficients(CavlcBlockKind kind)
 CoeffToken read_coeff_token(Bitstream& bits, int nC)
 {
     if (nC == kChromaDcNc) {
-        const VlcEntry entry = kCoeffTokenChromaDcLookup.Read(bits);
+        const VlcEntry entry = kCoeffTokenChromaDcLookup.find_vlc_code_2d(bits);
         return {entry.first, entry.second};
     }
     if (nC < 8) {
-        const VlcEntry entry = kCoeffTokenLookups[nC < 2 ? 0 : nC < 4 ? 1 : 2].Read(bits);
+        const VlcEntry entry = kCoeffTokenLookups[nC < 2 ? 0 : nC < 4 ? 1 : 2].find_vlc_code_2d(bits);
         return {entry.first, entry.second};
     }
     const std::uint32_t code = u_v(kFixedTokenBits, bits);
@@ -284,17 +284,17 @@ int read_total_zeros(Bitstream& bits, int totalCoeff, bool chromaDc)
     const auto& lookups = chromaDc ? std::span<const VlcLookup>(kTotalZerosChromaDcLookups)
                                    : std::span<const VlcLookup>(kTotalZerosLookups);
     Require(totalCoeff >= 1 && totalCoeff <= static_cast<int>(lookups.size()));
-    return lookups[totalCoeff - 1].Read(bits).first;
+    return lookups[totalCoeff - 1].find_vlc_code_2d(bits).first;
 }
 
 int read_run_before(Bitstream& bits, int zerosLeft)
 {
     Require(zerosLeft >= 1);
     const int row = zerosLeft > 6 ? 6 : zerosLeft - 1;
-    return kRunBeforeLookups[row].Read(bits).first;
+    return kRunBeforeLookups[row].find_vlc_code_2d(bits).first;
 }
 
-int read_level_code(Bitstream& bits, int suffixLength)
+int read_level_vlcn(Bitstream& bits, int suffixLength)
 {
     const int prefix = std::countl_zero(bits.Peek());
     Require(prefix <= kMaxLevelPrefix);
@@ -306,7 +306,7 @@ int read_level_code(Bitstream& bits, int suffixLength)
     return levelCode;
 }
 
-int read_coeff_block_cavlc(Bitstream& bits, int nC, int maxCoeff, int levels[16], int runs[16])
+int readCoeff4x4_CAVLC(Bitstream& bits, int nC, int maxCoeff, int levels[16], int runs[16])
 {
     std::fill_n(levels, 16, 0);
     std::fill_n(runs, 16, 0);
@@ -322,7 +322,7 @@ int read_coeff_block_cavlc(Bitstream& bits, int nC, int maxCoeff, int levels[16]
 
     int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
     for (int k = totalCoeff - 1 - trailingOnes; k >= 0; --k) {
-        int levelCode = read_level_code(bits, suffixLength);
+        int levelCode = read_level_vlcn(bits, suffixLength);
         if (k == totalCoeff - 1 - trailingOnes && trailingOnes < 3)
             levelCode += 2;
         levels[k] = LevelValue(levelCode);

@@ -40,13 +40,14 @@ struct CoeffToken {
 CoeffToken read_coeff_token(Bitstream& bits, int nC);
 int read_total_zeros(Bitstream& bits, int totalCoeff, bool chromaDc);
 int read_run_before(Bitstream& bits, int zerosLeft);
-// One level_prefix and level_suffix, as levelCode (9.2.2.1) before the adjustment of the first level.
-int read_level_code(Bitstream& bits, int suffixLength);
+// One level_prefix and level_suffix, as levelCode (9.2.2.1) before the adjustment of the first level. Suffix length 0
+// is the VLC0 form, with its 4-bit suffix at prefix 14 and its offset of 15 at prefix 15; one reader serves both.
+int read_level_vlcn(Bitstream& bits, int suffixLength);
 
 // One residual block, coded with nC, holding at most `maxCoeff` coefficients; the result is TotalCoeff. For k below
 // it, levels[k] is the k-th non-zero coefficient in scan order and runs[k] the number of zeros just before it (the
 // stream codes them from the last one back). Entries from the result on are 0.
-int read_coeff_block_cavlc(Bitstream& bits, int nC, int maxCoeff, int levels[16], int runs[16]);
+int readCoeff4x4_CAVLC(Bitstream& bits, int nC, int maxCoeff, int levels[16], int runs[16]);
 
 // prev_intra4x4_pred_mode_flag and rem_intra4x4_pred_mode: -1 to take the predicted mode, else 0..7.
 int read_intra_pred_mode_cavlc(Bitstream& bits);

@@ -14,7 +14,7 @@ constexpr int kMaxPTypeCode = 30;
 constexpr int kMaxBTypeCode = 48;
 
 // The neighbours' coefficient counts give nC (9.2.1).
-int luma_nc(MbDecoder& m, int bx, int by)
+int predict_total_coeff_luma(MbDecoder& m, int bx, int by)
 {
     const Neighbour a = m.Locate(4 * bx - 1, 4 * by);
     const Neighbour b = m.Locate(4 * bx, 4 * by - 1);
@@ -22,7 +22,7 @@ int luma_nc(MbDecoder& m, int bx, int by)
     return predict_nc(a.mb, a.mb ? total(a) : 0, b.mb, b.mb ? total(b) : 0);
 }
 
-int chroma_nc(MbDecoder& m, int component, int bx, int by)
+int predict_total_coeff_chroma(MbDecoder& m, int component, int bx, int by)
 {
     const Neighbour a = m.Locate(4 * bx - 1, 4 * by, true);
     const Neighbour b = m.Locate(4 * bx, 4 * by - 1, true);
@@ -62,12 +62,12 @@ struct CavlcSyntax final : MacroblockSyntax {
     {
         int nC = kChromaDcNc;
         if (kind == kChromaAcBlock)
-            nC = chroma_nc(m, component, block % 2, block / 2);
+            nC = predict_total_coeff_chroma(m, component, block % 2, block / 2);
         else if (kind != kChromaDcBlock)
-            nC = luma_nc(m, block % 4, block / 4);
+            nC = predict_total_coeff_luma(m, block % 4, block / 4);
         int levels[16];
         int runs[16];
-        const int total = read_coeff_block_cavlc(bits, nC, maxCoeff, levels, runs);
+        const int total = readCoeff4x4_CAVLC(bits, nC, maxCoeff, levels, runs);
         scanned.fill(0);
         int position = first - 1;
         for (int k = 0; k < total; ++k) {

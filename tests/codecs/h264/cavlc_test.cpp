@@ -32,7 +32,7 @@ Block Read(const std::string& code, int nC, int maxCoeff, int* bitsUsed = nullpt
 {
     Bitstream bits = BitsOf(code);
     Block block;
-    block.total = read_coeff_block_cavlc(bits, nC, maxCoeff, block.levels, block.runs);
+    block.total = readCoeff4x4_CAVLC(bits, nC, maxCoeff, block.levels, block.runs);
     if (bitsUsed)
         *bitsUsed = bits.frame_bitoffset;
     return block;
