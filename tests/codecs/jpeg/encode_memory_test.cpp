@@ -112,7 +112,7 @@ TEST(JpegEncode, ProgressiveScriptsEndInTheSequentialPicture)
             return row.components == 4 ? DecodeWithFfmpeg(stream, colour) : DecodeWithDjpeg(stream);
         };
         const Image sequential = decoded(bitmap.Encode(row.format, 6));
-        for (const int scans : {-1, 2, 3, 4, 5, 7, 9, 10, 11}) {
+        for (const int scans : {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
             SCOPED_TRACE(testing::Message() << row.format << " in " << scans << " scans");
             const Bytes stream = bitmap.Encode(row.format, 6, 0, {.progressiveScans = scans});
             const int expected = scans < 0 ? (row.components == 3 ? 10 : 5) : std::min(scans, 10);
