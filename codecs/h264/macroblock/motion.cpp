@@ -29,6 +29,7 @@ NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
         return result;
     }
     const BlockMotion& motion = m.MotionAt(n);
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a signed index, -1 for none
     result.refIdx = motion.ref_idx[list];
     if (result.refIdx >= 0)
         result.mv = {motion.mv[list][0], motion.mv[list][1]};
@@ -288,7 +289,7 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
     if (motion.ref_idx[list] < 0)
         return c; // intra
     c.mv = {motion.mv[list][0], motion.mv[list][1]};
-    c.refIdx = motion.ref_idx[list];
+    c.refIdx = motion.ref_idx[list]; // NOLINT(bugprone-signed-char-misuse): a signed index
     c.refPicId = motion.ref_pic_id[list];
     return c;
 }
