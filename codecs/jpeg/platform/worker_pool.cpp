@@ -266,6 +266,13 @@ void JpegWorkerPool::StopAll()
         worker->RequestStop();
 }
 
+void JpegWorkerPool::WaitQueued()
+{
+    while (std::unique_ptr<CTask> task = TakeTask(true))
+        RunTask(std::move(task));
+    m_allDone.Wait();
+}
+
 void JpegWorkerPool::WaitAll()
 {
     while (std::unique_ptr<CTask> task = TakeTask(true)) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 
 namespace vorn::dicom {
@@ -30,6 +32,19 @@ bool DeleteOnClose(HANDLE file, bool deleted)
 {
     FILE_DISPOSITION_INFO disposition{.DeleteFile = deleted};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// A file moved within a volume keeps the access rights it was made with, and the temporary folder's are private to
+// its user. The recording takes those of the folder it now lies in, as a file written there would: an empty,
+// unprotected list leaves only what the folder passes on. A refusal leaves the file readable by its user, so the
+// move stands.
+void InheritFolderAccess(const Path& path)
+{
+    ACL empty;
+    if (InitializeAcl(&empty, sizeof empty, ACL_REVISION))
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &empty, nullptr);
 }
 
 HANDLE AsHandle(intptr_t handle)
@@ -112,6 +127,7 @@ void File::MoveTo(const Path& target)
         DeleteOnClose(AsHandle(m_handle), !m_kept);
         throw;
     }
+    InheritFolderAccess(target);
     m_path = target;
     m_temporary = false;
 }

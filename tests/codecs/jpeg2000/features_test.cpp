@@ -147,6 +147,13 @@ TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
             EXPECT_EQ(J2KCodestream_GetRegion(c, 0), (J2KRect{{0, 0}, {51, 38}}));
             EXPECT_EQ(J2KCodestream_GetSubsampling(c, 0), (J2KPoint{2, 2}));
             EXPECT_EQ(J2KCodestream_GetRegistrationOffset(c, 0, {3, 4}), (J2KPoint{1, 2}));
+
+            for (const bool on : {true, false}) {
+                c.tolerantReading = true;
+                (on ? J2KCodestream_SetReadOptionOn : J2KCodestream_SetReadOptionOff)(c);
+                EXPECT_FALSE(c.tolerantReading) << on;
+                EXPECT_EQ(c.strictReading, on);
+            }
         });
     const auto segmentsOf = [&stream](int marker) {
         std::vector<Segment> found;
@@ -255,6 +262,78 @@ TEST(Jpeg2000, TheTilePartLengthsAreWrittenInPlaceOfTheirPlaceholders)
         EXPECT_THAT(lengths, testing::SizeIs(8));
         EXPECT_EQ(listed, lengths);
         EXPECT_EQ(Psnr(picture, DecodeWithOpenJpeg(stream)), kExact);
+    }
+}
+
+// Tiles of 32 samples halve no more than five times; a deeper transform leaves their lowest bands empty, which
+// decoders refuse.
+TEST(Jpeg2000, LevelsAreLimitedToWhatTheTilesCanHalve)
+{
+    const struct {
+        int levels;
+        J2KPoint tile;
+        J2KPoint image;
+        int limited;
+    } kCases[] = {
+        {5, {32, 32}, {70, 100}, 5},       {8, {32, 64}, {70, 100}, 5},       {8, {100000, 100000}, {70, 100}, 6},
+        {3, {100000, 100000}, {1, 37}, 1}, {2, {100000, 100000}, {37, 4}, 2}, {0, {64, 64}, {64, 64}, 1},
+    };
+    for (const auto& row : kCases)
+        EXPECT_EQ(J2KFrame_LimitLevels(row.levels, row.tile, row.image), row.limited) << row.levels;
+
+    const Image image = Photograph(100, 70, 3);
+    const J2KPoint tiles{32, 48};
+    const int levels = J2KFrame_LimitLevels(9, tiles, {70, 100});
+    const Bytes stream =
+        EncodeAdjusted(Frame(image), {.geometry =
+                                          [tiles](J2KParams& siz) {
+                                              J2KFrame_SetTiling(siz, {}, {{}, tiles});
+                                          },
+                                      .coding =
+                                          [levels](J2KCodestream& c) {
+                                              J2KParams_SetInt(Main(c, J2KKind::COD), attr::SPcod_DecompLevels, levels);
+                                          }});
+    EXPECT_EQ(levels, 5);
+    EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
+}
+
+// The caller's frame turned over onto the canvas: mirrors negate the caller's coordinates and a transpose exchanges
+// them, so the decoded picture is the caller's, turned.
+TEST(Jpeg2000, AnOrientedFrameIsCodedTurned)
+{
+    const struct {
+        const char* name;
+        J2KOrientation orientation;
+    } kCases[] = {
+        {"vertical mirror", {.verticalMirror = true}},
+        {"horizontal mirror", {.horizontalMirror = true}},
+        {"transposed", {.transpose = true}},
+        {"all three", {true, true, true}},
+    };
+    const Image image = Crop(Photograph(640, 480, 3), 101, 75);
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.name);
+        const J2KOrientation orientation = row.orientation;
+        Image turned(orientation.transpose ? image.height : image.width,
+                     orientation.transpose ? image.width : image.height, image.channels);
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const int my = orientation.verticalMirror ? image.height - 1 - y : y;
+                const int mx = orientation.horizontalMirror ? image.width - 1 - x : x;
+                for (int c = 0; c < image.channels; ++c)
+                    turned.At(orientation.transpose ? my : mx, orientation.transpose ? mx : my, c) = image.At(x, y, c);
+            }
+        }
+        // The canvas is given in the code stream's frame.
+        const J2KPoint canvas = orientation.Transposed(J2KPoint{image.height, image.width});
+        const Bytes stream =
+            EncodeAdjusted(Frame(image), {.geometry =
+                                              [canvas](J2KParams& siz) {
+                                                  for (int c = 0; c < 3; ++c)
+                                                      J2KParams_SetPair(siz, attr::Canvas, canvas, c);
+                                              },
+                                          .coding = [orientation](J2KCodestream& c) { c.orientation = orientation; }});
+        EXPECT_EQ(Psnr(turned, DecodeWithOpenJpeg(stream)), kExact);
     }
 }
 
