@@ -108,6 +108,34 @@ TEST(JpegDecodeKernels, ADcBlockIsFlatAtTheLevelOfItsSamples)
     }
 }
 
+// The 8-bit transforms of the three levels round differently but agree to within two levels of a pixel, also for
+// negative coefficients, whose products the level-1 form must keep in 32 bits.
+TEST(JpegDecodeKernels, TheLevelsTransformsAgreeWithinTheirRounding)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coefficient(-60, 60);
+    QuantTable steps;
+    for (std::uint32_t& step : steps)
+        step = 1 + random() % 12;
+    const JpegDecoderQuantRecord quant = JpegBuildDecoderQuant(steps);
+    int worst[2] = {};
+    for (int trial = 0; trial < 200; ++trial) {
+        alignas(32) std::int16_t coefficients[kBlockSize] = {};
+        for (int k = 0; k < 1 + trial % 20; ++k)
+            coefficients[k] = static_cast<std::int16_t>(coefficient(random));
+        alignas(32) std::int16_t scalar[kBlockSize], mmx[kBlockSize], sse[kBlockSize];
+        JpegIdctScalar({coefficients, scalar, kBlockSize, 1}, quant);
+        JpegIdctMmx({coefficients, mmx, kBlockSize, 1}, quant);
+        JpegIdctSse({coefficients, sse, kBlockSize, 1}, quant);
+        for (int i = 0; i < kBlockSize; ++i) {
+            worst[0] = std::max(worst[0], std::abs(mmx[i] - scalar[i]));
+            worst[1] = std::max(worst[1], std::abs(sse[i] - scalar[i]));
+        }
+    }
+    EXPECT_LE(worst[0], 2 * 256);
+    EXPECT_LE(worst[1], 2 * 256);
+}
+
 constexpr int kLevels[] = {kLevelScalar, kLevelMmx, kLevelSse};
 
 // Level 0 averages exactly; the others drop both low bits within each whole group of eight bytes, and average a
