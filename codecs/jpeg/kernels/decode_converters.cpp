@@ -186,8 +186,8 @@ void GreyToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t* c
 BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
 {
     if (state.componentCount == 1) {
-        const bool wordSamples = state.simdLevel != kLevelScalar && state.precision == 8 && state.bytesPerPixel == 1;
-        return wordSamples ? GreyToRowsMmx : GreyToRows;
+        const bool truncating = state.simdLevel != kLevelScalar && state.precision == 8 && state.bytesPerPixel == 1;
+        return truncating ? GreyToRowsMmx : GreyToRows;
     }
     if (state.Has(kMatrixColour))
         return JpegMatrixYccToRows;
