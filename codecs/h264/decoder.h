@@ -22,8 +22,8 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
 int V264_ProcessNaluSlice(H264DecoderObject* pDec);
 int V264_ProcessNalu(H264DecoderObject* pDec, const NALU& nalu);
 
-// Writes the next frame in output order into the descriptor's planes: 0 when none is ready, the bytes written, or
-// kSizeMismatch. The descriptor is kept until the next call.
+// Writes the next frame in output order into the descriptor's planes: 0 when none is ready (or when there is no
+// descriptor, and the frame waits), the bytes written, or kSizeMismatch. The descriptor is kept until the next call.
 int V264_OutputNextFrame(H264DecoderObject* pDec, H264OutputDescriptor* descriptor);
 
 // The caller's frame information for the next pictures, and that of the next frame to be output (null when none).

@@ -87,6 +87,7 @@ void Prepare(JpegState& state, ByteSpan source, int format, std::uint32_t option
 {
     OpenMemorySource(state, source, format, rawFormat);
     ApplyOptions(state, options, bitsPerPixel);
+    state.bands.bandMemory = kUnlimited; // the caller's bitmap holds the whole image
 }
 
 bool IsField(int imageHeight, int frameHeight)
@@ -114,8 +115,7 @@ void CheckDestination(const JpegState& state, const Destination& destination, in
 
 int Decode(JpegState& state, const Lines& rows)
 {
-    JpegScanProgress progress;
-    const int result = JpegDecodeRows(state, rows, progress);
+    const int result = JpegDecodeImage(state, rows);
     return result == kLostSync && state.Has(kAcceptEarlyEnd) ? kOk : result;
 }
 
@@ -161,7 +161,7 @@ int DecodeFields(JpegState& state, ByteSpan source, const Destination& destinati
     const int frameHeight = static_cast<int>(destination.frame.size());
     const int field = FieldIndex(state, options);
     const int firstLines = (frameHeight + 1 - field) / 2;
-    state.height = std::min(state.height, (frameHeight + 1) / 2);
+    Check(JpegDecodeSetHeight(state, std::min(state.height, (frameHeight + 1) / 2)));
     CheckDestination(state, destination, firstLines);
     const int firstHeight = state.height;
     const int firstWidth = state.width;

@@ -116,6 +116,13 @@ uint16_t VORN_CALL V_DicomLoadDS(VDicomDataSet* dataSet, const wchar_t* fileName
  */
 uint16_t VORN_CALL V_DicomSaveDS(VDicomDataSet* dataSet, const wchar_t* fileName, uint32_t flags);
 
+/*
+ * The temporary file that holds the data set's Pixel Data when it is the only copy of it on disk: a save failed and
+ * none has succeeded since. It outlives the data set and the process. Its length in characters, 0 when there is none;
+ * the name and a terminating null are written when `capacity` holds them.
+ */
+uint32_t VORN_CALL V_DicomGetKeptFile(VDicomDataSet* dataSet, wchar_t* name, uint32_t capacity);
+
 /* The class, going by SOP Class UID (0008,0016), and V_DICOM_ENCODING. Either output may be null. */
 void VORN_CALL V_DicomGetInfoDS(VDicomDataSet* dataSet, uint32_t* classCode, uint32_t* flags);
 

@@ -50,6 +50,7 @@ using FindGetValueSignature = OnElement<uint16_t, uint32_t, int32_t, uint32_t, v
     ENTRY(V_DicomDeleteModule, Dicom, 15, kNoDicom, VORN_SHIPPED(V_DicomDeleteModule)) \
     ENTRY(V_DicomLoadContextGroup, Dicom, 15, kNoDicom, VORN_SHIPPED(V_DicomLoadContextGroup)) \
     ENTRY(V_DicomCreateDS, Dicom, 15, 0, VORN_SHIPPED(V_DicomCreateDS)) \
+    ENTRY(V_DicomGetKeptFile, Dicom, 15, 0, VORN_SHIPPED(V_DicomGetKeptFile)) \
     ENTRY(V_DicomFindTag, Dicom, 15, 0, VORN_SHIPPED(V_DicomFindTag)) \
     ENTRY(V_DicomFindFirstElement, Dicom, 15, 0, VORN_SHIPPED(V_DicomFindFirstElement)) \
     ENTRY(V_DicomGetFirstElement, Dicom, 15, 0, VORN_SHIPPED(V_DicomGetFirstElement)) \

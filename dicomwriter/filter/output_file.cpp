@@ -49,6 +49,16 @@ void KeepBeside(const DataSet& dataSet, const std::wstring& output)
         ShowError(L"Can't delete temp file");
 }
 
+// When the disk had no room for a copy either, the frames are on it only in the library's temporary file, which it
+// keeps for them; the user has to know where.
+void ReportKeptFrames(const DataSet& dataSet)
+{
+    const CLoader& library = dataSet.Library();
+    std::wstring name(library.V_DicomGetKeptFile(dataSet.Handle(), nullptr, 0), L'\0');
+    if (!name.empty() && library.V_DicomGetKeptFile(dataSet.Handle(), name.data(), name.size() + 1) == name.size())
+        LogError(L"The recording's frames are kept in " + name);
+}
+
 } // namespace
 
 bool IsOutputWritable(const WriterSettings& settings)
@@ -90,11 +100,11 @@ HRESULT SaveRecording(const DataSet& dataSet, const WriterSettings& settings)
         return S_OK;
 
     LogError(L"Error Writing DICOM file");
-    if (result == V_DICOM_ERROR_REPLACE) {
+    if (result == V_DICOM_ERROR_REPLACE)
         KeepBeside(dataSet, settings.outputFileName);
-        if (settings.outputFileName == settings.templateFileName)
-            return VXMM_E_DICOM_SAVE_FAILED;
-    }
+    ReportKeptFrames(dataSet);
+    if (result == V_DICOM_ERROR_REPLACE && settings.outputFileName == settings.templateFileName)
+        return VXMM_E_DICOM_SAVE_FAILED;
     return VXMM_E_DICOM_SAVE_FAILED + result;
 }
 

@@ -1,8 +1,9 @@
 // Decodes any bytes as a JPEG or QZR stream into a destination of the size and depth that its headers state, with the
-// format and options that the first byte chooses. The next six bytes describe a raw QZR stream's frame; for a JPEG
-// stream they may instead set up the decoder's state as a container would (NITF, channel order, built-in tables,
-// restarts, tiles, pixel size, region), and the decode then runs through the frame driver. Nothing may be read or
-// written outside the source and the destination.
+// format and options that the first byte chooses, whole or band by band as the last byte chooses. The next six bytes
+// describe a raw QZR stream's frame; for a JPEG stream they may instead set up the decoder's state as a container
+// would (NITF, channel order, built-in tables, restarts, tiles, pixel size, region), and the decode then runs through
+// the frame driver. Nothing may be read or written outside the source and the destination.
+#include "codecs/jpeg/core/layouts.h"
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/decoder/decoder.h"
 
@@ -133,36 +134,15 @@ bool MakeTiled(JpegState& state, ByteSpan source, const Container& container)
     return std::int64_t{state.width} * state.height <= kMaxPixels;
 }
 
-void DecodeThroughState(ByteSpan source, const Container& container)
-{
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    SetUp(*state, source, container);
-    if (container.Tiled() && !MakeTiled(*state, source, container))
-        return;
-    if (JpegDecodeBegin(*state) != kOk || std::int64_t{state->width} * state->height > kMaxPixels)
-        return;
-    if (container.Region())
-        state->region = {state->width / 4 & ~1, state->height / 3, state->width - state->width / 5, state->height};
-    const Rect region = Intersection(state->region, state->Image());
-    const std::size_t stride = BitmapStride(region.Width(), state->bitsPerPixel);
-    std::vector<std::uint8_t> pixels(stride * std::max(region.Height(), 0));
-    std::vector<std::uint8_t*> rows;
-    for (int y = 0; y < region.Height(); ++y)
-        rows.push_back(pixels.data() + y * stride);
-    JpegScanProgress progress;
-    if (JpegDecodeRows(*state, rows, progress) > kOk)
-        std::abort();
-}
-
 struct Frame {
     int width;
     int height;
     int bitsPerPixel;
 };
 
-bool ReadFrame(ByteSpan source, const Choice& choice, const JpegRawFormat* record, Frame& frame)
+std::unique_ptr<JpegState> OpenSource(ByteSpan source, const Choice& choice, const JpegRawFormat* record)
 {
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateResetDefault(*state);
     state->dialect = choice.format == kFormatDetect || choice.format == kFormatJpegField ? kDialectJpeg : kDialectQzr;
     if (choice.format == kFormatJpegField || choice.format == kFormatRawQzr)
@@ -171,11 +151,107 @@ bool ReadFrame(ByteSpan source, const Choice& choice, const JpegRawFormat* recor
         state->flags |= kExampleTables;
     state->decoder.rawFormat = record;
     JpegAttachMemorySource(*state, source);
+    return state;
+}
+
+bool ReadFrame(ByteSpan source, const Choice& choice, const JpegRawFormat* record, Frame& frame)
+{
+    const std::unique_ptr<JpegState> state = OpenSource(source, choice, record);
     if (JpegReadHeaderOnly(*state) != kOk)
         return false;
     const int bitsPerPixel = state->componentCount == 1 ? (state->precision == 8 ? 8 : 16) : 24;
     frame = {state->width, std::max(state->height, state->frameHeight), bitsPerPixel};
     return true;
+}
+
+// How the last byte of the input asks for the image: all at once from JpegDecodeMemory, or band by band within a
+// budget or a band height, with a progressive display policy.
+struct BandChoice {
+    bool inBands;
+    std::int64_t bandMemory;
+    int bandHeight; // 0: the budget decides
+    int progressiveDisplay;
+};
+
+// An EOI code (0xD9) as the last byte keeps to JpegDecodeMemory.
+BandChoice ChooseBands(std::uint8_t byte)
+{
+    constexpr std::int64_t kBudgets[] = {1600, 5000, 70000, kUnlimited};
+    constexpr int kBandHeights[] = {0, 0, 1, 16};
+    constexpr int kPolicies[] = {1, -1, -2, 3};
+    return {(byte & 0x80) == 0, kBudgets[byte & 3], kBandHeights[byte >> 2 & 3], kPolicies[byte >> 4 & 3]};
+}
+
+void AskForBands(JpegState& state, const BandChoice& bands)
+{
+    state.bands.bandMemory = bands.bandMemory;
+    if (bands.bandHeight != 0) {
+        state.bands.bandWidth = kUnlimited;
+        state.bands.bandHeight = bands.bandHeight;
+    }
+    state.progressiveDisplay = bands.progressiveDisplay;
+}
+
+// Each band goes into a buffer of its own size, so that a write outside it is caught, and must keep to the budget.
+void Deliver(JpegState& state, const BandChoice& bands)
+{
+    for (;;) {
+        const Rect window = Intersection(state.bands.limit, state.region);
+        const std::size_t rowBytes = RowBytes(std::max(window.Width(), 0), state.bitsPerPixel);
+        const int height = std::max(window.Height(), 0);
+        if (bands.inBands && bands.bandHeight == 0 && std::int64_t(rowBytes) * height > bands.bandMemory)
+            std::abort();
+        std::vector<std::uint8_t> band(rowBytes * height);
+        std::vector<std::uint8_t*> rows;
+        for (int y = 0; y < height; ++y)
+            rows.push_back(band.data() + y * rowBytes);
+        JpegScanProgress progress;
+        const int result = JpegDecodeRows(state, rows, progress);
+        if (result > kOk)
+            std::abort();
+        if (result != kOk || progress.Empty())
+            return;
+        if (progress != window)
+            std::abort();
+    }
+}
+
+void DecodeInBands(ByteSpan source, const Choice& choice, const JpegRawFormat* record, const BandChoice& bands)
+{
+    const std::unique_ptr<JpegState> state = OpenSource(source, choice, record);
+    if (choice.options & kDecodeThreaded)
+        state->flags2 |= kUseThreads;
+    AskForBands(*state, bands);
+    if (JpegDecodeBegin(*state) == kOk)
+        Deliver(*state, bands);
+}
+
+// Through the frame driver as a container would use it, whole (in the bands that the state chooses by itself) or
+// within the band choice; the region is set before the decode begins, as the caller must.
+void DecodeThroughState(ByteSpan source, const Container& container, const Choice& choice, const BandChoice& bands)
+{
+    const auto begin = [&](const Rect& region) {
+        std::unique_ptr<JpegState> state = JpegStateAlloc();
+        SetUp(*state, source, container);
+        if (container.Tiled() && !MakeTiled(*state, source, container))
+            return std::unique_ptr<JpegState>();
+        state->region = region;
+        if (choice.options & kDecodeThreaded)
+            state->flags2 |= kUseThreads | kTrackRegions;
+        if (bands.inBands)
+            AskForBands(*state, bands);
+        if (JpegDecodeBegin(*state) != kOk || std::int64_t{state->width} * state->height > kMaxPixels)
+            return std::unique_ptr<JpegState>();
+        return state;
+    };
+    std::unique_ptr<JpegState> state = begin({0, 0, kUnlimited, kUnlimited});
+    if (state && container.Region()) {
+        const int width = state->width;
+        const int height = state->height;
+        state = begin({width / 4 & ~1, height / 3, width - width / 5, height});
+    }
+    if (state)
+        Deliver(*state, bands);
 }
 
 } // namespace
@@ -189,14 +265,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const JpegRawFormat record = Record(data + 1);
     const bool withRecord = choice.format == kFormatRawQzr || choice.format == kFormatQzrBare;
     const ByteSpan source(data + 1 + kRecordBytes, size - 1 - kRecordBytes);
+    const BandChoice bands = ChooseBands(data[size - 1]);
     if (const Container container(data + 1); !withRecord && container.ThroughState()) {
-        DecodeThroughState(source, container);
+        DecodeThroughState(source, container, choice, bands);
         return 0;
     }
     Frame frame;
     if (!ReadFrame(source, choice, withRecord ? &record : nullptr, frame) ||
         std::int64_t{frame.width} * frame.height > kMaxPixels)
         return 0;
+    if (bands.inBands) {
+        DecodeInBands(source, choice, withRecord ? &record : nullptr, bands);
+        return 0;
+    }
     const int height = choice.asField ? 2 * frame.height : frame.height;
     std::vector<std::uint8_t> pixels(BitmapStride(frame.width, frame.bitsPerPixel) * height);
     const int result = JpegDecodeMemory(source.data(), source.size(), pixels.data(), choice.format, frame.width, height,

@@ -8,6 +8,7 @@
 #include "codecs/h264/headers/sps.h"
 #include "codecs/h264/macroblock/macroblock.h"
 #include "codecs/h264/output.h"
+#include "codecs/h264/slice/pair_lists.h"
 #include "codecs/h264/slice/poc.h"
 #include "codecs/h264/slice/ref_lists.h"
 #include "codecs/h264/slice/slice_groups.h"
@@ -54,7 +55,8 @@ struct Slice {
     SliceHeader header;
     Bitstream bits;
     RefPicLists lists;
-    bool drop = false; // a redundant slice, or one that no picture takes
+    PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
+    bool drop = false;          // a redundant slice, or one that no picture takes
     int slice_nr = 0;
     int last_mb = -1; // the last macroblock that it started
 };

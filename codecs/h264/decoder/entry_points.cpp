@@ -84,7 +84,8 @@ int V264_OutputNextFrame(H264DecoderObject* pDec, H264OutputDescriptor* descript
 {
     pDec->descriptor = descriptor;
     auto& queue = pDec->dpb.output_queue;
-    if (queue.empty())
+    // Without a descriptor there is nowhere to deliver to: the frame waits for the next call.
+    if (queue.empty() || !descriptor)
         return 0;
     const PicturePtr picture = std::move(queue.front());
     queue.pop_front();
@@ -161,7 +162,9 @@ int V264_SliceStartsPicture(Bitstream& bits, const std::uint8_t* payload, int le
 {
     return Guarded([&] {
         bits.Load(payload, length);
-        return ue_v(bits) == 0 ? 1 : 0;
+        // A payload without a single set bit holds no first_mb_in_slice, so it starts nothing.
+        const std::uint32_t first_mb_in_slice = ue_v(bits);
+        return first_mb_in_slice == 0 && !bits.Overrun() ? 1 : 0;
     });
 }
 

@@ -67,7 +67,8 @@ bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHea
     if (sps.pic_order_cnt_type == 1 && h.delta_pic_order_cnt != p.delta_pic_order_cnt)
         return true;
     // Pictures alike in every header field still cannot share a macroblock.
-    return h.first_mb_in_slice < decoder.mb_data.size() && decoder.mb_data[h.first_mb_in_slice].slice_nr >= 0;
+    const std::size_t first = h.first_mb_in_slice * (h.MbaffFrameFlag ? 2 : 1);
+    return first < decoder.mb_data.size() && decoder.mb_data[first].slice_nr >= 0;
 }
 
 void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
@@ -146,6 +147,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->idr_flag = header.idr_flag;
     picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
+    picture->mb_aff_frame_flag = header.MbaffFrameFlag;
     current.picture = std::move(picture);
     // A macroblock's record is made afresh when it is decoded or concealed; until then only these two are read.
     for (Macroblock& mb : decoder.mb_data) {
@@ -171,8 +173,10 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         if (mb.slice_nr >= 0 && !mb.ei_flag)
             continue;
         ercMarkMbConcealed(address, kAllComponents, decoder.geometry.width, decoder.concealment.errorVar.get());
-        const int x = address % width;
-        const int y = address / width;
+        // MBAFF frames number their macroblocks by pairs; a missing one is concealed as a frame macroblock.
+        const int pair = address / 2;
+        const int x = picture.mb_aff_frame_flag ? pair % width : address % width;
+        const int y = picture.mb_aff_frame_flag ? 2 * (pair / width) + address % 2 : address / width;
         for (int plane = 0; plane < 3; ++plane) {
             const int size = plane == 0 ? 16 : 8;
             for (int row = 0; row < size; ++row) {
@@ -186,6 +190,8 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
         for (int by = 0; by < 4; ++by)
             for (int bx = 0; bx < 4; ++bx)
                 picture.Motion(4 * x + bx, 4 * y + by) = BlockMotion{};
+        if (picture.mb_aff_frame_flag)
+            picture.mb_field[address] = 0;
         mb = Macroblock{};
         mb.mb_type = kIntra16x16;
         mb.filter_idc = 1;
@@ -198,7 +204,7 @@ int decode_one_slice(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     ErcVariables* errorVar = decoder.concealment.errorVar.get();
     const int width = decoder.geometry.width;
-    slice.last_mb = static_cast<int>(slice.header.first_mb_in_slice);
+    slice.last_mb = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
     ercSegmentStart(slice.last_mb, slice.slice_nr, errorVar);
     const int result = Guarded([&] { return decode_slice_data(decoder); });
     ercSegmentStop(slice.last_mb, slice.slice_nr, errorVar);
@@ -264,13 +270,13 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
-        // Frames with field macroblock pairs are not decoded yet; SI slices are not decoded.
-        Require(!header.MbaffFrameFlag && header.slice_type != SI_SLICE);
+        // SI slices are not decoded.
+        Require(header.slice_type != SI_SLICE);
         // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
             static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *
                              (sps.frame_mbs_only_flag || header.field_pic_flag ? 1 : 2));
-        Require(static_cast<int>(header.first_mb_in_slice) < picSizeInMbs);
+        Require(static_cast<int>(header.first_mb_in_slice) * (header.MbaffFrameFlag ? 2 : 1) < picSizeInMbs);
 
         if (codingType)
             *codingType = CodingType(header.slice_type);
@@ -319,6 +325,8 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
         if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
+        if (header.MbaffFrameFlag)
+            init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
         return decode_one_slice(decoder);
     });
     ++slice.slice_nr;

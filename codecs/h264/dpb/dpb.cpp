@@ -362,8 +362,14 @@ void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrame
 {
     SliceHeader gapHeader;
     gapHeader.nal_ref_idc = 1;
+    // The sliding window drops every inferred frame but the last num_ref_frames before the gap ends: those earlier
+    // ones serve no picture, and need no samples.
+    const int count = (toFrameNum - fromFrameNum + context.MaxFrameNum) % context.MaxFrameNum;
+    int index = 0;
     for (int frameNum = fromFrameNum; frameNum != toFrameNum; frameNum = (frameNum + 1) % context.MaxFrameNum) {
-        PicturePtr picture = like ? std::make_shared<StorablePicture>(*like) : std::make_shared<StorablePicture>();
+        const bool withSamples = like && index++ >= count - std::max(dpb.num_ref_frames, 1);
+        PicturePtr picture =
+            withSamples ? std::make_shared<StorablePicture>(*like) : std::make_shared<StorablePicture>();
         picture->motion.assign(picture->motion.size(), BlockMotion{});
         picture->id = nextId++;
         picture->is_long_term = false;

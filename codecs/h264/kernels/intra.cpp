@@ -1,5 +1,8 @@
 #include "codecs/h264/kernels/intra.h"
 
+#include "codecs/h264/support/error.h"
+#include "common/trace/trace.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -309,6 +312,31 @@ const char* intra_4x4_refusal_warning(int mode)
         "warning: Intra_4x4_Horizontal_Up prediction mode not allowed at mb %d\n",
     };
     return mode >= 0 && mode < static_cast<int>(std::size(kWarnings)) ? kWarnings[mode] : nullptr;
+}
+
+void refuse_intra_4x4(int mode, int mb_nr)
+{
+    if (const char* warning = intra_4x4_refusal_warning(mode))
+        TraceFormat(warning, mb_nr);
+    else
+        TraceFormat("Error: illegal intra_4x4 prediction mode: %d\n", mode);
+    Refuse();
+}
+
+void refuse_intra_16x16(int mode)
+{
+    static const char* const kInvalid[] = {
+        "invalid 16x16 intra pred Mode VERT_PRED_16",
+        "invalid 16x16 intra pred Mode HOR_PRED_16",
+        nullptr, // DC needs no neighbour
+        "invalid 16x16 intra pred Mode PLANE_16",
+    };
+    constexpr int kIntraModeError = 500;
+    if (mode >= 0 && mode < static_cast<int>(std::size(kInvalid)) && kInvalid[mode])
+        error(kIntraModeError, kInvalid[mode]);
+    else
+        TraceFormat("illegal 16x16 intra prediction mode input: %d\n", mode);
+    Refuse();
 }
 
 } // namespace vorn::h264

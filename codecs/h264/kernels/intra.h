@@ -67,4 +67,9 @@ bool predict_intra_chroma(int mode, const std::uint8_t* block, std::ptrdiff_t pi
 // is never refused (DC) or unknown.
 const char* intra_4x4_refusal_warning(int mode);
 
+// A mode whose neighbours are missing cannot come from a conforming encoder: each traces why, and the slice is
+// refused.
+[[noreturn]] void refuse_intra_4x4(int mode, int mb_nr);
+[[noreturn]] void refuse_intra_16x16(int mode);
+
 } // namespace vorn::h264

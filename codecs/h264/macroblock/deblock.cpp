@@ -1,5 +1,6 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/kernels/deblocking.h"
+#include "codecs/h264/macroblock/deblock_strength.h"
 #include "codecs/h264/macroblock/partitions.h"
 
 #include <algorithm>
@@ -7,22 +8,6 @@
 
 namespace vorn::h264 {
 
-namespace {
-
-constexpr int kVectorLimit = 4; // quarter samples, in both directions for frame macroblocks
-// Vertical vectors of field macroblocks count quarter field samples: 2 of them span 4 quarter frame samples.
-constexpr int kFieldVerticalLimit = 2;
-
-struct VectorTest {
-    int verticalLimit = kVectorLimit;
-
-    bool operator()(const std::array<std::int16_t, 2>& a, const std::array<std::int16_t, 2>& b) const
-    {
-        return std::abs(a[0] - b[0]) >= kVectorLimit || std::abs(a[1] - b[1]) >= verticalLimit;
-    }
-};
-
-// bS 1 or 0 of two inter blocks (8.7.2.1): other references, another count of vectors, or vectors apart.
 int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest& differ)
 {
     auto identity = [](const BlockMotion& b, int list) {
@@ -49,6 +34,8 @@ int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest&
     const bool crossed = differ(p.mv[0], q.mv[1]) || differ(p.mv[1], q.mv[0]);
     return straight && crossed;
 }
+
+namespace {
 
 // The bS of the four segments of an edge, segment k in byte k: an edge of all zeros is left alone.
 using EdgeStrengths = std::uint32_t;
@@ -263,6 +250,9 @@ void EdgeFilter::FilterMacroblock(int address)
 
 void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int address)
 {
+    // An MBAFF frame is filtered by pairs once it is whole (deblock_rest).
+    if (picture.mb_aff_frame_flag)
+        return;
     const int width = decoder.geometry.PicWidthInMbs;
     DeblockingFront& front = decoder.current.deblocking;
     const int row = address / width;
@@ -278,6 +268,10 @@ void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int ad
 
 void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
 {
+    if (picture.mb_aff_frame_flag) {
+        deblock_mbaff_frame(decoder, picture);
+        return;
+    }
     EdgeFilter filter{decoder, picture};
     DeblockingFront& front = decoder.current.deblocking;
     for (int address = front.filtered_rows * decoder.geometry.PicWidthInMbs; address < decoder.geometry.PicSizeInMbs;

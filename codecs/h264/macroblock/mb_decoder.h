@@ -74,6 +74,18 @@ struct MbDecoder {
     int addressC = -1;
     int addressD = -1;
 
+    // MBAFF frames code macroblock pairs, both frame or both field macroblocks. A field macroblock's lines are every
+    // other line of its pair, written straight into the frame.
+    bool mbaff = false;
+    bool field = false;                      // the macroblock is a field macroblock of an MBAFF frame
+    bool top = true;                         // the top macroblock of its pair, or no pair
+    bool pair_field = false;                 // the pair's mb_field_decoding_flag, inferred until it is read
+    std::array<int, 4> pair{-1, -1, -1, -1}; // top macroblocks of the pairs left, above, above right, above left
+    int lumaY = 0;                           // the macroblock's first luma line in the picture
+    int chromaY = 0;                         // and its first chroma line
+    int lineStep = 1;                        // picture lines between two lines of the macroblock
+    int refY = 0; // its macroblock row in the reference pictures, fields for a field macroblock
+
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
     bool prev_qp_delta_nonzero = false; // of the previous macroblock of the slice, for the CABAC context
@@ -86,10 +98,42 @@ struct MbDecoder {
     // 6.4.12 for a luma (chroma: `chroma` true) position relative to the macroblock's top-left sample.
     Neighbour Locate(int xN, int yN, bool chroma = false) const;
     BlockMotion& Motion(int bx, int by) { return picture.Motion(4 * mbX + bx, 4 * mbY + by); }
+    // The motion of the 4x4 block at a neighbour position. An MBAFF frame keeps a pair's blocks by macroblock: the
+    // top macroblock's four rows, then the bottom's.
+    BlockMotion& MotionAt(const Neighbour& n)
+    {
+        const std::array<int, 2> at = Position(n.address);
+        return picture.Motion(4 * at[0] + n.x / 4, 4 * at[1] + n.y / 4);
+    }
+    // The reference lists of the macroblock: a field macroblock's hold fields of its parity first (8.4.2.1).
+    int RefCount(int list) const { return field ? slice.field_lists.listXsize[list] : slice.lists.listXsize[list]; }
+    const StorablePicture* RefPicture(int list, int refIdx) const
+    {
+        return field ? slice.field_lists.listX[top ? 0 : 1][list][refIdx] : slice.lists.listX[list][refIdx];
+    }
+    // The structure of the picture that the macroblock is predicted as.
+    PictureStructure Structure() const { return field ? (top ? TOP_FIELD : BOTTOM_FIELD) : picture.structure; }
+    // Its order count, of its field for a field macroblock.
+    int Poc() const { return field ? (top ? picture.top_poc : picture.bottom_poc) : picture.poc; }
+    // The column and row of a macroblock's blocks in the picture's motion.
+    std::array<int, 2> Position(int mbAddress) const
+    {
+        const int width = decoder.geometry.PicWidthInMbs;
+        if (!mbaff)
+            return {mbAddress % width, mbAddress / width};
+        const int pairAddress = mbAddress / 2;
+        return {pairAddress % width, 2 * (pairAddress / width) + mbAddress % 2};
+    }
 };
 
 // The macroblock at `address` of the slice, with its neighbours found.
 void start_macroblock(MbDecoder& m, int address);
+
+// MBAFF frames (pair_neighbours.cpp): the neighbour pairs of the macroblock at `address` and the field flag inferred
+// for its pair; the macroblock's lines and neighbours by the pair's field flag; and 6.4.12.2 for one position.
+void start_pair(MbDecoder& m, int address);
+void set_field_decoding(MbDecoder& m, bool field);
+Neighbour locate_in_pairs(const MbDecoder& m, int xN, int yN, bool chroma);
 
 // The entropy coder's reading of the motion syntax.
 struct MotionReader {

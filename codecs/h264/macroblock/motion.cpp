@@ -28,12 +28,22 @@ NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
         result.available = false; // a later partition of this macroblock
         return result;
     }
-    const int address = n.address;
-    const int width = m.decoder.geometry.PicWidthInMbs;
-    const BlockMotion& motion = m.picture.Motion(4 * (address % width) + n.x / 4, 4 * (address / width) + n.y / 4);
+    const BlockMotion& motion = m.MotionAt(n);
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a signed index, -1 for none
     result.refIdx = motion.ref_idx[list];
     if (result.refIdx >= 0)
         result.mv = {motion.mv[list][0], motion.mv[list][1]};
+    // 8.4.1.3.1: in an MBAFF frame a neighbour of the other kind is seen in the current macroblock's lines and
+    // references: a field's index counts fields, two to a frame.
+    if (m.mbaff && result.refIdx >= 0 && n.mb->mb_field != m.field) {
+        if (m.field) {
+            result.mv[1] /= 2;
+            result.refIdx *= 2;
+        } else {
+            result.mv[1] *= 2;
+            result.refIdx >>= 1;
+        }
+    }
     return result;
 }
 
@@ -48,7 +58,7 @@ void mark_done(MbDecoder& m, const MbPartition& p)
 
 void set_motion(MbDecoder& m, int list, const MbPartition& p, int refIdx, std::array<int, 2> mv)
 {
-    const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
+    const StorablePicture* reference = m.RefPicture(list, refIdx);
     for (int y = p.y; y < p.y + p.height; ++y) {
         for (int x = p.x; x < p.x + p.width; ++x) {
             BlockMotion& motion = m.Motion(x, y);
@@ -109,7 +119,7 @@ void derive_p_skip_motion(MbDecoder& m)
     std::array<int, 2> mv{};
     if (!still(a) && !still(b))
         mv = predict_motion_vector(m, 0, 0, 0, 0, 16, 16);
-    const StorablePicture* reference = m.slice.lists.listX[0][0];
+    const StorablePicture* reference = m.RefPicture(0, 0);
     for (int by = 0; by < 4; ++by) {
         for (int bx = 0; bx < 4; ++bx) {
             BlockMotion& motion = m.Motion(bx, by);
@@ -146,7 +156,8 @@ void read_motion_info(MbDecoder& m, MotionReader& reader)
     // All indices come first, list by list, then all differences (7.3.5.1, 7.3.5.2).
     int refIdx[2][4] = {};
     for (int list = 0; list < 2; ++list) {
-        const int maxIndex = m.header.num_ref_idx_active[list] - 1;
+        // A field macroblock chooses among twice as many references: fields.
+        const int maxIndex = m.header.num_ref_idx_active[list] * (m.field ? 2 : 1) - 1;
         int lastUnit = -1;
         for (int i = 0; i < count; ++i) {
             const MbPartition& p = parts[i];
@@ -214,8 +225,17 @@ struct ColocatedSource {
 
 ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
 {
-    if (m.picture.structure != FRAME && col.frame_source)
+    // An MBAFF frame takes its co-located blocks from a coded frame, by the pairs' kinds (colocated_row_in_pairs).
+    if (m.mbaff) {
+        Require(col.coded_frame && !col.top_source && !col.bottom_source);
+        return {&col, ColocatedScale::OneToOne};
+    }
+    if (m.picture.structure != FRAME && col.frame_source) {
+        // A coded frame of field macroblock pairs keeps its pairs' motion by macroblock: a field picture over one is
+        // not decoded yet.
+        Require(!col.frame_source->mb_aff_frame_flag);
         return {col.frame_source.get(), ColocatedScale::FrameToField};
+    }
     if (m.picture.structure == FRAME && (col.top_source || col.bottom_source)) {
         // Table 8-6: of a field pair, the field nearer in order to the current frame.
         const StorablePicture* top = col.top_source ? col.top_source.get() : col.bottom_source.get();
@@ -226,6 +246,26 @@ ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
     return {&col, ColocatedScale::OneToOne};
 }
 
+// Table 8-8 for an MBAFF frame: the block row, in the co-located frame's motion, of block row `by` of the current
+// macroblock. Pairs of the same kind meet block for block; a field macroblock over a frame pair takes its upper half
+// from the top macroblock and the lower from the bottom one; a frame macroblock over a field pair takes the field
+// nearer in order, at the rows of its own half of the pair.
+int colocated_row_in_pairs(const MbDecoder& m, const StorablePicture& col, int by, ColocatedScale& scale)
+{
+    const int pairTop = m.address & ~1;
+    const int pairRow = m.mbY & ~1;
+    const bool colField = col.mb_aff_frame_flag && col.mb_field[pairTop] != 0;
+    if (m.field == colField)
+        return 4 * m.mbY + by;
+    if (m.field) {
+        scale = ColocatedScale::FrameToField;
+        return 4 * (pairRow + by / 2) + (2 * by) % 4;
+    }
+    scale = ColocatedScale::FieldToFrame;
+    const bool top = std::abs(col.top_poc - m.picture.poc) < std::abs(col.bottom_poc - m.picture.poc);
+    return 4 * (pairRow + (top ? 0 : 1)) + 2 * (m.address % 2) + by / 2;
+}
+
 Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, int by)
 {
     if (m.decoder.active_sps->direct_8x8_inference_flag) {
@@ -234,19 +274,22 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
         by = by < 2 ? 0 : 3;
     }
     // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
+    ColocatedScale scale = source.scale;
     int row = 4 * m.mbY + by;
-    if (source.scale == ColocatedScale::FrameToField)
+    if (m.mbaff)
+        row = colocated_row_in_pairs(m, *source.picture, by, scale);
+    else if (source.scale == ColocatedScale::FrameToField)
         row *= 2;
     else if (source.scale == ColocatedScale::FieldToFrame)
         row /= 2;
     const BlockMotion& motion = source.picture->Motion(4 * m.mbX + bx, row);
     Colocated c;
-    c.scale = source.scale;
+    c.scale = scale;
     const int list = motion.ref_idx[0] >= 0 ? 0 : 1;
     if (motion.ref_idx[list] < 0)
         return c; // intra
     c.mv = {motion.mv[list][0], motion.mv[list][1]};
-    c.refIdx = motion.ref_idx[list];
+    c.refIdx = motion.ref_idx[list]; // NOLINT(bugprone-signed-char-misuse): a signed index
     c.refPicId = motion.ref_pic_id[list];
     return c;
 }
@@ -332,8 +375,9 @@ bool RefersTo(const StorablePicture& entry, const Colocated& c, PictureStructure
 
 void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
 {
-    const RefPicLists& lists = m.slice.lists;
-    const int currentPoc = m.picture.poc;
+    // A field macroblock of an MBAFF frame counts in fields: its own, its lists', and that of list 1's first entry.
+    const int currentPoc = m.Poc();
+    const int colPoc = m.RefPicture(1, 0) ? m.RefPicture(1, 0)->poc : col.poc;
     const ColocatedSource source = colocated_source(m, col);
     for_each_direct_block(m, quarters, [&](int bx, int by) {
         const Colocated c = colocated_block(m, source, bx, by);
@@ -341,15 +385,15 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
         int refIdxL0 = 0;
         if (c.refIdx >= 0) {
             refIdxL0 = -1;
-            for (int i = 0; i < lists.listXsize[0]; ++i) {
-                if (lists.listX[0][i] && RefersTo(*lists.listX[0][i], c, m.picture.structure)) {
+            for (int i = 0; i < m.RefCount(0); ++i) {
+                if (m.RefPicture(0, i) && RefersTo(*m.RefPicture(0, i), c, m.Structure())) {
                     refIdxL0 = i;
                     break;
                 }
             }
             Require(refIdxL0 >= 0);
         }
-        const StorablePicture* ref0 = lists.listX[0][refIdxL0];
+        const StorablePicture* ref0 = m.RefPicture(0, refIdxL0);
         Require(ref0 != nullptr);
         // The vertical vector in the current picture's lines.
         std::array<int, 2> mvCol = c.mv;
@@ -360,7 +404,7 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
         std::array<int, 2> mvL0 = mvCol;
         std::array<int, 2> mvL1{};
         if (!ref0->is_long_term) {
-            const int scale = dist_scale_factor(currentPoc - ref0->poc, col.poc - ref0->poc);
+            const int scale = dist_scale_factor(currentPoc - ref0->poc, colPoc - ref0->poc);
             for (int k = 0; k < 2; ++k) {
                 mvL0[k] = (scale * mvCol[k] + 128) >> 8;
                 mvL1[k] = mvL0[k] - mvCol[k];

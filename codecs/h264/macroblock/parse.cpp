@@ -92,7 +92,7 @@ void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
 // 8.5.6: the coefficients of field macroblocks run down the columns first, those of frame ones in zig-zag.
 const std::array<std::uint8_t, 16>& InverseScan(const MbDecoder& m)
 {
-    return m.picture.structure != FRAME ? kFieldScan : kZigZagScan;
+    return m.picture.structure != FRAME || m.field ? kFieldScan : kZigZagScan;
 }
 
 void scale_block(const std::array<int, 16>& scanned, const std::array<std::uint8_t, 16>& scan, int first, int qp,

@@ -25,14 +25,39 @@ bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
     return neighbour && (!m.pps.constrained_intra_pred_flag || IsIntraType(neighbour->mb_type));
 }
 
+// A field macroblock of an MBAFF frame has every other line of its pair: its neighbours' samples then lie one of its
+// own pitches away too (6.4.12.2 finds them on the same picture lines).
 std::uint8_t* LumaAt(MbDecoder& m, int x, int y)
 {
-    return m.picture.planes[0].Row(16 * m.mbY + y) + 16 * m.mbX + x;
+    return m.picture.planes[0].Row(m.lumaY + m.lineStep * y) + 16 * m.mbX + x;
 }
 
 std::uint8_t* ChromaAt(MbDecoder& m, int component, int x, int y)
 {
-    return m.picture.planes[1 + component].Row(8 * m.mbY + y) + 8 * m.mbX + x;
+    return m.picture.planes[1 + component].Row(m.chromaY + m.lineStep * y) + 8 * m.mbX + x;
+}
+
+std::ptrdiff_t Pitch(const MbDecoder& m, int plane)
+{
+    return m.picture.planes[plane].stride * m.lineStep;
+}
+
+// In an MBAFF frame the samples left of a macroblock may come from both macroblocks of the pair beside it: bit y
+// tells whether the macroblock of left line y may be used.
+std::uint32_t UsableLeftLines(const MbDecoder& m, bool chroma)
+{
+    const int size = chroma ? kMbSize / 2 : kMbSize;
+    std::uint32_t lines = 0;
+    for (int y = 0; y < size; ++y)
+        if (UsableForIntra(m, m.Locate(-1, y, chroma).mb))
+            lines |= 1u << y;
+    return lines;
+}
+
+bool AllLines(std::uint32_t lines, int first, int count)
+{
+    const std::uint32_t mask = ((1u << count) - 1) << first;
+    return (lines & mask) == mask;
 }
 
 // The Intra 4x4 neighbours of the block at raster position (bx, by) (6.4.11.4).
@@ -57,6 +82,18 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
             return 16;
         };
         n.topRight = order(right) < order(here);
+    }
+    return n;
+}
+
+// Of the neighbours found outside MBAFF, those that depend on the lines to the left.
+Intra4x4Neighbours Neighbours4x4Mbaff(const MbDecoder& m, std::uint32_t leftLines, int bx, int by)
+{
+    Intra4x4Neighbours n = Neighbours4x4(m, bx, by);
+    if (bx == 0) {
+        n.left = AllLines(leftLines, 4 * by, 4);
+        if (by > 0)
+            n.topLeft = AllLines(leftLines, 4 * by - 1, 1);
     }
     return n;
 }
@@ -95,7 +132,7 @@ void store_prediction(const std::int16_t* prediction, int size, std::uint8_t* ds
 void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<std::int16_t, 16>, 4>& blocks,
                        const std::int16_t* prediction)
 {
-    const std::ptrdiff_t pitch = m.picture.planes[1 + component].stride;
+    const std::ptrdiff_t pitch = Pitch(m, 1 + component);
     store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
     if (((m.residual.filled >> (16 + 4 * component)) & 0xF) == 0)
         return;
@@ -110,7 +147,7 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
 
 void add_luma_residual(MbDecoder& m, const Prediction& prediction)
 {
-    const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    const std::ptrdiff_t pitch = Pitch(m, 0);
     // The whole prediction, then the blocks that may hold coefficients over it.
     store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
     for (std::uint32_t blocks = m.residual.filled & 0xFFFF; blocks != 0; blocks &= blocks - 1) {
@@ -146,7 +183,7 @@ void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
     m.residual.filled = ~0u;
     const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
-    const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
@@ -177,12 +214,16 @@ void predict_intra_chroma_planes(MbDecoder& m, Prediction& prediction)
 {
     IntraChromaNeighbours n;
     n.leftUpper = n.leftLower = UsableForIntra(m, m.mbA);
+    if (m.mbaff) {
+        const std::uint32_t lines = UsableLeftLines(m, true);
+        n.leftUpper = AllLines(lines, 0, 4);
+        n.leftLower = AllLines(lines, 4, 4);
+    }
     n.top = UsableForIntra(m, m.mbB);
     n.topLeft = UsableForIntra(m, m.mbD);
     for (int component = 0; component < 2; ++component) {
-        Require(predict_intra_chroma(m.mb->chroma_pred_mode, ChromaAt(m, component, 0, 0),
-                                     m.picture.planes[1 + component].stride, n, prediction.chroma[component].data(),
-                                     kPredStride));
+        Require(predict_intra_chroma(m.mb->chroma_pred_mode, ChromaAt(m, component, 0, 0), Pitch(m, 1 + component), n,
+                                     prediction.chroma[component].data(), kPredStride));
     }
 }
 
@@ -190,17 +231,18 @@ void reconstruct_intra(MbDecoder& m)
 {
     Prediction prediction;
     Macroblock& mb = *m.mb;
-    const std::ptrdiff_t pitch = m.picture.planes[0].stride;
+    const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
             m.Motion(bx, by) = BlockMotion{};
     if (mb.mb_type == kIntra16x16) {
         Intra16x16Neighbours n;
-        n.left = UsableForIntra(m, m.mbA);
+        n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.mbA);
         n.top = UsableForIntra(m, m.mbB);
         n.topLeft = UsableForIntra(m, m.mbD);
-        Require(predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
-                                    kPredStride));
+        if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
+                                 kPredStride))
+            refuse_intra_16x16(mb.intra16x16_pred_mode);
         int dc[16];
         std::copy(m.residual.luma_dc.begin(), m.residual.luma_dc.end(), dc);
         inverse_transform_luma_dc(dc, mb.qp);
@@ -208,13 +250,15 @@ void reconstruct_intra(MbDecoder& m)
             m.residual.luma[raster][0] = static_cast<std::int16_t>(dc[raster]);
         add_luma_residual(m, prediction);
     } else {
+        const std::uint32_t leftLines = m.mbaff ? UsableLeftLines(m, false) : 0;
         for (const int raster : kBlockRaster) {
             const int bx = raster % 4;
             const int by = raster / 4;
             std::int16_t* pred = prediction.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
-            Require(predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, Neighbours4x4(m, bx, by), pred,
-                                      kPredStride));
+            const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
+            if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
+                refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
             store_block(m.residual.luma[raster].data(), pred, block, pitch);
         }
     }
@@ -237,8 +281,8 @@ void reconstruct_pcm(MbDecoder& m)
 // The reference of a block's list, which must exist and carry samples.
 const StorablePicture& Reference(const MbDecoder& m, int list, int refIdx)
 {
-    Require(refIdx >= 0 && refIdx < m.slice.lists.listXsize[list]);
-    const StorablePicture* reference = m.slice.lists.listX[list][refIdx];
+    Require(refIdx >= 0 && refIdx < m.RefCount(list));
+    const StorablePicture* reference = m.RefPicture(list, refIdx);
     Require(reference && reference->HasSamples());
     return *reference;
 }
@@ -260,13 +304,13 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     const StorablePicture& reference = Reference(m, list, motion.ref_idx[list]);
     const int mvx = motion.mv[list][0];
     const int mvy = motion.mv[list][1];
-    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.mbY + y) + mvy, width,
+    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
                      height, luma, kPredStride);
     // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
-    const int chromaMvy = mvy + ChromaFieldOffset(m.picture.structure, reference.structure);
+    const int chromaMvy = mvy + ChromaFieldOffset(m.Structure(), reference.structure);
     for (int component = 0; component < 2; ++component)
         interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mbX + x / 2) + mvx,
-                           8 * (8 * m.mbY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
+                           8 * (8 * m.refY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
 }
 
 enum class Weighting {
@@ -291,7 +335,8 @@ Weighting WeightingOf(const MbDecoder& m)
 PredictionWeight ExplicitWeight(const MbDecoder& m, int list, int refIdx, int component)
 {
     const PredWeightTable& table = m.header.pred_weight_table;
-    const WeightEntry& entry = table.weights[list][refIdx];
+    // A field macroblock's two fields of a frame share the frame's weights.
+    const WeightEntry& entry = table.weights[list][m.field ? refIdx >> 1 : refIdx];
     const int logWD = static_cast<int>(component == 0 ? table.luma_log2_weight_denom : table.chroma_log2_weight_denom);
     return {logWD, entry.weight[component], entry.offset[component]};
 }
@@ -349,7 +394,7 @@ void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int w
         const StorablePicture& ref0 = Reference(m, 0, motion.ref_idx[0]);
         const StorablePicture& ref1 = Reference(m, 1, motion.ref_idx[1]);
         const ImplicitWeights implicit =
-            implicit_weights(m.picture.poc, ref0.poc, ref1.poc, ref0.is_long_term || ref1.is_long_term);
+            implicit_weights(m.Poc(), ref0.poc, ref1.poc, ref0.is_long_term || ref1.is_long_term);
         for (int component = 0; component < 3; ++component) {
             w0[component] = {5, implicit.w0, 0};
             w1[component] = {5, implicit.w1, 0};

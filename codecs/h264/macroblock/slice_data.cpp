@@ -56,6 +56,8 @@ void finish_macroblock(MbDecoder& m)
 
 Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
 {
+    if (mbaff)
+        return locate_in_pairs(*this, xN, yN, chroma);
     const int size = chroma ? kMbSize / 2 : kMbSize;
     Neighbour n;
     if (xN < 0 && yN < 0) {
@@ -75,24 +77,16 @@ Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
     return n;
 }
 
-void start_macroblock(MbDecoder& m, int address)
+namespace {
+
+void find_neighbours(MbDecoder& m, int address)
 {
-    H264DecoderObject& d = m.decoder;
-    const int width = d.geometry.PicWidthInMbs;
-    m.address = address;
+    const int width = m.decoder.geometry.PicWidthInMbs;
     m.mbX = address % width;
     m.mbY = address / width;
-    m.mb = &d.mb_data[address];
-    // A macroblock is decoded once: its row may be filtered already.
-    Require(m.mb->slice_nr < 0 || m.mb->ei_flag);
-    *m.mb = Macroblock{};
-    m.mb->slice_nr = m.slice.slice_nr;
-    m.slice.last_mb = address;
-    m.mb->qp = m.qp;
-    m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
-    m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;
-    m.mb->filter_alpha_offset = m.header.FilterOffsetA;
-    m.mb->filter_beta_offset = m.header.FilterOffsetB;
+    m.lumaY = 16 * m.mbY;
+    m.chromaY = 8 * m.mbY;
+    m.refY = m.mbY;
     const bool left = m.mbX > 0;
     const bool right = m.mbX < width - 1;
     m.addressA = left ? address - 1 : -1;
@@ -103,8 +97,31 @@ void start_macroblock(MbDecoder& m, int address)
     m.mbB = AvailableMacroblock(m, m.addressB);
     m.mbC = AvailableMacroblock(m, m.addressC);
     m.mbD = AvailableMacroblock(m, m.addressD);
+}
+
+} // namespace
+
+void start_macroblock(MbDecoder& m, int address)
+{
+    m.address = address;
+    m.mb = &m.decoder.mb_data[address];
+    // A macroblock is decoded once: its row may be filtered already. (The look-ahead of an MBAFF pair starts its
+    // macroblocks again before either is finished.)
+    Require(m.mb->slice_nr < 0 || m.mb->ei_flag);
+    *m.mb = Macroblock{};
+    m.mb->slice_nr = m.slice.slice_nr;
+    m.slice.last_mb = address;
+    m.mb->qp = m.qp;
+    m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
+    m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;
+    m.mb->filter_alpha_offset = m.header.FilterOffsetA;
+    m.mb->filter_beta_offset = m.header.FilterOffsetB;
     m.motion_done = 0;
     m.residual.Clear();
+    if (m.mbaff)
+        start_pair(m, address);
+    else
+        find_neighbours(m, address);
     // Pictures are reused: every block starts without motion.
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
@@ -116,7 +133,8 @@ int decode_slice_data(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
     m.qp = slice.header.qp;
-    Require(static_cast<int>(slice.header.first_mb_in_slice) < decoder.geometry.PicSizeInMbs);
+    m.mbaff = slice.header.MbaffFrameFlag;
+    Require(static_cast<int>(slice.header.first_mb_in_slice) * (m.mbaff ? 2 : 1) < decoder.geometry.PicSizeInMbs);
     slice.bits.frame_bitoffset = slice.header.header_bits;
     if (m.pps.entropy_coding_mode_flag)
         decode_slice_data_cabac(m);

@@ -46,6 +46,13 @@ struct CabacSyntax final : MacroblockSyntax {
         return Bin(context);
     }
 
+    // mb_field_decoding_flag (9.3.3.1.1.1): by the field pairs among the pairs to the left and above.
+    bool FieldFlag(MbDecoder& m)
+    {
+        auto field = [&](int pairTop) { return pairTop >= 0 && m.decoder.mb_data[pairTop].mb_field ? 1 : 0; };
+        return Bin(motion.mb_aff_contexts[field(m.pair[0]) + field(m.pair[1])]) != 0;
+    }
+
     // The contexts of the I types' bins after the first: luma pattern, chroma pattern, its second bin, and the two
     // bins of the prediction mode (table 9-39).
     struct IntraTypeContexts {
@@ -236,10 +243,10 @@ struct CabacSyntax final : MacroblockSyntax {
             const int quarter = 2 * (n.y / 8) + n.x / 8;
             if (n.mb->quarter_pred_dir[quarter] == kPredDirect)
                 return 0;
-            const int width = m.decoder.geometry.PicWidthInMbs;
-            const BlockMotion& motion =
-                m.picture.Motion(4 * (n.address % width) + n.x / 4, 4 * (n.address / width) + n.y / 4);
-            return motion.ref_idx[list] > 0 ? 1 : 0;
+            const BlockMotion& motion = m.MotionAt(n);
+            // A field neighbour of a frame macroblock counts fields: index 1 is still the first frame.
+            const int least = m.mbaff && !m.field && n.mb->mb_field ? 1 : 0;
+            return motion.ref_idx[list] > least ? 1 : 0;
         };
         int ctxInc = condition(x - 1, y) + 2 * condition(x, y - 1);
         int value = 0;
@@ -257,7 +264,11 @@ struct CabacSyntax final : MacroblockSyntax {
             const Neighbour n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
-            return std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
+            const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
+            // Vertical differences of the other kind of macroblock, in the current one's lines.
+            if (component == 1 && m.mbaff && n.mb->mb_field != m.field)
+                return m.field ? value >> 1 : value * 2;
+            return value;
         };
         const int sum = absolute(x - 1, y) + absolute(x, y - 1);
         const int ctxInc = sum < 3 ? 0 : sum <= 32 ? 1 : 2;
@@ -352,7 +363,7 @@ struct CabacSyntax final : MacroblockSyntax {
         static constexpr int kLevelRows[] = {kCbpRowIntra16x16Dc, kCbpRowIntra16x16Ac, kCbpRowLuma4x4, kCbpRowChromaDc,
                                              kCbpRowChromaAc};
         // 9.3.3.1.3: field macroblocks code their significance maps with contexts of their own.
-        const bool field = m.picture.structure != FRAME;
+        const bool field = m.picture.structure != FRAME || m.field;
         auto& map = (field ? texture.fld_map_contexts : texture.map_contexts)[kMapRows[kind]];
         auto& last = (field ? texture.fld_last_contexts : texture.last_contexts)[kMapRows[kind]];
         // Positions are those of the whole block; the context slots follow them, chroma DC's capped at 2.
@@ -421,23 +432,42 @@ void decode_slice_data_cabac(MbDecoder& m)
 {
     H264DecoderObject& decoder = m.decoder;
     CabacSyntax syntax(m, m.slice.bits);
-    int address = static_cast<int>(m.header.first_mb_in_slice);
+    int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
     m.prev_qp_delta_nonzero = false;
+    m.prev_mb_skipped = false;
+    bool bottomSkipped = false; // read ahead of a skipped top macroblock
     for (;;) {
         Require(address >= 0);
         start_macroblock(m, address);
-        if (!intraSlice && syntax.SkipFlag(m)) {
+        bool skip = false;
+        if (!intraSlice)
+            skip = m.mbaff && !m.top && m.prev_mb_skipped ? bottomSkipped : syntax.SkipFlag(m) != 0;
+        if (skip && m.mbaff && m.top) {
+            // 7.3.4: the pair's field flag comes with its bottom macroblock, and the skipped top one is decoded in
+            // that mode; the bottom one's skip flag is read first, with the pair in the mode inferred so far.
+            m.mb->skip_flag = true;
+            start_macroblock(m, address + 1);
+            bottomSkipped = syntax.SkipFlag(m) != 0;
+            const bool field = bottomSkipped ? m.pair_field : syntax.FieldFlag(m);
+            start_macroblock(m, address);
+            set_field_decoding(m, field);
+        }
+        if (skip) {
             parse_skip_macroblock(m);
             m.prev_qp_delta_nonzero = false;
         } else {
+            if (m.mbaff && m.top)
+                set_field_decoding(m, syntax.FieldFlag(m));
             parse_macroblock(m, syntax);
             m.prev_qp_delta_nonzero = m.mb->qp_delta != 0;
         }
+        m.prev_mb_skipped = skip;
         reconstruct_macroblock(m);
         finish_macroblock(m);
         Require(!arideco_exhausted(syntax.engine));
-        if (decode_terminate(syntax.engine)) // end_of_slice_flag
+        // In an MBAFF frame a slice ends only after a whole pair.
+        if (!(m.mbaff && m.top) && decode_terminate(syntax.engine)) // end_of_slice_flag
             break;
         address = next_mb_in_slice_group(decoder.slice_groups, address);
     }

@@ -99,7 +99,7 @@ void decode_slice_data_cavlc(MbDecoder& m)
     H264DecoderObject& decoder = m.decoder;
     Bitstream& bits = m.slice.bits;
     CavlcSyntax syntax(bits);
-    int address = static_cast<int>(m.header.first_mb_in_slice);
+    int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
     // 7.3.4: runs of skipped macroblocks, each followed by a coded one unless the slice ends.
     for (bool moreData = true; moreData;) {
@@ -110,6 +110,10 @@ void decode_slice_data_cavlc(MbDecoder& m)
             for (int i = 0; i < skipRun; ++i) {
                 Require(address >= 0);
                 start_macroblock(m, address);
+                // A run that ends at a top macroblock leaves the bottom one coded: its mb_field_decoding_flag, the
+                // next bit, is the pair's.
+                if (m.mbaff && m.top && i == skipRun - 1 && more_rbsp_data(bits))
+                    set_field_decoding(m, show_bits(1, bits) != 0);
                 parse_skip_macroblock(m);
                 reconstruct_macroblock(m);
                 finish_macroblock(m);
@@ -122,6 +126,8 @@ void decode_slice_data_cavlc(MbDecoder& m)
             }
         }
         start_macroblock(m, address);
+        if (m.mbaff && (m.top || m.prev_mb_skipped))
+            set_field_decoding(m, u_1(bits));
         parse_macroblock(m, syntax);
         reconstruct_macroblock(m);
         finish_macroblock(m);

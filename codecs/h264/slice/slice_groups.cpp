@@ -40,9 +40,10 @@ void fmo_map_foreground(const PPS& pps, int width, std::vector<std::uint8_t>& ma
         const int xTop = topLeft % width;
         const int yBottom = bottomRight / width;
         const int xBottom = bottomRight % width;
+        const int units = static_cast<int>(map.size());
         for (int y = yTop; y <= yBottom; ++y)
             for (int x = xTop; x <= xBottom; ++x)
-                if (static_cast<std::size_t>(y * width + x) < map.size())
+                if (y * width + x < units)
                     map[y * width + x] = static_cast<std::uint8_t>(group);
     }
 }
@@ -173,6 +174,32 @@ int next_mb_in_slice_group(const SliceGroupMap& map, int address)
         if (map.MbToSliceGroupMap[next] == group)
             return next;
     return -1;
+}
+
+int fmo_slice_group_of_mb(const SliceGroupMap& map, int address)
+{
+    return map.MbToSliceGroupMap[address];
+}
+
+int fmo_slice_group_count(const SliceGroupMap& map)
+{
+    return map.NumberOfSliceGroups;
+}
+
+int fmo_last_mb_in_group(const SliceGroupMap& map, int group)
+{
+    const auto last = std::ranges::find(map.MbToSliceGroupMap.rbegin(), map.MbToSliceGroupMap.rend(), group);
+    return static_cast<int>(map.MbToSliceGroupMap.rend() - last) - 1;
+}
+
+int fmo_last_mb_of_last_group(const SliceGroupMap& map)
+{
+    return fmo_last_mb_in_group(map, map.NumberOfSliceGroups - 1);
+}
+
+void fmo_free(SliceGroupMap& map)
+{
+    map = SliceGroupMap{};
 }
 
 } // namespace vorn::h264

@@ -28,4 +28,11 @@ void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t 
 // The next address of the same group, or -1.
 int next_mb_in_slice_group(const SliceGroupMap& map, int address);
 
+int fmo_slice_group_of_mb(const SliceGroupMap& map, int address);
+int fmo_slice_group_count(const SliceGroupMap& map);
+// The highest address of the group, or -1 when it has none; the second, that of the last group.
+int fmo_last_mb_in_group(const SliceGroupMap& map, int group);
+int fmo_last_mb_of_last_group(const SliceGroupMap& map);
+void fmo_free(SliceGroupMap& map);
+
 } // namespace vorn::h264

@@ -42,8 +42,11 @@ struct TileList {
     std::vector<std::uint64_t> tileOffsets;
     std::vector<std::uint64_t> tileLengths;
     std::int64_t tileIndex = 0; // decoder: the tile whose data the input is at
+    bool started = false;       // decoder: whether that tile's decode has begun
     int codedWidth = 0;         // decoder: the size that the tile is coded at
     int codedHeight = 0;
+    int tileWidth = 0; // decoder: the tile size as the first tile's frame gives it, before bands cut it to the image
+    int tileHeight = 0;
     Scan firstScan; // decoder: the scan of tiles that carry no headers
 };
 

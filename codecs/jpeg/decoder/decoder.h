@@ -19,12 +19,23 @@ int JpegDecodeBegin(JpegState& state);
 // kJpegLs for a JPEG-LS stream.
 int JpegReadHeaderOnly(JpegState& state);
 
-// Decodes the whole image into `rows`, one for each of its lines. `progress` receives the rectangle delivered.
-// kLostSync when the data ended before the last MCU; the rows decoded by then are in place.
+// The image comes in limit rectangles, as many as the band memory budget (`bands.bandMemory`) or the band size lets
+// the caller's rows hold at once. Before each call `bands.limit`, cut to `region`, is the part of the region that the
+// call delivers: `rows` holds its lines, each starting at its left edge, and may be reused once the call returns.
+// `progress` receives that rectangle, or an empty one when the image is done; limits outside the region are decoded
+// without being delivered. A progressive image comes from its coefficients once its scans are read, and also after
+// each scan that `progressiveDisplay` names, as the scans so far give it; `phase` is Phase::FinalOutput while the
+// last of these passes runs. A tiled image's limits hold whole tiles or lie in one: only the tiles that hold pixels
+// of the region are read, and a progressive tile comes from its coefficients alone. The call that finds the image
+// done returns kLostSync when the data ended before the last MCU (of any tile); every row has been delivered by then.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
-// Decodes the image whose first scan the input is at: the frame, or one tile of a tiled image.
-void JpegDecodeImage(JpegState& state, DestinationRows rows);
+// Calls JpegDecodeRows until the image is done, with the rows of each limit taken from `image`, whose rows hold the
+// region: image[0] is its top line, and each row starts at its left edge.
+int JpegDecodeImage(JpegState& state, DestinationRows image);
+
+// Before the first rows: decodes only the first `height` lines, as for a field whose stream holds a frame's height.
+int JpegDecodeSetHeight(JpegState& state, int height);
 
 // Four components are CMYK or YCCK, by the Adobe segment.
 void JpegSetFourComponentKind(JpegState& state);

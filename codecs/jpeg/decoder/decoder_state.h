@@ -31,6 +31,37 @@ struct StreamTables {
     PerComponent<int> acTableOf{};
 };
 
+// Where the restart intervals of a scan stand (T.81, B.2.4.4).
+struct RestartProgress {
+    static constexpr std::uint64_t kNoMarkerAhead = UINT64_MAX;
+
+    int expected = 0;              // the number of the next restart marker
+    bool synced = false;           // the marker at the next boundary was read already
+    std::uint64_t markerAhead = 0; // just past the marker that the last search found; none searched for yet
+};
+
+// Where the scan in progress stands between two calls of the frame driver.
+struct ScanCursor {
+    int unit = 0;      // the next to decode: an MCU, or a sample of a lossless scan
+    int lostUnits = 0; // from `unit` on, those whose data was lost
+    RestartProgress restarts;
+};
+
+// The rows of samples that a lossless scan predicts from.
+struct LosslessRows {
+    std::vector<std::uint16_t> above;
+    std::vector<std::uint16_t> current;
+    std::vector<std::uint8_t> packed;
+    int firstUnit = 0; // of the restart interval in progress
+};
+
+enum class DecodeStage {
+    Start,
+    Scans,  // entropy-coded data, straight into the caller's rows or into the store
+    Output, // the image from the store, as the scans so far give it
+    Done,
+};
+
 struct DecoderWork {
     StreamTables tables;
     bool frameSeen = false;
@@ -44,14 +75,26 @@ struct DecoderWork {
     int activeRestartInterval = 0;
     int restartsLeft = 0; // MCUs before the next restart marker is due
     int expectedRestart = 0;
-    bool endOfData = false; // EOI, or no further byte
-    bool truncated = false; // the data ended before every MCU of the scan was decoded
+    bool endOfData = false;     // EOI, or no further byte
+    bool truncated = false;     // the data ended before every MCU of the scan was decoded
+    bool tileTruncated = false; // so did the data of an earlier tile
+    int originLeft = 0;         // where the image that the state shows lies in the whole: a tile's place
+    int originTop = 0;
     bool jpegLsSeen = false;
     int tileIndexCountdown = 0; // table segments until the container's first tile, after a "WANG" comment
 
+    // The frame driver's progress.
+    DecodeStage stage = DecodeStage::Start;
+    bool stored = false;      // the scans go to the store, and the rows come from it
+    bool showScan = false;    // the scan in progress is shown when it ends
+    bool showPending = false; // the scan that just ended is to be shown
+    ScanCursor cursor;
+    LosslessRows lossless;
+
     // The decoded frame.
     std::vector<std::int16_t> mcuBlocks;
-    PerComponent<std::array<std::uint8_t, kBlockSize>> coefProgress{}; // per coefficient: whether a scan coded it
+    // Per coefficient: 0 until a scan codes it, then 1 + the point transform of the last scan that did.
+    PerComponent<std::array<std::uint8_t, kBlockSize>> coefProgress{};
 };
 
 // Sees each marker segment that the decoder reads, after the decoder. A result other than 0 ends the decode.

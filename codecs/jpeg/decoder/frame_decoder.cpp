@@ -34,29 +34,31 @@ int SearchMarker(JpegInput& input)
 }
 
 // The restart intervals of a scan (T.81, B.2.4.4). Damage within an interval loses the rest of it; the number of the
-// marker that is found next tells how many further intervals were lost.
+// marker that is found next tells how many further intervals were lost. What it knows lasts from one band to the next.
 class Restarts {
 public:
-    Restarts(JpegState& state, int units) : m_state(state), m_units(units) { StartScan(); }
+    Restarts(JpegState& state, int units)
+        : m_state(state), m_units(units), m_progress(state.decoder.work.cursor.restarts)
+    {}
 
     // Before unit `unit` of the scan: the number of units from it on that are lost (all that are left at the end of
     // the data).
     int Before(int unit)
     {
         const int interval = m_state.decoder.work.activeRestartInterval;
-        if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_synced, false))
+        if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_progress.synced, false))
             return 0;
         JpegInput& input = m_state.input;
         if (MarkerMayBeMissing() && !JpegOnlyFillBitsLeft(Bits(), input) && !RestartAhead())
             return 0; // the data goes on as if no restart were due
         JpegBitReaderStop(Bits(), input);
         const int marker = JpegReadMarkerCode(input);
-        if (marker == kRst0 + m_expected) {
+        if (marker == kRst0 + m_progress.expected) {
             Restart(marker);
             return 0;
         }
         const int lost = Lost(unit, marker == kNoByte ? SearchMarker(input) : marker);
-        m_synced = lost > 0;
+        m_progress.synced = lost > 0;
         return lost;
     }
 
@@ -69,7 +71,7 @@ public:
             return m_units - unit;
         const int toBoundary = interval - unit % interval;
         const int lost = Lost(unit + toBoundary, SearchMarker(m_state.input));
-        m_synced = true;
+        m_progress.synced = true;
         return std::min(toBoundary + lost, m_units - unit);
     }
 
@@ -85,25 +87,18 @@ private:
     {
         JpegInput& input = m_state.input;
         const std::uint64_t position = input.position;
-        if (m_markerAhead < position) {
+        if (m_progress.markerAhead < position) {
             const int marker = SearchMarker(input);
             const bool resumes = IsRestart(marker) || marker == kSos || marker == kDri;
-            m_markerAhead = resumes ? input.position : kNoMarkerAhead;
+            m_progress.markerAhead = resumes ? input.position : RestartProgress::kNoMarkerAhead;
             input.position = position;
         }
-        return m_markerAhead != kNoMarkerAhead;
-    }
-
-    void StartScan()
-    {
-        m_expected = 0;
-        m_synced = false;
-        JpegResetPredictors(m_state);
+        return m_progress.markerAhead != RestartProgress::kNoMarkerAhead;
     }
 
     void Restart(int marker)
     {
-        m_expected = (marker - kRst0 + 1) % kRestartNumbers;
+        m_progress.expected = (marker - kRst0 + 1) % kRestartNumbers;
         JpegBitReaderFill(Bits(), m_state.input);
         JpegResetPredictors(m_state);
     }
@@ -114,17 +109,14 @@ private:
             m_state.decoder.work.truncated = true;
             return m_units - unit;
         }
-        const int skipped = (marker - kRst0 - m_expected + kRestartNumbers) % kRestartNumbers;
+        const int skipped = (marker - kRst0 - m_progress.expected + kRestartNumbers) % kRestartNumbers;
         Restart(marker);
         return std::min(skipped * m_state.decoder.work.activeRestartInterval, m_units - unit);
     }
 
     JpegState& m_state;
     int m_units;
-    int m_expected = 0;
-    bool m_synced = false;
-    static constexpr std::uint64_t kNoMarkerAhead = UINT64_MAX;
-    std::uint64_t m_markerAhead = 0; // just past the marker that the last search found; none searched for yet
+    RestartProgress& m_progress;
 };
 
 // Runs the decode of at most one block on a register copy of the bits. False when it ran past the data.
@@ -139,40 +131,56 @@ bool DecodeBits(JpegState& state, Decode&& decode)
     return bits.BitsLeft() >= 0;
 }
 
-// Decodes units 0 to `units` - 1 with `decode`, which is false when a unit ran past the data, and hands each unit
-// whose data cannot be had to `lose`.
+// Decodes the scan's units from where the last call stopped up to `end` with `decode`, which is false when a unit ran
+// past the data, and hands each unit whose data cannot be had to `lose`. The scan has `units` in all.
 template <class Decode, class Lose>
-void DecodeUnits(JpegState& state, int units, Decode&& decode, Lose&& lose)
+void DecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose&& lose)
 {
+    DecoderWork& work = state.decoder.work;
+    ScanCursor& cursor = work.cursor;
+    const int first = cursor.unit;
     Restarts restarts(state, units);
-    for (int unit = 0; unit < units;) {
-        int lostUnits = restarts.Before(unit);
-        if (lostUnits == 0) {
-            bool decoded = false;
-            try {
-                decoded = decode(unit);
-            } catch (const Failure& failure) {
-                if (failure.code != kBadCode || state.decoder.work.activeRestartInterval == 0)
-                    throw;
+    while (cursor.unit < end) {
+        const int unit = cursor.unit;
+        if (cursor.lostUnits == 0) {
+            cursor.lostUnits = restarts.Before(unit);
+            if (cursor.lostUnits == 0) {
+                bool decoded = false;
+                try {
+                    decoded = decode(unit);
+                } catch (const Failure& failure) {
+                    if (failure.code != kBadCode || work.activeRestartInterval == 0)
+                        throw;
+                }
+                if (decoded) {
+                    ++cursor.unit;
+                    continue;
+                }
+                if (work.activeRestartInterval == 0)
+                    work.truncated = true;
+                cursor.lostUnits = restarts.Damaged(unit);
             }
-            if (decoded) {
-                ++unit;
-                continue;
-            }
-            if (state.decoder.work.activeRestartInterval == 0)
-                state.decoder.work.truncated = true;
-            lostUnits = restarts.Damaged(unit);
         }
-        for (const int end = unit + lostUnits; unit < end; ++unit)
-            lose(unit);
+        lose(unit);
+        ++cursor.unit;
+        --cursor.lostUnits;
     }
-    JpegBitReaderStop(state.decoder.work.bits, state.input);
+    if (first < units && cursor.unit == units)
+        JpegBitReaderStop(work.bits, state.input);
 }
 
 struct McuGrid {
     explicit McuGrid(const JpegState& state)
         : columns(DivideUp(state.width, state.mcuWidth)), rows(DivideUp(state.height, state.mcuHeight))
     {}
+
+    int Units() const { return columns * rows; }
+
+    // The first unit past a limit rectangle. Limits are whole MCUs of one MCU row, or whole MCU rows.
+    int EndOf(const JpegState& state, const Rect& limit) const
+    {
+        return (DivideUp(limit.bottom, state.mcuHeight) - 1) * columns + DivideUp(limit.right, state.mcuWidth);
+    }
 
     int columns;
     int rows;
@@ -189,12 +197,13 @@ void DecodeMcu(JpegState& state, std::int16_t* mcu, bool& decoded)
     }
 }
 
-void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
+// The MCUs of an interleaved scan up to the end of the limit rectangle; those inside `window` go to the rows.
+void DecodeInterleavedLimit(JpegState& state, DestinationRows rows, const Rect& window)
 {
     const McuGrid grid(state);
-    PixelSink sink(state, rows);
+    PixelSink sink(state, rows, window);
     std::vector<std::int16_t>& mcu = state.decoder.work.mcuBlocks;
-    mcu.assign(JpegCoefficientsPerMcu(state), 0);
+    mcu.resize(JpegCoefficientsPerMcu(state));
     const auto decode = [&](int unit) {
         std::ranges::fill(mcu, 0);
         bool decoded = true;
@@ -203,7 +212,7 @@ void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
             sink.Put(mcu.data(), unit % grid.columns, unit / grid.columns);
         return decoded;
     };
-    DecodeUnits(state, grid.columns * grid.rows, decode,
+    DecodeUnits(state, grid.Units(), grid.EndOf(state, state.bands.limit), decode,
                 [&](int unit) { sink.PutLost(unit % grid.columns, unit / grid.columns); });
 }
 
@@ -211,11 +220,13 @@ void DecodeInterleavedScan(JpegState& state, DestinationRows rows)
 // caller's thread decoded.
 void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::int16_t> coefficients)
 {
-    PixelSink sink(state, DestinationRows(band.rows.data(), kBandRowPointers), band.rect.top);
+    PixelSink sink(state, DestinationRows(band.rows.data(), std::max(band.rect.Height(), 0)), band.rect);
     for (int x = band.firstMcu; x < band.endMcu; ++x)
-        sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.rowOffset);
-    if (JpegRegionTracker* tracker = state.decoder.regionTracker.get())
-        tracker->Add(0, 0, Intersection(band.rect, state.Image()));
+        sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.mcuRow);
+    // The tracker holds the caller's image, of which a tile is a part.
+    JpegRegionTracker* tracker = state.decoder.regionTracker.get();
+    if (tracker != nullptr && !band.rect.Empty())
+        tracker->Add(band.rowOffset, band.columnOffset, band.rect);
 }
 
 bool WantsWorkers(const JpegState& state)
@@ -225,24 +236,32 @@ bool WantsWorkers(const JpegState& state)
            JpegGetProcessorCount() >= kFewestProcessors;
 }
 
-// The same with the transforms and conversions on worker threads: this thread decodes each MCU row into a task, and
-// paints what was lost once every task has run, so the pixels are those of the single-threaded path.
-void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
+JpegWorkerPool& StartWorkers(JpegState& state)
 {
     constexpr int kProcessorsForOneWorker = 2;
     constexpr int kMostWorkers = 2;
     auto& pool = state.decoder.threads;
-    pool = std::make_unique<JpegWorkerPool>(state);
-    Check(pool->Start(JpegGetProcessorCount() == kProcessorsForOneWorker ? 1 : kMostWorkers));
-    state.decoder.regionTracker = state.Has(kTrackRegions) ? std::make_unique<JpegRegionTracker>() : nullptr;
+    if (!pool) {
+        pool = std::make_unique<JpegWorkerPool>(state);
+        Check(pool->Start(JpegGetProcessorCount() == kProcessorsForOneWorker ? 1 : kMostWorkers));
+        state.decoder.regionTracker = state.Has(kTrackRegions) ? std::make_unique<JpegRegionTracker>() : nullptr;
+    }
+    return *pool;
+}
 
+// The same with the transforms and conversions on worker threads: this thread decodes each MCU row into a task. The
+// limit's rows are the caller's to reuse once the call returns, so every task of the limit ends before it does, and
+// what was lost is painted after them: the pixels are those of the single-threaded path.
+void DecodeInterleavedLimitThreaded(JpegState& state, DestinationRows rows, const Rect& window)
+{
+    JpegWorkerPool& pool = StartWorkers(state);
     const McuGrid grid(state);
     const std::size_t rowCoefficients = std::size_t(grid.columns) * JpegCoefficientsPerMcu(state);
     std::unique_ptr<CIDCTAndConvertTask> task;
     int taskRow = -1;
     const auto queue = [&] {
         if (task)
-            pool->AddTask(std::move(task));
+            pool.AddTask(std::move(task));
     };
     // Makes sure that the task in hand is the one of the unit's MCU row.
     const auto reach = [&](int unit) {
@@ -250,16 +269,17 @@ void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
         if (row == taskRow)
             return;
         queue();
-        JpegBand band{.rowOffset = row,
-                      .rect = {0, row * state.mcuHeight, state.width, (row + 1) * state.mcuHeight},
-                      .firstMcu = 0,
+        const Rect mcuRow{0, row * state.mcuHeight, state.width, (row + 1) * state.mcuHeight};
+        JpegBand band{.rowOffset = state.decoder.work.originTop,
+                      .columnOffset = state.decoder.work.originLeft,
+                      .mcuRow = row,
+                      .rect = Intersection(mcuRow, Intersection(window, state.Image())),
+                      .firstMcu = unit % grid.columns,
                       .endMcu = grid.columns};
-        const Rect region = Intersection(state.region, state.Image());
-        for (int y = 0; y < kBandRowPointers && band.rect.top + y < state.height; ++y) {
-            if (region.Contains(region.left, band.rect.top + y))
-                band.rows[y] = rows[band.rect.top + y - region.top];
-        }
-        task = pool->FreeList().Get(ConvertBand, band, rowCoefficients);
+        for (int y = band.rect.top; y < band.rect.bottom; ++y)
+            band.rows[y - band.rect.top] =
+                rows[y - window.top] + RowBytes(band.rect.left - window.left, state.bitsPerPixel);
+        task = pool.FreeList().Get(ConvertBand, band, rowCoefficients);
         Require(task != nullptr, kOutOfMemory);
         taskRow = row;
     };
@@ -276,12 +296,13 @@ void DecodeInterleavedScanThreaded(JpegState& state, DestinationRows rows)
         reach(unit);
         lost.push_back(unit);
     };
-    const int result = Guarded([&] { DecodeUnits(state, grid.columns * grid.rows, decode, lose); });
+    const int result =
+        Guarded([&] { DecodeUnits(state, grid.Units(), grid.EndOf(state, state.bands.limit), decode, lose); });
     queue();
-    pool->WaitAll();
+    pool.WaitQueued();
     Check(result);
-    Check(pool->FirstTaskError());
-    PixelSink sink(state, rows);
+    Check(pool.FirstTaskError());
+    PixelSink sink(state, rows, window);
     for (const int unit : lost)
         sink.PutLost(unit % grid.columns, unit / grid.columns);
 }
@@ -321,16 +342,16 @@ void DecodeStoredScan(JpegState& state)
         });
         return decoded;
     };
-    DecodeUnits(state, rowStarts.back(), decode, [](int) {});
+    DecodeUnits(state, rowStarts.back(), rowStarts.back(), decode, [](int) {});
 }
 
-void OutputStore(JpegState& state, DestinationRows rows)
+// The image as the store holds it, in the part of the limit rectangle that `window` is.
+void OutputStoredCoefficients(JpegState& state, DestinationRows rows, const Rect& window)
 {
-    const McuGrid grid(state);
-    PixelSink sink(state, rows);
-    for (int y = 0; y < grid.rows; ++y) {
+    PixelSink sink(state, rows, window);
+    for (int y = window.top / state.mcuHeight; y < DivideUp(window.bottom, state.mcuHeight); ++y) {
         const std::int16_t* coefficients = JpegMapCoefficients(state, 0, y * state.mcuHeight);
-        for (int x = 0; x < grid.columns; ++x)
+        for (int x = window.left / state.mcuWidth; x < DivideUp(window.right, state.mcuWidth); ++x)
             sink.Put(coefficients + x * JpegCoefficientsPerMcu(state), x, y);
     }
 }
@@ -356,77 +377,104 @@ int Predict(int predictor, int a, int b, int c)
     }
 }
 
-// Packs a whole row, and hands the caller the part of it that the region holds. A scan of some of the components
-// leaves the others' bytes as they are, so the row is read back first.
-void PutLosslessRow(const JpegState& state, DestinationRows rows, int y, const std::vector<std::uint16_t>& samples,
-                    std::vector<std::uint8_t>& packed)
+// Scans of some of the components of a lossless frame each write their own samples of every row (T.81, H.1.1), so
+// the rows are gathered in the store, one line of pixels after another, before any is delivered.
+bool LosslessRowsStored(const JpegState& state)
 {
-    const Rect region = Intersection(state.region, state.Image());
-    if (y < region.top || y >= region.bottom)
-        return;
-    const int bits = state.bitsPerPixel;
-    std::uint8_t* row = rows[y - region.top];
-    JpegCopyPixels(packed.data(), region.left, row, 0, region.Width(), bits);
-    JpegLosslessPackRow(state, packed.data(), samples.data(), state.width);
-    JpegCopyPixels(row, 0, packed.data(), region.left, region.Width(), bits);
+    return state.Has(kLossless) && state.scan.scanCount < state.componentCount;
 }
 
-// A lossless scan, row by row straight into the caller's rows. Each sample is an MCU. After a restart the row is coded
-// as the first row of an image is (T.81, H.1.2.1).
-void DecodeLosslessScan(JpegState& state, DestinationRows rows)
+std::uint8_t* StoredLine(JpegState& state, int y)
+{
+    const std::size_t bytes = RowBytes(state.width, state.bitsPerPixel);
+    std::span<std::byte> line;
+    const int result = JpegBigBufMap(state.bigBuffer.get(), std::uint64_t{bytes} * y, bytes, line);
+    Require(result == kSuccess, result);
+    return reinterpret_cast<std::uint8_t*>(line.data());
+}
+
+// Packs columns [left, right) of the samples into `row`, which starts at pixel `left`. A scan of some of the
+// components leaves the others' bytes as they are, so the pixels are read back first.
+void PutLosslessSamples(const JpegState& state, std::uint8_t* row, int left, int right,
+                        const std::vector<std::uint16_t>& samples, std::vector<std::uint8_t>& packed)
+{
+    const int bits = state.bitsPerPixel;
+    JpegCopyPixels(packed.data(), left, row, 0, right - left, bits);
+    JpegLosslessPackRow(state, packed.data(), samples.data(), right);
+    JpegCopyPixels(row, 0, packed.data(), left, right - left, bits);
+}
+
+// A lossless scan, row by row, up to the end of the limit rectangle: straight into the caller's rows, or into the
+// store. Each sample is an MCU. After a restart the row is coded as the first row of an image is (T.81, H.1.2.1).
+void DecodeLosslessLimit(JpegState& state, DestinationRows rows, const Rect& window, bool stored)
 {
     const Scan scan = state.scan;
     const int width = state.width;
     const int count = scan.scanCount;
-    std::vector<std::uint16_t> above(std::size_t(width) * count);
-    std::vector<std::uint16_t> current(above.size());
+    LosslessRows& lines = state.decoder.work.lossless;
+    const std::size_t samples = std::size_t(width) * count;
+    if (lines.above.size() != samples) {
+        lines = {std::vector<std::uint16_t>(samples), std::vector<std::uint16_t>(samples),
+                 std::vector<std::uint8_t>(RowBytes(width, state.bitsPerPixel) + 1), 0};
+    }
     const int reset = JpegPredictorReset(state);
-    std::vector<std::uint8_t> packed(RowBytes(width, state.bitsPerPixel) + 1);
-    int firstUnit = 0; // of the interval in progress
-
+    // Ends a sample's row where the caller's part of it ends, and the image's.
+    const auto rowDone = [&](int x, int y) {
+        if (stored && x == width - 1)
+            PutLosslessSamples(state, StoredLine(state, y), 0, width, lines.current, lines.packed);
+        else if (!stored && x == window.right - 1 && y >= window.top && y < window.bottom)
+            PutLosslessSamples(state, rows[y - window.top], window.left, window.right, lines.current, lines.packed);
+        if (x == width - 1)
+            std::swap(lines.above, lines.current);
+    };
     const auto decodeSample = [&](BitUnpacker& bits, int unit) {
         const int x = unit % width;
         const int y = unit / width;
         const int interval = state.decoder.work.activeRestartInterval;
         if (interval != 0 && unit % interval == 0)
-            firstUnit = unit;
-        const bool firstRow = y == 0 || unit - x <= firstUnit;
+            lines.firstUnit = unit;
+        const bool firstRow = y == 0 || unit - x <= lines.firstUnit;
         for (int i = 0; i < count; ++i) {
             const int c = scan.scanComp[i];
             const std::size_t at = std::size_t(x) * count + i;
             int prediction;
-            if (x == 0 || (firstRow && unit == firstUnit))
-                prediction = firstRow || state.Has(kResetEachRow) ? reset : above[at];
+            if (x == 0 || (firstRow && unit == lines.firstUnit))
+                prediction = firstRow || state.Has(kResetEachRow) ? reset : lines.above[at];
             else if (firstRow)
-                prediction = current[at - count];
+                prediction = lines.current[at - count];
             else
-                prediction = Predict(scan.ss, current[at - count], above[at], above[at - count]);
+                prediction = Predict(scan.ss, lines.current[at - count], lines.above[at], lines.above[at - count]);
             const int difference = JpegDecodeDifference(bits, state.installed.dc.Decoder(c));
-            current[at] = static_cast<std::uint16_t>(prediction + difference);
+            lines.current[at] = static_cast<std::uint16_t>(prediction + difference);
         }
-        if (x == width - 1) {
-            PutLosslessRow(state, rows, y, current, packed);
-            std::swap(above, current);
-        }
+        rowDone(x, y);
     };
     const auto decode = [&](int unit) {
         return DecodeBits(state, [&](BitUnpacker& bits) { decodeSample(bits, unit); });
     };
     const auto lose = [&](int unit) {
-        if (unit % width == width - 1) {
-            std::ranges::fill(current, 0);
-            PutLosslessRow(state, rows, unit / width, current, packed);
-            std::swap(above, current);
-        }
+        const int x = unit % width;
+        std::fill_n(lines.current.begin() + std::ptrdiff_t(x) * count, count, 0);
+        rowDone(x, unit / width);
     };
-    DecodeUnits(state, width * state.height, decode, lose);
+    const int end = stored ? width * state.height : (state.bands.limit.bottom - 1) * width + state.bands.limit.right;
+    DecodeUnits(state, width * state.height, end, decode, lose);
+}
+
+void OutputStoredLines(JpegState& state, DestinationRows rows, const Rect& window)
+{
+    for (int y = window.top; y < window.bottom; ++y)
+        JpegCopyPixels(rows[y - window.top], 0, StoredLine(state, y), window.left, window.Width(), state.bitsPerPixel);
 }
 
 void StartScan(JpegState& state)
 {
+    DecoderWork& work = state.decoder.work;
     JpegInstallScanTables(state);
-    state.decoder.work.activeRestartInterval = state.restartInterval;
-    JpegBitReaderFill(state.decoder.work.bits, state.input);
+    work.activeRestartInterval = state.restartInterval;
+    work.cursor = {};
+    work.lossless = {};
+    JpegBitReaderFill(work.bits, state.input);
     JpegResetPredictors(state);
 }
 
@@ -440,51 +488,206 @@ void SkipToEnd(JpegState& state)
         state.input.position = end;
 }
 
-void DecodeFrame(JpegState& state, DestinationRows rows)
+Rect Window(const JpegState& state)
 {
-    if (state.Has(kLossless)) {
-        // Scans of some of the components each write their own samples of the rows (T.81, H.1.1).
-        for (bool more = true; more && !state.decoder.work.truncated;) {
-            DecodeLosslessScan(state, rows);
-            more = state.scan.scanCount < state.componentCount && JpegReadNextScan(state);
-            if (more)
-                StartScan(state);
-        }
-        SkipToEnd(state);
-        return;
+    return Intersection(state.bands.limit, state.region);
+}
+
+// Steps from the limit rectangle just done to the next. False at the end of the image.
+bool NextLimit(JpegState& state)
+{
+    const JpegBands& bands = state.bands;
+    do {
+        if (JpegNextBandSize(state) == BandStep::ImageDone)
+            return false;
+    } while (bands.limit.Contains(bands.band.left, bands.band.top));
+    JpegResetBandCounters(state);
+    return true;
+}
+
+// Whether no limit from the current one on holds pixels of the region. Limits within a tile run down the tile
+// before the next tile of its row begins, so only below the region in its last column of tiles are they all past it.
+bool PastRegion(const JpegState& state)
+{
+    const JpegBands& bands = state.bands;
+    const Rect& region = state.region;
+    return bands.limit.top >= region.bottom && (bands.tile.top >= region.bottom || bands.tile.right >= region.right);
+}
+
+// Goes on to the first limit rectangle that holds pixels of the region, which is the one that the caller's rows are
+// for next. False when none is left.
+bool SeekVisibleLimit(JpegState& state)
+{
+    while (Window(state).Empty()) {
+        if (PastRegion(state) || !NextLimit(state))
+            return false;
     }
-    if (!state.Has(kProgressive)) {
-        if (WantsWorkers(state))
-            DecodeInterleavedScanThreaded(state, rows);
+    return true;
+}
+
+bool AdvanceLimit(JpegState& state)
+{
+    return NextLimit(state) && SeekVisibleLimit(state);
+}
+
+bool RewindToVisibleLimit(JpegState& state)
+{
+    JpegRewindBands(state);
+    return SeekVisibleLimit(state);
+}
+
+// Every component needs its dequantisation for an output from the store, also one that no scan has reached yet:
+// its coefficients are all zero, so any steps serve.
+void InstallOutputTables(JpegState& state)
+{
+    const StreamTables& tables = state.decoder.work.tables;
+    QuantTable unit;
+    unit.fill(1);
+    PerComponent<std::optional<QuantTable>> quant;
+    for (int c = 0; c < state.componentCount; ++c) {
+        const int id = tables.quantTableOf[c];
+        quant[c] = tables.quantDefined[id] ? tables.quant[id] : unit;
+    }
+    JpegInstallTables(state.installed.quant, quant, Direction::Decode);
+}
+
+// Decodes scans into the store until the image is to be shown: after a scan that the display policy names, or at the
+// end of the frame.
+void DecodeStoredScans(JpegState& state)
+{
+    DecoderWork& work = state.decoder.work;
+    for (;;) {
+        const bool shown = work.showScan;
+        if (state.Has(kLossless))
+            DecodeLosslessLimit(state, {}, {}, true);
         else
-            DecodeInterleavedScan(state, rows);
+            DecodeStoredScan(state);
+        const bool more = !work.truncated && (!state.Has(kLossless) || state.scan.scanCount < state.componentCount) &&
+                          JpegReadNextScan(state);
+        if (!more) {
+            state.phase = Phase::FinalOutput;
+            break;
+        }
+        StartScan(state);
+        if (shown)
+            break;
+    }
+    if (!state.Has(kLossless))
+        InstallOutputTables(state);
+    work.stage = DecodeStage::Output;
+}
+
+// The output pass from the store has ended: after the last scan the image is done; after one that was shown the
+// next call decodes the scans that follow.
+void EndOutputPass(JpegState& state)
+{
+    DecoderWork& work = state.decoder.work;
+    if (state.phase == Phase::FinalOutput) {
         SkipToEnd(state);
+        work.stage = DecodeStage::Done;
         return;
     }
-    JpegCreateBigBuffer(state);
-    for (bool more = true; more && !state.decoder.work.truncated;) {
-        DecodeStoredScan(state);
-        more = JpegReadNextScan(state);
-        if (more)
-            StartScan(state);
+    work.stage = DecodeStage::Scans;
+    RewindToVisibleLimit(state);
+}
+
+// One tile's part of the limit rectangle, in the tile's own coordinates. A tile is an image of its own in the stream:
+// a stored one has all its scans read at its first part, and the tile's parts come from the store.
+void DecodeTilePart(JpegState& state, DestinationRows rows, bool first)
+{
+    DecoderWork& work = state.decoder.work;
+    if (first) {
+        work.tileTruncated = work.tileTruncated || work.truncated;
+        work.truncated = false;
+        StartScan(state);
+        work.stored = state.Has(kProgressive) || LosslessRowsStored(state);
+        work.stage = work.stored ? DecodeStage::Output : DecodeStage::Scans;
+        if (work.stored) {
+            JpegCreateBigBuffer(state);
+            // Only the whole image is shown: a tile's scans are not those of the image.
+            state.phase = Phase::Decoding;
+            do
+                DecodeStoredScans(state);
+            while (state.phase != Phase::FinalOutput);
+        }
     }
-    // Every component needs its table for the output, also one that no scan reached.
-    for (int c = 0; c < state.componentCount; ++c)
-        state.scan.scanComp[c] = c;
-    state.scan.scanCount = state.componentCount;
-    state.scan.ss = 1;
-    state.scan.se = 0;
-    JpegInstallScanTables(state);
-    OutputStore(state, rows);
+    const Rect window = Window(state);
+    if (window.Empty())
+        return; // a frame smaller than its tile holds none of the region's pixels
+    if (work.stored)
+        state.Has(kLossless) ? OutputStoredLines(state, rows, window) : OutputStoredCoefficients(state, rows, window);
+    else if (state.Has(kLossless))
+        DecodeLosslessLimit(state, rows, window, false);
+    else if (WantsWorkers(state))
+        DecodeInterleavedLimitThreaded(state, rows, window);
+    else
+        DecodeInterleavedLimit(state, rows, window);
+}
+
+Rect DecodeTiledLimit(JpegState& state, DestinationRows rows)
+{
+    DecoderWork& work = state.decoder.work;
+    if (work.stage == DecodeStage::Done || !SeekVisibleLimit(state)) {
+        work.stage = DecodeStage::Done;
+        work.truncated = work.truncated || work.tileTruncated;
+        return kNoProgress;
+    }
+    const Rect window = Window(state);
+    Require(rows.size() >= std::size_t(window.Height()), kBadRegion);
+    JpegDecodeTiledLimit(state, rows, DecodeTilePart);
+    if (!AdvanceLimit(state)) {
+        work.stage = DecodeStage::Done;
+        work.truncated = work.truncated || work.tileTruncated;
+    }
+    return window;
+}
+
+// Delivers the next limit rectangle that holds pixels of the region, and gives its part of the region; empty when the
+// image is done.
+Rect DecodeLimit(JpegState& state, DestinationRows rows)
+{
+    DecoderWork& work = state.decoder.work;
+    if (JpegIsTiled(state))
+        return DecodeTiledLimit(state, rows);
+    if (work.stage == DecodeStage::Start) {
+        StartScan(state);
+        work.stored = state.Has(kProgressive) || LosslessRowsStored(state);
+        if (work.stored)
+            JpegCreateBigBuffer(state);
+        work.stage = DecodeStage::Scans;
+    }
+    if (work.stored && work.stage == DecodeStage::Scans) {
+        DecodeStoredScans(state);
+        if (!RewindToVisibleLimit(state))
+            EndOutputPass(state);
+        return work.stage == DecodeStage::Done ? kNoProgress : DecodeLimit(state, rows);
+    }
+    if (work.stage == DecodeStage::Done || !SeekVisibleLimit(state)) {
+        work.stage = DecodeStage::Done;
+        return kNoProgress;
+    }
+    const Rect window = Window(state);
+    Require(rows.size() >= std::size_t(window.Height()), kBadRegion);
+    if (work.stage == DecodeStage::Output) {
+        state.Has(kLossless) ? OutputStoredLines(state, rows, window) : OutputStoredCoefficients(state, rows, window);
+        if (!AdvanceLimit(state))
+            EndOutputPass(state);
+        return window;
+    }
+    if (state.Has(kLossless))
+        DecodeLosslessLimit(state, rows, window, false);
+    else if (WantsWorkers(state))
+        DecodeInterleavedLimitThreaded(state, rows, window);
+    else
+        DecodeInterleavedLimit(state, rows, window);
+    if (!AdvanceLimit(state)) {
+        SkipToEnd(state);
+        work.stage = DecodeStage::Done;
+    }
+    return window;
 }
 
 } // namespace
-
-void JpegDecodeImage(JpegState& state, DestinationRows rows)
-{
-    StartScan(state);
-    DecodeFrame(state, rows);
-}
 
 void JpegSetFourComponentKind(JpegState& state)
 {
@@ -517,6 +720,18 @@ void ReadHeaders(JpegState& state)
     JpegSetFourComponentKind(state);
 }
 
+// Checks the region and lays the image out in limit rectangles, the first of them holding pixels of the region.
+void SettleBands(JpegState& state)
+{
+    Rect& region = state.region;
+    Require(region.left < state.width && region.top < state.height && region.left >= 0 && region.top >= 0, kBadRegion);
+    Require(std::int64_t{region.left} * state.bitsPerPixel % 8 == 0, kBadRegion);
+    region = Intersection(region, state.Image());
+    Require(!region.Empty(), kBadRegion);
+    JpegCheckGeometry(state);
+    SeekVisibleLimit(state);
+}
+
 } // namespace
 
 int JpegReadHeaderOnly(JpegState& state)
@@ -539,32 +754,52 @@ int JpegDecodeBegin(JpegState& state)
             order = std::array{0, 1, 2};
         JpegSetupCodingMode(state, Direction::Decode);
         JpegPrepareTiles(state);
+        SettleBands(state);
         state.phase = Phase::Decoding;
+    });
+}
+
+int JpegDecodeSetHeight(JpegState& state, int height)
+{
+    return Guarded([&] {
+        Require(state.phase == Phase::Decoding && state.decoder.work.stage == DecodeStage::Start, kAlreadyCoding);
+        Require(height > 0 && height <= state.height, kBadImageSize);
+        state.height = height;
+        SettleBands(state);
     });
 }
 
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress)
 {
     progress = kNoProgress;
-    if (state.phase != Phase::Decoding)
+    if (state.phase != Phase::Decoding && state.phase != Phase::FinalOutput)
         return kOk;
-    const int result = Guarded([&] {
-        Rect& region = state.region;
-        Require(region.left < state.width && region.top < state.height && region.left >= 0 && region.top >= 0,
-                kBadRegion);
-        Require(std::int64_t{region.left} * state.bitsPerPixel % 8 == 0, kBadRegion);
-        region = Intersection(region, state.Image());
-        Require(!region.Empty() && rows.size() >= std::size_t(region.Height()), kBadRegion);
-        if (JpegIsTiled(state))
-            JpegDecodeTiles(state, rows);
-        else
-            JpegDecodeImage(state, rows);
-    });
-    state.phase = Phase::Idle;
-    if (result != kOk)
+    const int result = Guarded([&] { progress = DecodeLimit(state, rows); });
+    if (result != kOk) {
+        state.phase = Phase::Idle;
         return result;
-    progress = state.region;
+    }
+    if (!progress.Empty())
+        return kOk;
+    state.phase = Phase::Idle;
     return state.decoder.work.truncated ? kLostSync : kOk;
+}
+
+int JpegDecodeImage(JpegState& state, DestinationRows image)
+{
+    const Rect region = state.region;
+    for (;;) {
+        const Rect window = Intersection(state.bands.limit, region);
+        const Rect part{window.left - region.left, window.top - region.top, window.right - region.left,
+                        window.bottom - region.top};
+        std::vector<std::uint8_t*> rows;
+        if (!part.Empty())
+            rows = JpegRowsOf(image, part, state.bitsPerPixel);
+        JpegScanProgress progress;
+        const int result = JpegDecodeRows(state, rows, progress);
+        if (result != kOk || progress.Empty())
+            return result;
+    }
 }
 
 std::uint64_t JpegDecodedLength(const JpegState& state)

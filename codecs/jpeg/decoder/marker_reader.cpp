@@ -157,6 +157,40 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
     work.frameSeen = true;
 }
 
+// Decides whether the image is shown as it stands when the scan just begun ends, by the caller's policy in
+// `progressiveDisplay`: -2 after every scan, -1 after the first scans of the DC and of the first component's AC, and n
+// of 2 or more after each of the next n - 1 scans. The last scan needs no showing: the final output follows it.
+void TrackScanProgress(JpegState& state)
+{
+    DecoderWork& work = state.decoder.work;
+    work.showScan = false;
+    if (!state.Has(kProgressive) || state.Has(kLossless))
+        return;
+    const Scan& scan = state.scan;
+    for (const int c : scan.Components())
+        std::fill(work.coefProgress[c].begin() + scan.ss, work.coefProgress[c].begin() + scan.se + 1, scan.al + 1);
+    constexpr std::uint8_t kFinal = 1;
+    const bool allFinal =
+        std::all_of(work.coefProgress.begin(), work.coefProgress.begin() + state.componentCount,
+                    [&](const auto& progress) { return std::ranges::count(progress, kFinal) == kBlockSize; });
+    if (allFinal)
+        return;
+    constexpr int kEveryScan = -2;
+    constexpr int kFirstScans = -1;
+    int& policy = state.progressiveDisplay;
+    if (policy == kFirstScans && state.Has(kSequentialScans))
+        policy = kEveryScan;
+    if (policy == kEveryScan)
+        work.showScan = true;
+    else if (policy == kFirstScans)
+        work.showScan = scan.ah == 0 && (scan.ss == 0 || scan.scanComp[0] == 0);
+    else if (policy >= 2) {
+        work.showScan = true;
+        --policy;
+    } else
+        policy = 1; // 0 means the same as 1: nothing is shown before the end
+}
+
 void ParseScanHeader(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
@@ -201,6 +235,7 @@ void ParseScanHeader(JpegState& state, ByteSpan body)
         }
     }
     state.scan = scan;
+    TrackScanProgress(state);
 }
 
 void ParseQuantTables(DecoderWork& work, ByteSpan body)

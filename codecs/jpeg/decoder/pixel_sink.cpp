@@ -11,15 +11,10 @@ constexpr int kCheckerSide = 4;
 
 } // namespace
 
-PixelSink::PixelSink(const JpegState& state, DestinationRows rows)
-    : PixelSink(state, rows, Intersection(state.region, state.Image()).top)
-{}
-
-PixelSink::PixelSink(const JpegState& state, DestinationRows rows, int firstLine)
+PixelSink::PixelSink(const JpegState& state, DestinationRows rows, const Rect& window)
     : m_state(state),
       m_rows(rows),
-      m_region(Intersection(state.region, state.Image())),
-      m_firstLine(firstLine),
+      m_window(Intersection(window, state.Image())),
       m_idct(JpegSelectInverseDct(state.simdLevel, state.precision)),
       m_convert(JpegSelectDecodeConverter(state))
 {}
@@ -35,7 +30,7 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
 {
     const JpegState& state = m_state;
     const Rect mcu = McuRect(mcuX, mcuY);
-    const Rect visible = Intersection(mcu, m_region);
+    const Rect visible = Intersection(mcu, m_window);
     if (visible.Empty())
         return; // its data was decoded to keep in step, and nothing more is needed of it
     for (int c = 0; c < state.componentCount; ++c) {
@@ -46,7 +41,7 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
 
     const int bits = state.bitsPerPixel;
     if (visible == mcu) {
-        m_convert(state, m_samples, m_rows.data() + (mcu.top - m_firstLine), RowBytes(mcu.left - m_region.left, bits));
+        m_convert(state, m_samples, m_rows.data() + (mcu.top - m_window.top), RowBytes(mcu.left - m_window.left, bits));
         return;
     }
     std::uint8_t* edge[kMaxMcuSide];
@@ -54,7 +49,7 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
         edge[y] = m_edge[y];
     m_convert(state, m_samples, edge, 0);
     for (int y = visible.top; y < visible.bottom; ++y) {
-        JpegCopyPixels(Row(y), visible.left - m_region.left, edge[y - mcu.top], visible.left - mcu.left,
+        JpegCopyPixels(Row(y), visible.left - m_window.left, edge[y - mcu.top], visible.left - mcu.left,
                        visible.Width(), bits);
     }
 }
@@ -62,13 +57,13 @@ void PixelSink::Put(const std::int16_t* coefficients, int mcuX, int mcuY)
 void PixelSink::PutLost(int mcuX, int mcuY)
 {
     const Rect mcu = McuRect(mcuX, mcuY);
-    const Rect visible = Intersection(mcu, m_region);
+    const Rect visible = Intersection(mcu, m_window);
     const int bits = m_state.bitsPerPixel;
     for (int y = visible.top; y < visible.bottom; ++y) {
         std::uint8_t* row = Row(y);
         for (int x = visible.left; x < visible.right; ++x) {
             const std::uint8_t value = ((x - mcu.left) / kCheckerSide + (y - mcu.top) / kCheckerSide) % 2 ? 0x00 : 0xFF;
-            std::fill(row + RowBytes(x - m_region.left, bits), row + RowBytes(x + 1 - m_region.left, bits), value);
+            std::fill(row + RowBytes(x - m_window.left, bits), row + RowBytes(x + 1 - m_window.left, bits), value);
         }
     }
 }

@@ -10,10 +10,9 @@ namespace vorn::jpeg {
 
 class PixelSink {
 public:
-    // The rows hold the state's region: rows[0] is line `firstLine` of the image (by default the region's top), and
-    // each row starts at the region's left edge.
-    PixelSink(const JpegState& state, DestinationRows rows);
-    PixelSink(const JpegState& state, DestinationRows rows, int firstLine);
+    // The rows hold the pixels of `window`: rows[0] is its top line, and each row starts at its left edge. Nothing
+    // outside the window and the image is written.
+    PixelSink(const JpegState& state, DestinationRows rows, const Rect& window);
 
     // `coefficients` are the MCU's blocks in MCU order.
     void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
@@ -25,12 +24,11 @@ private:
     static constexpr std::size_t kEdgeRowBytes = kMaxMcuSide * 4;
 
     Rect McuRect(int mcuX, int mcuY) const;
-    std::uint8_t* Row(int line) const { return m_rows[line - m_firstLine]; }
+    std::uint8_t* Row(int line) const { return m_rows[line - m_window.top]; }
 
     const JpegState& m_state;
     DestinationRows m_rows;
-    Rect m_region; // cut to the image
-    int m_firstLine;
+    Rect m_window; // cut to the image
     InverseDct m_idct;
     BlocksToRows m_convert;
     alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];

@@ -94,55 +94,54 @@ void EnterTile(JpegState& state, std::int64_t index)
         // The tile's coded size is what the encoder gave it: the whole tile where the container wants whole tiles.
         state.scan = tiles.firstScan;
         const Rect tile = TileRect(state, index);
-        tiles.codedWidth = state.Has(kContained) ? state.tileWidth : tile.Width();
+        tiles.codedWidth = state.Has(kContained) ? tiles.tileWidth : tile.Width();
         tiles.codedHeight = tile.Height();
     }
 }
 
-// The decode of one tile sees the tile as the image and the part of the region inside it as the region; the caller's
-// sizes come back when it ends, also when it fails.
+// The decode of one tile's part of a limit rectangle sees the tile as the image, the part of the region inside it as
+// the region and the part of the limit inside it as the limit; the caller's sizes come back when it ends, also when it
+// fails.
 class TileView {
 public:
     TileView(JpegState& state, const Rect& tile, const Rect& visible)
-        : m_state(state), m_width(state.width), m_height(state.height), m_region(state.region)
+        : m_state(state),
+          m_width(state.width),
+          m_height(state.height),
+          m_region(state.region),
+          m_limit(state.bands.limit)
     {
         state.width = state.tiles.codedWidth;
         state.height = state.tiles.codedHeight;
-        const Rect inTile{visible.left - tile.left, visible.top - tile.top, visible.right - tile.left,
-                          visible.bottom - tile.top};
-        state.region = Intersection(inTile, state.Image());
+        state.region = Intersection(Shifted(visible, tile), state.Image());
+        state.bands.limit = Intersection(Shifted(Intersection(m_limit, tile), tile), state.Image());
+        state.decoder.work.originLeft = tile.left;
+        state.decoder.work.originTop = tile.top;
     }
     ~TileView()
     {
         m_state.width = m_width;
         m_state.height = m_height;
         m_state.region = m_region;
+        m_state.bands.limit = m_limit;
+        m_state.decoder.work.originLeft = 0;
+        m_state.decoder.work.originTop = 0;
     }
     TileView(const TileView&) = delete;
     TileView& operator=(const TileView&) = delete;
 
 private:
+    static Rect Shifted(const Rect& rect, const Rect& tile)
+    {
+        return {rect.left - tile.left, rect.top - tile.top, rect.right - tile.left, rect.bottom - tile.top};
+    }
+
     JpegState& m_state;
     int m_width;
     int m_height;
     Rect m_region;
+    Rect m_limit;
 };
-
-// True when the tile's data ended before its last MCU.
-bool DecodeTile(JpegState& state, DestinationRows rows, const Rect& tile)
-{
-    const Rect region = state.region;
-    const Rect visible = Intersection(region, tile);
-    const Rect inRows{visible.left - region.left, visible.top - region.top, visible.right - region.left,
-                      visible.bottom - region.top};
-    const std::vector<std::uint8_t*> tileRows = JpegRowsOf(rows, inRows, state.bitsPerPixel);
-    const TileView view(state, tile, visible);
-    if (state.region.Empty())
-        return false; // a frame smaller than its tile holds none of the region's pixels
-    state.decoder.work.truncated = false;
-    JpegDecodeImage(state, tileRows);
-    return state.decoder.work.truncated;
-}
 
 } // namespace
 
@@ -156,14 +155,19 @@ void JpegSetFrameSize(JpegState& state, int width, int height, bool following)
     // A tile's size comes up front; a height left to a DNL segment would not say where the tile ends.
     Require(width > 0 && height > 0, following ? kFrameMismatch : kBadTileSize);
     TileList& tiles = state.tiles;
+    if (!following)
+        tiles.tileWidth = tiles.tileHeight = 0; // until the tiles are prepared
     if (following) {
-        Require(state.tileWidth > 0 && state.tileHeight > 0, kBadTileSize);
+        // The bands may have cut the tile size to the image; a tile's frame is held to the size the first one gave.
+        const int tileWidth = tiles.tileWidth != 0 ? tiles.tileWidth : state.tileWidth;
+        const int tileHeight = tiles.tileHeight != 0 ? tiles.tileHeight : state.tileHeight;
+        Require(tileWidth > 0 && tileHeight > 0, kBadTileSize);
         const auto fits = [](int size, int tile, int image) {
             return size == tile || size == image || size == image % tile;
         };
         // A frame taller than the tile is cut to it (a container may code the last row of tiles whole).
-        Require(fits(width, state.tileWidth, state.width), kFrameMismatch);
-        Require(fits(height, state.tileHeight, state.height) || height > state.tileHeight, kFrameMismatch);
+        Require(fits(width, tileWidth, state.width), kFrameMismatch);
+        Require(fits(height, tileHeight, state.height) || height > tileHeight, kFrameMismatch);
     } else if (state.Has(kFrameGivesSize)) {
         state.width = width;
         state.height = state.frameHeight = height;
@@ -179,7 +183,7 @@ void JpegSetFrameSize(JpegState& state, int width, int height, bool following)
     }
     // Rows past the tile's own are never shown, and cutting them keeps the tile's store to the tile's size.
     tiles.codedWidth = width;
-    tiles.codedHeight = std::min(height, state.tileHeight);
+    tiles.codedHeight = std::min(height, tiles.tileHeight != 0 ? tiles.tileHeight : state.tileHeight);
 }
 
 void JpegPrepareTiles(JpegState& state)
@@ -207,6 +211,9 @@ void JpegPrepareTiles(JpegState& state)
         JpegSetMaskWindow(input, {std::max(offset, input.position), end});
     input.runLimit = end;
     tiles.tileIndex = 0;
+    tiles.started = false;
+    tiles.tileWidth = state.tileWidth;
+    tiles.tileHeight = state.tileHeight;
     tiles.firstScan = state.scan;
 }
 
@@ -245,19 +252,35 @@ int JpegSkipToTile(JpegState& state)
     });
 }
 
-void JpegDecodeTiles(JpegState& state, DestinationRows rows)
+void JpegDecodeTiledLimit(JpegState& state, DestinationRows rows, JpegTilePart decode)
 {
-    bool truncated = false;
-    if (JpegRegionPending(state))
-        Check(JpegSkipToTile(state));
-    while (!JpegRegionPending(state)) {
-        truncated = DecodeTile(state, rows, TileRect(state, state.tiles.tileIndex)) || truncated;
-        const std::optional<std::int64_t> next = NextRegionTile(state, state.tiles.tileIndex + 1);
-        if (!next)
-            break;
-        EnterTile(state, *next);
+    // Limits hold whole tiles or lie in one, and run through the tiles in the order of the stream; a tile that holds
+    // none of the region's pixels is never read.
+    const Rect window = Intersection(state.bands.limit, state.region);
+    const TileGrid grid(state);
+    const int firstRow = window.top / state.tileHeight;
+    const int firstColumn = window.left / state.tileWidth;
+    for (int row = firstRow; row <= (window.bottom - 1) / state.tileHeight; ++row) {
+        for (int column = firstColumn; column <= (window.right - 1) / state.tileWidth; ++column) {
+            const std::int64_t index = std::int64_t{row} * grid.columns + column;
+            const Rect tile = TileRect(state, index);
+            const Rect visible = Intersection(tile, window);
+            const bool first = index != state.tiles.tileIndex;
+            if (first && JpegRegionPending(state)) {
+                // The input is still at the first tile, which holds none of the region.
+                Check(JpegSkipToTile(state));
+                Require(state.tiles.tileIndex == index, kBadTileIndex);
+            } else if (first) {
+                EnterTile(state, index);
+            }
+            const Rect inRows{visible.left - window.left, visible.top - window.top, visible.right - window.left,
+                              visible.bottom - window.top};
+            const std::vector<std::uint8_t*> tileRows = JpegRowsOf(rows, inRows, state.bitsPerPixel);
+            const TileView view(state, tile, visible);
+            decode(state, tileRows, first || !state.tiles.started);
+            state.tiles.started = true;
+        }
     }
-    state.decoder.work.truncated = truncated;
 }
 
 } // namespace vorn::jpeg

@@ -35,8 +35,13 @@ bool JpegRegionPending(const JpegState& state);
 // list ends first; an input error when the stream has no byte where the tile should start.
 int JpegSkipToTile(JpegState& state);
 
-// Decodes every tile that the region touches into the caller's rows, which hold the region. Damage in one tile loses
-// only that tile's MCUs; the decode goes on with the next and reports kLostSync at the end.
-void JpegDecodeTiles(JpegState& state, DestinationRows rows);
+// Decodes one tile's part of the current limit rectangle into `rows`, which hold that part of the region, while the
+// state shows the tile as the image, its part of the region as the region and its part of the limit as the limit.
+// `first` when the tile's data has not been decoded from yet.
+using JpegTilePart = void (*)(JpegState& state, DestinationRows rows, bool first);
+
+// Decodes the tiles of the current limit rectangle that hold pixels of the region, with `decode` for each, entering
+// them in the order of the stream. `rows` hold the limit's part of the region.
+void JpegDecodeTiledLimit(JpegState& state, DestinationRows rows, JpegTilePart decode);
 
 } // namespace vorn::jpeg

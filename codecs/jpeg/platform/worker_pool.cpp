@@ -227,10 +227,8 @@ int JpegWorkerPool::RunTask(std::unique_ptr<CTask> task)
 {
     const int result = Guarded([&] { task->Execute(m_state); });
     if (result == kOk) {
-        if (auto* band = dynamic_cast<CIDCTAndConvertTask*>(task.get())) {
-            task.release();
-            m_freeList.Put(std::unique_ptr<CIDCTAndConvertTask>(band));
-        }
+        if (dynamic_cast<CIDCTAndConvertTask*>(task.get()))
+            m_freeList.Put(std::unique_ptr<CIDCTAndConvertTask>(static_cast<CIDCTAndConvertTask*>(task.release())));
     } else {
         {
             const std::lock_guard lock(m_errorLock);
@@ -266,6 +264,13 @@ void JpegWorkerPool::StopAll()
 {
     for (const std::unique_ptr<CJPEGThread>& worker : m_workers)
         worker->RequestStop();
+}
+
+void JpegWorkerPool::WaitQueued()
+{
+    while (std::unique_ptr<CTask> task = TakeTask(true))
+        RunTask(std::move(task));
+    m_allDone.Wait();
 }
 
 void JpegWorkerPool::WaitAll()

@@ -87,8 +87,9 @@ inline constexpr int kBandRowPointers = 32;
 
 // Where one band of decoded coefficients goes.
 struct JpegBand {
-    int rowOffset = 0;
+    int rowOffset = 0; // where the image of `rect` lies in the whole: a tile's place
     int columnOffset = 0;
+    int mcuRow = 0;
     Rect rect;
     std::array<std::uint8_t*, kBandRowPointers> rows{};
     int firstMcu = 0;
@@ -157,6 +158,10 @@ public:
 
     // Asks every worker to stop once the queue is empty.
     void StopAll();
+
+    // At the end of a band, on the caller's thread: runs what is queued, then waits until no task is running. The
+    // workers stay for the next band.
+    void WaitQueued();
 
     // At the end of the image, on the caller's thread: runs what is queued until the queue is empty or a task fails,
     // then stops every worker and waits for it. No task is running when it returns.

@@ -82,7 +82,7 @@ void AddTilePartEntries(J2KReading& reading, ByteSpan payload)
     const int tileBytes = stlm >> 4 & 3;
     const int lengthBytes = (stlm >> 6 & 1) != 0 ? 4 : 2;
     Require(!fields.overrun && tileBytes != 3 && (stlm & 0x8F) == 0, kBadStructure);
-    const std::size_t entrySize = std::size_t(tileBytes + lengthBytes);
+    const std::size_t entrySize = std::size_t(tileBytes) + std::size_t(lengthBytes);
     Require(fields.Left() % entrySize == 0, kBadStructure);
     while (!J2KByteSource_IsExhausted(fields)) {
         J2KTilePartEntry& entry = reading.tilePartIndex.emplace_back();

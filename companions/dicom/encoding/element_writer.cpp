@@ -1,5 +1,6 @@
 #include "companions/dicom/encoding/element_writer.h"
 
+#include "companions/dicom/encoding/file_format.h"
 #include "companions/dicom/encoding/offset_table.h"
 #include "companions/dicom/error.h"
 #include "companions/dicom/values/numbers.h"
@@ -34,12 +35,40 @@ void ElementWriter::Write(const Element& element)
 
 void ElementWriter::WritePixelData(const Element& pixelData, bool encapsulated)
 {
+    WritePixelDataStart(pixelData, encapsulated);
+    if (!encapsulated) {
+        WritePadded(pixelData.GetValue(), 0);
+        return;
+    }
+    const Element::List& items = pixelData.Children();
+    for (size_t i = 1; i < items.size(); ++i) {
+        WriteMarker(tag::Item, EvenSize(items[i]->GetValue()));
+        WritePadded(items[i]->GetValue(), 0);
+    }
+    WritePixelDataEnd(encapsulated);
+}
+
+void ElementWriter::WritePixelDataStart(const Element& pixelData, bool encapsulated)
+{
     // Either form would leave out what is stored in the other. An offset table alone is nothing to lose.
     Require(encapsulated ? pixelData.GetValue().IsEmpty() : pixelData.Children().size() <= 1, V_DICOM_ERROR_PIXEL_DATA);
+    if (!encapsulated)
+        return WritePlainHeader(pixelData, NativePixelDataVr(pixelData));
+    WriteHeader(tag::PixelData, vr::OB, V_DICOM_UNDEFINED_LENGTH);
+    const Bytes offsetTable = OffsetTableOf(pixelData);
+    WriteMarker(tag::Item, offsetTable.size());
+    m_sink(offsetTable);
+}
+
+void ElementWriter::WritePixelDataEnd(bool encapsulated)
+{
     if (encapsulated)
-        return WriteFragments(pixelData);
-    const bool hasWords = CountIn(pixelData.Parent()->Find(tag::BitsAllocated)) > 8u;
-    WritePlain(pixelData, hasWords ? vr::OW : pixelData.vr);
+        WriteMarker(tag::SequenceDelimiter, 0);
+}
+
+Vr ElementWriter::NativePixelDataVr(const Element& pixelData) const
+{
+    return CountIn(pixelData.Parent()->Find(tag::BitsAllocated)) > 8u ? vr::OW : pixelData.vr;
 }
 
 void ElementWriter::WriteSequence(const Element& sequence)
@@ -54,28 +83,17 @@ void ElementWriter::WriteSequence(const Element& sequence)
     WriteMarker(tag::SequenceDelimiter, 0);
 }
 
-void ElementWriter::WriteFragments(const Element& pixelData)
-{
-    WriteHeader(tag::PixelData, vr::OB, V_DICOM_UNDEFINED_LENGTH);
-    const Bytes offsetTable = OffsetTableOf(pixelData);
-    WriteMarker(tag::Item, offsetTable.size());
-    m_sink(offsetTable);
-
-    const Element::List& items = pixelData.Children();
-    for (size_t i = 1; i < items.size(); ++i) {
-        WriteMarker(tag::Item, EvenSize(items[i]->GetValue()));
-        WritePadded(items[i]->GetValue(), 0);
-    }
-    WriteMarker(tag::SequenceDelimiter, 0);
-}
-
 void ElementWriter::WritePlain(const Element& element, Vr vr)
 {
+    WritePlainHeader(element, vr);
+    WritePadded(element.GetValue(), TraitsOf(vr).Padding());
+}
+
+void ElementWriter::WritePlainHeader(const Element& element, Vr vr)
+{
     // A value too long for the 16-bit length of its VR goes as UN (PS3.5 6.2.2).
-    const VrTraits& traits = TraitsOf(vr);
     const uint32_t length = EvenSize(element.GetValue());
-    WriteHeader(element.tag, traits.hasLongLength || length <= UINT16_MAX ? vr : vr::UN, length);
-    WritePadded(element.GetValue(), traits.Padding());
+    WriteHeader(element.tag, TraitsOf(vr).hasLongLength || length <= UINT16_MAX ? vr : vr::UN, length);
 }
 
 void ElementWriter::WritePadded(const Value& value, uint8_t padding)
@@ -102,10 +120,7 @@ void ElementWriter::WriteHeader(Tag tag, Vr vr, uint32_t length)
 
 void ElementWriter::WriteMarker(Tag tag, uint32_t length)
 {
-    Bytes marker;
-    AppendNumber(marker, SwapHalves(tag));
-    AppendNumber(marker, length);
-    m_sink(marker);
+    m_sink(ItemMarker(tag, length));
 }
 
 } // namespace vorn::dicom

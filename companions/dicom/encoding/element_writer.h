@@ -15,10 +15,16 @@ public:
     // The image's own Pixel Data, whose form the transfer syntax decides.
     void WritePixelData(const Element& pixelData, bool encapsulated);
 
+    // What comes before and after the bytes that the pixel data's value or fragments hold, for a file that has them
+    // in place already.
+    void WritePixelDataStart(const Element& pixelData, bool encapsulated);
+    void WritePixelDataEnd(bool encapsulated);
+
 private:
     void WriteSequence(const Element& sequence);
-    void WriteFragments(const Element& pixelData);
     void WritePlain(const Element& element, Vr vr);
+    void WritePlainHeader(const Element& element, Vr vr);
+    Vr NativePixelDataVr(const Element& pixelData) const;
     void WritePadded(const Value& value, uint8_t padding);
     void WriteHeader(Tag tag, Vr vr, uint32_t length);
     void WriteMarker(Tag tag, uint32_t length);

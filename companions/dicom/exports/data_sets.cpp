@@ -56,6 +56,17 @@ uint16_t VORN_CALL V_DicomCopyDS(VDicomDataSet* target, VDicomElement* targetIte
     return ResultOf([&] { ElementOrRoot(target, targetItem).CopyElementsFrom(ElementOrRoot(source, sourceItem)); });
 }
 
+uint32_t VORN_CALL V_DicomGetKeptFile(VDicomDataSet* dataSet, wchar_t* name, uint32_t capacity)
+{
+    return OrNothing([&] {
+        const std::optional<Path> kept = KeptFileOf(RootOf(dataSet));
+        const std::wstring text = kept ? kept->wstring() : std::wstring();
+        if (name && text.size() < capacity)
+            std::copy(text.c_str(), text.c_str() + text.size() + 1, name);
+        return static_cast<uint32_t>(text.size());
+    });
+}
+
 void VORN_CALL V_DicomGetInfoDS(VDicomDataSet* dataSet, uint32_t* classCode, uint32_t* flags)
 {
     if (classCode)

@@ -1,5 +1,6 @@
 #include "companions/dicom/model/element.h"
 
+#include "companions/dicom/encoding/file_format.h"
 #include "companions/dicom/error.h"
 
 #include <algorithm>
@@ -80,7 +81,15 @@ void Element::SetValue(ByteView bytes)
 {
     Require(vr != vr::SQ);
     Value replacement = m_value.EmptySibling();
-    replacement.Insert(0, bytes.size(), [bytes](const Sink& sink) { sink(bytes); });
+    // A fragment is spooled as the file will hold it.
+    Spool::Framing framing;
+    if (m_parent && m_parent->IsPixelData() && bytes.size() < Value::kMaxSize) {
+        const bool odd = bytes.size() % 2 != 0;
+        framing.lead = ItemMarker(tag::Item, static_cast<uint32_t>(bytes.size() + odd));
+        framing.trail.resize(odd);
+    }
+    replacement.Insert(
+        0, bytes.size(), [bytes](const Sink& sink) { sink(bytes); }, framing);
     m_value = std::move(replacement);
     length = m_value.Size();
 }

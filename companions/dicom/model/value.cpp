@@ -15,14 +15,14 @@ Bytes Collect(size_t size, const Producer& produce)
 
 } // namespace
 
-void Value::Insert(uint64_t offset, uint64_t size, const Producer& produce)
+void Value::Insert(uint64_t offset, uint64_t size, const Producer& produce, const Spool::Framing& framing)
 {
     Require(offset <= m_size);
     Require(size <= kMaxSize - m_size, V_DICOM_ERROR_TOO_LONG);
     if (size == 0)
         return;
     if (m_spool)
-        InsertInSpool(offset, size, produce);
+        InsertInSpool(offset, size, produce, framing);
     else
         InsertInMemory(offset, size, produce);
     m_size += size;
@@ -50,10 +50,10 @@ void Value::InsertInMemory(uint32_t offset, uint32_t size, const Producer& produ
         m_bytes.insert(m_bytes.begin() + offset, added.begin(), added.end());
 }
 
-void Value::InsertInSpool(uint32_t offset, uint32_t size, const Producer& produce)
+void Value::InsertInSpool(uint32_t offset, uint32_t size, const Producer& produce, const Spool::Framing& framing)
 {
     const size_t index = SplitExtentsAt(offset);
-    const uint64_t start = m_spool->Append(produce);
+    const uint64_t start = m_spool->Append(produce, framing);
 
     // A value that only grows at its end stays one extent.
     if (index > 0 && m_extents[index - 1].offset + m_extents[index - 1].size == start)

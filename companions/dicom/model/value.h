@@ -21,15 +21,22 @@ public:
     uint32_t Size() const { return m_size; }
     bool IsEmpty() const { return m_size == 0; }
 
-    // `produce` yields exactly `size` bytes.
-    void Insert(uint64_t offset, uint64_t size, const Producer& produce);
+    // `produce` yields exactly `size` bytes. A spooled value has them framed (Spool::Append).
+    void Insert(uint64_t offset, uint64_t size, const Producer& produce, const Spool::Framing& framing = {});
 
     void Read(const Sink& sink) const;
     Bytes ReadAll() const;
 
+    // The spool of this value and its siblings, if they are kept in one.
+    Spool* Backing() const { return m_spool.get(); }
+
+    // Where the whole value lies, when it is one piece of a spool.
+    Spool* SpoolOf() const { return m_extents.size() == 1 ? m_spool.get() : nullptr; }
+    Spool::Extent OnlyExtent() const { return m_extents.front(); }
+
 private:
     void InsertInMemory(uint32_t offset, uint32_t size, const Producer& produce);
-    void InsertInSpool(uint32_t offset, uint32_t size, const Producer& produce);
+    void InsertInSpool(uint32_t offset, uint32_t size, const Producer& produce, const Spool::Framing& framing);
     size_t SplitExtentsAt(uint32_t offset);
 
     uint32_t m_size = 0;

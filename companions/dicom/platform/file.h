@@ -15,7 +15,7 @@ public:
     enum class Mode {
         Read,
         Create,   // fails when the name is taken
-        Temporary // as Create, but the file goes away with this object or with the process
+        Temporary // as Create, but the file goes away with this object, unless it is kept or moved
     };
 
     File(const Path& path, Mode mode);
@@ -33,7 +33,18 @@ public:
     // Returns when the contents are on the disk.
     void Flush();
 
+    // Gives a temporary file the name `target`, in place of any file that has it, and keeps it. It stays open.
+    void MoveTo(const Path& target);
+
+    // Whether a temporary file outlives this object, and the process. False when that cannot be had.
+    bool Keep(bool kept) noexcept;
+
+    const Path& Name() const { return m_path; }
+
 private:
+    Path m_path;
+    bool m_temporary;
+    bool m_kept = false; // what Keep asked for
     intptr_t m_handle;
 };
 

@@ -17,16 +17,16 @@ int Open(const Path& path, File::Mode mode)
 
 } // namespace
 
-File::File(const Path& path, Mode mode) : m_handle(Open(path, mode))
+File::File(const Path& path, Mode mode) : m_path(path), m_temporary(mode == Mode::Temporary), m_handle(Open(path, mode))
 {
     Require(m_handle >= 0, V_DICOM_ERROR_OPEN);
-    if (mode == Mode::Temporary)
-        unlink(path.c_str());
 }
 
 File::~File()
 {
     close(m_handle);
+    if (m_temporary && !m_kept)
+        unlink(m_path.c_str());
 }
 
 uint64_t File::Size() const
@@ -62,6 +62,20 @@ void File::Shrink(uint64_t size) noexcept
 void File::Flush()
 {
     Require(fsync(m_handle) == 0, V_DICOM_ERROR_WRITE);
+}
+
+void File::MoveTo(const Path& target)
+{
+    Require(m_temporary, V_DICOM_ERROR_REPLACE);
+    MoveOver(m_path, target);
+    m_path = target;
+    m_temporary = false;
+}
+
+bool File::Keep(bool kept) noexcept
+{
+    m_kept = kept;
+    return m_temporary;
 }
 
 void MoveOver(const Path& from, const Path& to)

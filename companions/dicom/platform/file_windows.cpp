@@ -17,9 +17,19 @@ HANDLE Open(const Path& path, File::Mode mode)
         return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     }
-    const DWORD flags = mode == File::Mode::Temporary ? FILE_FLAG_DELETE_ON_CLOSE : 0;
-    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
+    // A temporary file may be moved while it is open, so it is shared for deletion, which no one else can ask for
+    // without knowing its random name.
+    const bool temporary = mode == File::Mode::Temporary;
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | (temporary ? DELETE : 0),
+                       temporary ? FILE_SHARE_DELETE : 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// The system deletes the file when the last handle goes, also when the process ends without closing it.
+bool DeleteOnClose(HANDLE file, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = deleted};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 HANDLE AsHandle(intptr_t handle)
@@ -47,9 +57,15 @@ bool TransferAll(Transfer transfer, HANDLE file, uint64_t offset, std::span<Byte
 
 } // namespace
 
-File::File(const Path& path, Mode mode) : m_handle(reinterpret_cast<intptr_t>(Open(path, mode)))
+File::File(const Path& path, Mode mode)
+    : m_path(path), m_temporary(mode == Mode::Temporary), m_handle(reinterpret_cast<intptr_t>(Open(path, mode)))
 {
     Require(AsHandle(m_handle) != INVALID_HANDLE_VALUE, V_DICOM_ERROR_OPEN);
+    if (m_temporary && !DeleteOnClose(AsHandle(m_handle), true)) {
+        CloseHandle(AsHandle(m_handle));
+        DeleteFileW(path.c_str());
+        Require(false, V_DICOM_ERROR_OPEN);
+    }
 }
 
 File::~File()
@@ -85,6 +101,25 @@ void File::Shrink(uint64_t size) noexcept
 void File::Flush()
 {
     Require(FlushFileBuffers(AsHandle(m_handle)), V_DICOM_ERROR_WRITE);
+}
+
+void File::MoveTo(const Path& target)
+{
+    Require(m_temporary && DeleteOnClose(AsHandle(m_handle), false), V_DICOM_ERROR_REPLACE);
+    try {
+        MoveOver(m_path, target);
+    } catch (...) {
+        DeleteOnClose(AsHandle(m_handle), !m_kept);
+        throw;
+    }
+    m_path = target;
+    m_temporary = false;
+}
+
+bool File::Keep(bool kept) noexcept
+{
+    m_kept = kept;
+    return m_temporary && DeleteOnClose(AsHandle(m_handle), !kept);
 }
 
 void MoveOver(const Path& from, const Path& to)

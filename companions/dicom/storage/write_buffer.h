@@ -11,9 +11,10 @@ class WriteBuffer {
 public:
     using WriteFunction = std::function<void(uint64_t offset, ByteView bytes)>;
 
-    explicit WriteBuffer(WriteFunction write) : m_write(std::move(write)) {}
+    // The file's first `start` bytes are not the buffer's to write.
+    explicit WriteBuffer(WriteFunction write, uint64_t start = 0) : m_write(std::move(write)), m_written(start) {}
 
-    // All that was added is the file's first Written() bytes and then Pending(), also after a write has failed.
+    // All that was added is the file's bytes up to Written() and then Pending(), also after a write has failed.
     uint64_t Written() const { return m_written; }
     ByteView Pending() const { return m_pending; }
     uint64_t Size() const { return m_written + m_pending.size(); }
@@ -48,7 +49,7 @@ private:
     }
 
     WriteFunction m_write;
-    uint64_t m_written = 0;
+    uint64_t m_written;
     Bytes m_pending;
 };
 

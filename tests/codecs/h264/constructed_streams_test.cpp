@@ -249,6 +249,42 @@ Bytes IntraUnit(const Sps& sps, const Pps& pps, const Picture& source, SliceHead
     return slice.Unit();
 }
 
+// A lone Intra 16x16 macroblock with no residual, in each prediction mode: only DC needs no neighbour, so the
+// others cannot come from an encoder and refuse their slice, as FFmpeg complains of them; DC gives grey.
+TEST(H264ConstructedStreams, RefuseIntraModesWithoutTheirNeighbours)
+{
+    Sps sps;
+    sps.widthMbs = 1;
+    sps.heightMapUnits = 1;
+    const Pps pps;
+    SliceHeader header;
+    header.type = SliceType::I;
+    header.idr = true;
+    header.disableDeblocking = 1;
+    const struct {
+        int mode; // 8.3.3: vertical, horizontal, DC, plane
+        bool refused;
+    } modes[] = {{0, true}, {1, true}, {2, false}, {3, true}};
+    for (const auto& [mode, refused] : modes) {
+        BitWriter bits;
+        WriteSliceHeader(bits, sps, pps, header);
+        bits.Ue(1 + mode); // I_16x16_<mode>_0_0
+        bits.Ue(0);        // intra_chroma_pred_mode DC
+        bits.Se(0);        // mb_qp_delta
+        bits.U(1, 1);      // the DC block's coeff_token: no coefficient
+        const Bytes stream = AnnexB({WriteSps(sps), WritePps(pps), bits.Unit(header.idr ? kNalIdr : kNalSlice)});
+        const DecodedStream decoded = DecodeAnnexB(stream);
+        EXPECT_EQ(decoded.refusedUnits, refused ? 1 : 0) << mode;
+        const Judged judged = DecodeWithFfmpeg(stream);
+        EXPECT_EQ(judged.complaints.empty(), !refused) << mode << ": " << judged.complaints;
+        if (!refused) {
+            ASSERT_EQ(decoded.frames, 1);
+            EXPECT_EQ(decoded.yuv, judged.yuv);
+            EXPECT_TRUE(std::ranges::all_of(decoded.yuv, [](std::uint8_t sample) { return sample == 128; }));
+        }
+    }
+}
+
 // A 1080p picture of I_PCM macroblocks is one NAL unit of over 3 MB, and its 1088 coded lines are cropped to 1080.
 TEST(H264ConstructedStreams, DecodeA1080pIntraPcmUnitAndCropIt)
 {

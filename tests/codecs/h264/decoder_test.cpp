@@ -2,6 +2,7 @@
 #include "codecs/h264/decoder.h"
 #include "codecs/h264/decoder/decoder_object.h"
 #include "codecs/h264/decoder/partition_a.h"
+#include "codecs/h264/slice/slice_groups.h"
 #include "tests/codecs/h264/units.h"
 #include "tests/codecs/h264/writer/syntax.h"
 
@@ -189,6 +190,35 @@ TEST(H264Decoder, DescribesTheFirstSequenceParameterSetOfABuffer)
     EXPECT_EQ(V264_GetSpsInfoFromBuffer(&info, buffer.data(), static_cast<int>(buffer.size())), 2u);
 }
 
+// The queries over a map: four dispersed groups on a 5x4 picture (8.2.2.2), rows 0 2 3 0 1 2 ... by the formula.
+TEST(H264SliceGroupMaps, AnswerWhereEachGroupEnds)
+{
+    SPS sps;
+    sps.frame_mbs_only_flag = true;
+    sps.pic_width_in_mbs_minus1 = 4;
+    sps.pic_height_in_map_units_minus1 = 3;
+    PPS pps;
+    pps.num_slice_groups_minus1 = 3;
+    pps.slice_group_map_type = kMapDispersed;
+    SliceGroupMap map;
+    fmo_init(map, pps, sps, 0);
+    EXPECT_EQ(fmo_slice_group_count(map), 4);
+    EXPECT_EQ(fmo_slice_group_of_mb(map, 7), 0);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 0), 17);
+    EXPECT_EQ(fmo_last_mb_of_last_group(map), 16);
+    EXPECT_EQ(next_mb_in_slice_group(map, 13), 16);
+    EXPECT_EQ(next_mb_in_slice_group(map, 16), -1);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 5), -1);
+
+    // One group: the map type that the set still holds is not read.
+    pps.num_slice_groups_minus1 = 0;
+    fmo_init(map, pps, sps, 0);
+    EXPECT_EQ(fmo_last_mb_of_last_group(map), 19);
+    EXPECT_EQ(fmo_last_mb_in_group(map, 1), -1);
+    fmo_free(map);
+    EXPECT_TRUE(map.MbToSliceGroupMap.empty());
+}
+
 } // namespace
 } // namespace vorn::test
 
@@ -210,9 +240,11 @@ protected:
         RunTool({"x264 --quiet --threads 1 --profile main --bframes 1 --input-res 64x40 --dump-yuv",
                  scratch / "x264.yuv", "-o", scratch / "stream.264", scratch / "source.yuv"});
         V264_StartDecoder(decoder.get());
+        int slice = 0;
         for (const Bytes& unit : SplitAnnexB(ReadBytes(scratch / "stream.264"))) {
             NaluPtr nalu = MakeNalu(unit);
             if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
+                BeforeSlice(slice++);
                 ASSERT_EQ(start_slice(decoder.get(), *nalu, nullptr, nullptr), kOk);
                 EXPECT_EQ(V264_GetStatusFlags(decoder.get()) & 15u, 15u);
                 ASSERT_EQ(V264_ProcessNaluSlice(decoder.get()), kOk);
@@ -223,6 +255,9 @@ protected:
         V264_EndDecoder(decoder.get());
         reference = ReadBytes(scratch / "x264.yuv");
     }
+
+    // One slice to a picture: called before each picture, in decoding order.
+    virtual void BeforeSlice(int /*slice*/) {}
 
     H264OutputDescriptor Descriptor(int width, int height)
     {
@@ -244,6 +279,7 @@ protected:
 
 TEST_F(H264Output, WritesWithinTheDescriptorsRows)
 {
+    EXPECT_EQ(V264_OutputNextFrame(decoder.get(), nullptr), 0) << "no descriptor: the frame waits";
     // The picture is 48 rows: 33 rounds up to 48 and is taken, but only 33 rows (and 17 of chroma) are written.
     H264OutputDescriptor descriptor = Descriptor(64, 33);
     EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 64 * 33 + 2 * 32 * 17);
@@ -280,6 +316,63 @@ TEST_F(H264Output, DoublesLines)
         EXPECT_EQ(doubled[3 * 64 + x], (reference[64 + x] + reference[2 * 64 + x]) >> 1);
         EXPECT_EQ(doubled[95 * 64 + x], doubled[94 * 64 + x]);
     }
+}
+
+// The caller's frame words and flags, set before a picture, travel with it to its output: decoded in the order I, P,
+// B, the P is delivered without its samples and the B is not decoded at all.
+class H264FrameFlags : public H264Output {
+protected:
+    static constexpr std::uint32_t kCallersWord = 1000;
+
+    void BeforeSlice(int slice) override
+    {
+        H264FrameInfo* status = nullptr;
+        V264_GetOutputPicture(decoder.get(), &status, nullptr);
+        status->callerHead[0] = kCallersWord + slice;
+        V264_SetFrameFlags(decoder.get(), slice == 2, slice == 1);
+    }
+};
+
+TEST_F(H264FrameFlags, TravelWithTheirPictures)
+{
+    const H264FrameInfo* next = nullptr;
+    V264_GetOutputPicture(decoder.get(), nullptr, &next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->callerHead[0], kCallersWord);
+
+    const struct {
+        std::uint32_t word, codingType;
+        bool copied;
+    } frames[] = {{kCallersWord, kCodingTypeI, true},
+                  {kCallersWord + 2, kCodingTypeB, false},
+                  {kCallersWord + 1, kCodingTypeP, false}};
+    for (const auto& [word, codingType, copied] : frames) {
+        std::ranges::fill(planes, kGuard);
+        H264OutputDescriptor descriptor = Descriptor(64, 48);
+        EXPECT_EQ(V264_OutputNextFrame(decoder.get(), &descriptor), 64 * 48 * 3 / 2);
+        EXPECT_EQ(descriptor.frameInfo.callerHead[0], word);
+        EXPECT_EQ(descriptor.frameInfo.codingType, codingType);
+        EXPECT_EQ(std::equal(planes.begin(), planes.begin() + 64 * 40, reference.begin()), copied) << word;
+        EXPECT_EQ(planes[0] == kGuard && planes[64 * 48 - 1] == kGuard, !copied) << word;
+    }
+    V264_GetOutputPicture(decoder.get(), nullptr, &next);
+    EXPECT_EQ(next, nullptr);
+}
+
+// Only a slice whose first_mb_in_slice is 0 starts a picture; the trailing zero bits of the payload do not count.
+TEST(H264Decoder, TellsASliceThatStartsAPicture)
+{
+    Bitstream bits;
+    const struct {
+        Bytes payload;
+        int starts;
+    } slices[] = {
+        {{0x88, 0x84}, 1},       // ue 0, then more of the header
+        {{0x40, 0x00}, 0},       // ue 1
+        {{0x00, 0x00, 0x00}, 0}, // no bit set: nothing to read, nothing starts
+    };
+    for (const auto& [payload, starts] : slices)
+        EXPECT_EQ(V264_SliceStartsPicture(bits, payload.data(), static_cast<int>(payload.size())), starts);
 }
 
 } // namespace

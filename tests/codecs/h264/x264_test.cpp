@@ -82,9 +82,9 @@ namespace vorn::test {
 namespace {
 
 // Streams that the decoder answers with a refusal: no frame, and no harm.
-TEST(H264X264, RefusesFieldsAndHighProfileWithoutFrames)
+TEST(H264X264, RefusesHighProfileWithoutFrames)
 {
-    for (const char* options : {"--profile main --tff", "--profile main --bff --no-cabac", "--profile high"}) {
+    for (const char* options : {"--profile high", "--profile high --no-cabac"}) {
         const Reference reference = Encode({"", options, 176, 144, 4});
         const DecodedStream decoded = DecodeAnnexB(reference.stream);
         EXPECT_EQ(decoded.frames, 0) << options;

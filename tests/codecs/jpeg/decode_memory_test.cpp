@@ -68,34 +68,8 @@ TEST(JpegDecode, LosslessStreamsOfEveryPredictorAreExact)
 
 TEST(JpegDecode, LosslessScansOfOneComponentEachFillTheirOwnSamples)
 {
-    // Three grey streams of the same tables become the scans of one colour frame, red first.
     const Image colour = Noise(23, 9, 3);
-    Bytes stream = {0xFF, kSoi};
-    std::vector<Bytes> scans;
-    for (int c = 0; c < 3; ++c) {
-        Image grey(23, 9, 1);
-        for (int y = 0; y < 9; ++y) {
-            for (int x = 0; x < 23; ++x)
-                grey.At(x, y) = colour.At(x, y, c);
-        }
-        const Bytes coded = JpegBitmap(grey).Encode(10, kLosslessQuality);
-        const Segment scan = FindSegment(coded, kSos);
-        const std::size_t data = scan.position + 4 + scan.body.size();
-        Bytes part = {0xFF, kSos, 0, 8, 1, static_cast<std::uint8_t>(c + 1), 0x00};
-        part.insert(part.end(), scan.body.end() - 3, scan.body.end());
-        part.insert(part.end(), coded.begin() + data, coded.end() - 2);
-        scans.push_back(part);
-        if (c == 0) {
-            const Segment tables = FindSegment(coded, kDht);
-            stream.insert(stream.end(), coded.begin() + tables.position,
-                          coded.begin() + tables.position + 4 + tables.body.size());
-        }
-    }
-    const Bytes frame = {0xFF, kSof3, 0, 17, 8, 0, 9, 0, 23, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
-    stream.insert(stream.end(), frame.begin(), frame.end());
-    for (const Bytes& scan : scans)
-        stream.insert(stream.end(), scan.begin(), scan.end());
-    stream.insert(stream.end(), {0xFF, kEoi});
+    const Bytes stream = LosslessScanPerComponent(colour);
     EXPECT_EQ(Decoded(stream, colour), colour);
 }
 
@@ -481,8 +455,7 @@ TEST(JpegDecode, AStateOpenedOnMemoryDecodesAsTheEntryPointDoes)
             continue;
         ASSERT_EQ(JpegDecodeBegin(*state), kOk) << row.what;
         JpegBitmap bitmap(image.width, -image.height, 24);
-        JpegScanProgress progress;
-        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk) << row.what;
+        EXPECT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk) << row.what;
         EXPECT_EQ(bitmap.ToImage(), Decoded(row.stream, image)) << row.what;
     }
 }

@@ -27,10 +27,7 @@ int DecodeRegion(const Bytes& stream, const Rect& region, JpegBitmap& bitmap, st
     state->region = region;
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
-    JpegScanProgress progress;
-    const int result = JpegDecodeRows(*state, bitmap.Rows(), progress);
-    EXPECT_TRUE(result != kOk || progress == Intersection(region, state->Image()));
-    return result;
+    return JpegDecodeImage(*state, bitmap.Rows());
 }
 
 // Decodes the whole stream through the frame driver, with the settings that `set` makes on the state.
@@ -43,8 +40,7 @@ int DecodeWith(const Bytes& stream, JpegBitmap& bitmap, const std::function<void
     JpegAttachMemorySource(*state, stream);
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
-    JpegScanProgress progress;
-    return JpegDecodeRows(*state, bitmap.Rows(), progress);
+    return JpegDecodeImage(*state, bitmap.Rows());
 }
 
 TEST(JpegDecodeState, ARegionGivesThePixelsOfTheWholeDecodeInsideIt)
@@ -82,24 +78,30 @@ TEST(JpegDecodeState, TheThreadedDecodeTracksTheRowsItFinishedOnlyWhenAsked)
 {
     const Image colour = Photograph(75, 41, 3);
     const Bytes stream = EncodeWithCjpeg(colour, "-sample 2x2");
+    // The tracker holds the whole image's rows also when they come tile by tile, a band at a time.
+    const TiledStream tiled = EncodeTiled(colour, kSetYcc420, 32, 16, kDialectJpeg, 0);
     for (const bool track : {false, true}) {
-        const std::unique_ptr<JpegState> state = JpegStateAlloc();
-        JpegStateResetDefault(*state);
-        state->dialect = kDialectJpeg;
-        state->flags2 |= track ? kUseThreads | kTrackRegions : std::uint32_t{kUseThreads};
-        JpegAttachMemorySource(*state, stream);
-        ASSERT_EQ(JpegDecodeBegin(*state), kOk);
-        JpegBitmap bitmap(75, -41, 24);
-        JpegScanProgress progress;
-        ASSERT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
-        JpegRegionTracker* tracker = state->decoder.regionTracker.get();
-        ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
-        if (tracker != nullptr) {
-            EXPECT_EQ(tracker->TakeRows(75), (Rect{0, 0, 75, 41}));
-            EXPECT_EQ(tracker->TakeRows(75), std::nullopt);
+        for (const bool tiles : {false, true}) {
+            SCOPED_TRACE(tiles ? "tiles" : "one image");
+            const std::unique_ptr<JpegState> state = JpegStateAlloc();
+            JpegStateResetDefault(*state);
+            state->dialect = kDialectJpeg;
+            state->flags2 |= track ? kUseThreads | kTrackRegions : std::uint32_t{kUseThreads};
+            if (tiles)
+                AttachTiled(*state, tiled);
+            JpegAttachMemorySource(*state, tiles ? tiled.bytes : stream);
+            ASSERT_EQ(JpegDecodeBegin(*state), kOk);
+            JpegBitmap bitmap(75, -41, 24);
+            ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
+            JpegRegionTracker* tracker = state->decoder.regionTracker.get();
+            ASSERT_EQ(tracker != nullptr, track && JpegGetProcessorCount() >= 2);
+            if (tracker != nullptr) {
+                EXPECT_EQ(tracker->TakeRows(75), (Rect{0, 0, 75, 41}));
+                EXPECT_EQ(tracker->TakeRows(75), std::nullopt);
+            }
+            JpegStateTeardown(*state);
+            EXPECT_EQ(state->decoder.regionTracker, nullptr);
         }
-        JpegStateTeardown(*state);
-        EXPECT_EQ(state->decoder.regionTracker, nullptr);
     }
 }
 
@@ -356,9 +358,8 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
             state->flags |= kMatrixColour;
         JpegAttachMemorySource(*state, stream);
         JpegBitmap bitmap(image.width, -image.height, 24);
-        JpegScanProgress progress;
         EXPECT_EQ(JpegDecodeBegin(*state), kOk);
-        EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+        EXPECT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
         return bitmap.ToImage();
     };
     EXPECT_GE(Psnr(image, decode(true)), 35);
@@ -472,8 +473,7 @@ TEST(JpegDecodeState, ThumbnailsAndColourCodesReachTheCaller)
         EXPECT_EQ(handedOver, row.handedOver) << row.what;
         EXPECT_EQ(state->decoder.colourCode, row.colourCode) << row.what;
         JpegBitmap bitmap(image.width, -image.height, 24);
-        JpegScanProgress progress;
-        ASSERT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk) << row.what;
+        ASSERT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk) << row.what;
         JpegBitmap plain(image.width, -image.height, 24);
         ASSERT_EQ(plain.Decode(row.plain), kSuccess);
         EXPECT_EQ(bitmap.pixels, plain.pixels) << row.what;

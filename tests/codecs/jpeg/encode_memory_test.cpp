@@ -421,32 +421,6 @@ TEST(JpegEncode, OptimalTablesMakeASmallerStreamOfTheSamePicture)
     }
 }
 
-// Nothing in JpegEncodeMemory asks for restarts, so the state is set up as it would be, with an interval.
-Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval)
-{
-    int quality = 0;
-    int samplingSet = 0;
-    if (JpegResolveQualityFactor(kFormatJpeg444, bitmap.header.biBitCount, quality, samplingSet, nullptr) != kOk)
-        throw std::runtime_error("no sampling for lossless coding");
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, samplingSet);
-    state->width = bitmap.header.biWidth;
-    state->frameHeight = state->height = std::abs(bitmap.header.biHeight);
-    state->quality = 0;
-    state->dialect = kDialectJpeg;
-    state->channelBits[0] = bitmap.header.biBitCount;
-    state->flags |= kLossless;
-    state->restartInterval = interval;
-    state->bands.bandMemory = kUnlimited;
-    Bytes output(std::size_t(4 * state->width * state->height + 4096));
-    JpegAttachMemoryTarget(*state, output);
-    const std::vector<const std::uint8_t*> rows = bitmap.Rows();
-    if (const int result = JpegEncodeImage(*state, rows); result != kOk)
-        throw std::runtime_error("the encoder failed with " + std::to_string(result));
-    output.resize(state->memory.outputHighWater);
-    return output;
-}
-
 // The predictor starts afresh at every restart, and each interval is of whole rows (T.81, H.1.1 and H.1.2.1).
 TEST(JpegEncode, LosslessRestartsComeAtWholeRowsAndNotAfterTheLast)
 {

@@ -1,5 +1,8 @@
 #include "tests/codecs/jpeg/peers.h"
 
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/encoder/encoder.h"
 #include "tests/support/scratch.h"
 
 #include <algorithm>
@@ -146,6 +149,118 @@ Segment FindSegment(const Bytes& stream, int marker, int skipped)
             return segment;
     }
     throw std::runtime_error("no marker " + std::to_string(marker));
+}
+
+TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
+                        std::uint32_t flags, int quality)
+{
+    using namespace jpeg;
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->dialect = dialect;
+    state->width = image.width;
+    state->height = state->frameHeight = image.height;
+    state->tileWidth = tileWidth;
+    state->tileHeight = tileHeight;
+    state->quality = quality;
+    state->flags |= flags;
+    Bytes stream(1 << 20);
+    JpegAttachMemoryTarget(*state, stream);
+    const JpegBitmap source(image);
+    if (const int result = JpegEncodeImage(*state, source.Rows()); result != kOk)
+        throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    stream.resize(state->memory.outputHighWater);
+    return {stream, state->tiles, dialect, flags, image.width, image.height, tileWidth, tileHeight};
+}
+
+void AttachTiled(jpeg::JpegState& state, const TiledStream& stream)
+{
+    using namespace jpeg;
+    state.dialect = stream.dialect;
+    state.flags |= stream.flags & (kContained | kTilesShareHeaders);
+    state.width = stream.width;
+    state.height = stream.height;
+    state.tiles = stream.tiles;
+}
+
+// Nothing in JpegEncodeMemory asks for restarts, so the state is set up as it would be, with an interval.
+Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval)
+{
+    using namespace jpeg;
+    int quality = 0;
+    int samplingSet = 0;
+    if (JpegResolveQualityFactor(kFormatJpeg444, bitmap.header.biBitCount, quality, samplingSet, nullptr) != kOk)
+        throw std::runtime_error("no sampling for lossless coding");
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->width = bitmap.header.biWidth;
+    state->frameHeight = state->height = std::abs(bitmap.header.biHeight);
+    state->quality = 0;
+    state->dialect = kDialectJpeg;
+    state->channelBits[0] = bitmap.header.biBitCount;
+    state->flags |= kLossless;
+    state->restartInterval = interval;
+    state->bands.bandMemory = kUnlimited;
+    Bytes output(std::size_t(4 * state->width * state->height + 4096));
+    JpegAttachMemoryTarget(*state, output);
+    const std::vector<const std::uint8_t*> rows = bitmap.Rows();
+    if (const int result = JpegEncodeImage(*state, rows); result != kOk)
+        throw std::runtime_error("the encoder failed with " + std::to_string(result));
+    output.resize(state->memory.outputHighWater);
+    return output;
+}
+
+Bytes LosslessScanPerComponent(const Image& colour)
+{
+    using namespace jpeg;
+    // Grey streams of the same tables, one for each component, give the scans.
+    Bytes stream = {0xFF, kSoi};
+    std::vector<Bytes> scans;
+    for (int c = 0; c < 3; ++c) {
+        Image grey(colour.width, colour.height, 1);
+        for (int y = 0; y < colour.height; ++y) {
+            for (int x = 0; x < colour.width; ++x)
+                grey.At(x, y) = colour.At(x, y, c);
+        }
+        const Bytes coded = JpegBitmap(grey).Encode(kFormatJpeg444, kLosslessQuality);
+        const Segment scan = FindSegment(coded, kSos);
+        const std::size_t data = scan.position + 4 + scan.body.size();
+        Bytes part = {0xFF, kSos, 0, 8, 1, static_cast<std::uint8_t>(c + 1), 0x00};
+        part.insert(part.end(), scan.body.end() - 3, scan.body.end());
+        part.insert(part.end(), coded.begin() + data, coded.end() - 2);
+        scans.push_back(part);
+        if (c == 0) {
+            const Segment tables = FindSegment(coded, kDht);
+            stream.insert(stream.end(), coded.begin() + tables.position,
+                          coded.begin() + tables.position + 4 + tables.body.size());
+        }
+    }
+    const auto high = [](int value) { return static_cast<std::uint8_t>(value >> 8); };
+    const auto low = [](int value) { return static_cast<std::uint8_t>(value); };
+    const Bytes frame = {0xFF,
+                         kSof3,
+                         0,
+                         17,
+                         8,
+                         high(colour.height),
+                         low(colour.height),
+                         high(colour.width),
+                         low(colour.width),
+                         3,
+                         1,
+                         0x11,
+                         0,
+                         2,
+                         0x11,
+                         0,
+                         3,
+                         0x11,
+                         0};
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    for (const Bytes& scan : scans)
+        stream.insert(stream.end(), scan.begin(), scan.end());
+    stream.insert(stream.end(), {0xFF, kEoi});
+    return stream;
 }
 
 Bytes TextBytes(std::string_view text)

@@ -1,6 +1,7 @@
 // Other programs' JPEG coders, and a look into a stream's marker segments.
 #pragma once
 
+#include "codecs/jpeg/core/state.h"
 #include "tests/codecs/jpeg/bitmap.h"
 #include "tests/support/checkers.h"
 
@@ -25,6 +26,31 @@ struct Segment {
 std::vector<Segment> Segments(const Bytes& stream);
 std::vector<int> Markers(const Bytes& stream);
 Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
+
+// Nothing in JpegEncodeMemory asks for restarts: a lossless stream of our own encoder with that interval.
+Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval);
+
+// A lossless colour stream of our own encoder, whose frame codes each component in a scan of its own, red first.
+Bytes LosslessScanPerComponent(const Image& colour);
+
+// A tiled image of our own encoder as a container holds it: the stream, the container's list of where each tile lies,
+// and what the container tells the decoder.
+struct TiledStream {
+    Bytes bytes;
+    jpeg::TileList tiles;
+    int dialect;
+    std::uint32_t flags; // of the encoder, and so of the container that tells the decoder
+    int width;
+    int height;
+    int tileWidth;
+    int tileHeight;
+};
+
+TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
+                        std::uint32_t flags, int quality = 6);
+
+// Sets a decoder up as the container of the stream would: the list, the whole image's size and the dialect.
+void AttachTiled(jpeg::JpegState& state, const TiledStream& stream);
 
 Bytes TextBytes(std::string_view text);
 Image Lines(const Image& image, int first, int step);

@@ -57,9 +57,8 @@ JpegBitmap DecodeAs(const Bytes& stream, int width, int height, const PixelSize&
     state->outputFormat = size.code;
     JpegAttachMemorySource(*state, stream);
     JpegBitmap bitmap(width, -height, size.bitsPerPixel);
-    JpegScanProgress progress;
     EXPECT_EQ(JpegDecodeBegin(*state), kOk);
-    EXPECT_EQ(JpegDecodeRows(*state, bitmap.Rows(), progress), kOk);
+    EXPECT_EQ(JpegDecodeImage(*state, bitmap.Rows()), kOk);
     return bitmap;
 }
 

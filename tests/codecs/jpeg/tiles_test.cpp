@@ -17,38 +17,6 @@ namespace {
 
 using namespace test;
 
-struct TiledStream {
-    Bytes bytes;
-    TileList tiles;
-    int dialect;
-    std::uint32_t flags; // of the encoder, and so of the container that tells the decoder
-    int width;
-    int height;
-    int tileWidth;
-    int tileHeight;
-};
-
-TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
-                        std::uint32_t flags, int quality = 6)
-{
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, samplingSet);
-    state->dialect = dialect;
-    state->width = image.width;
-    state->height = state->frameHeight = image.height;
-    state->tileWidth = tileWidth;
-    state->tileHeight = tileHeight;
-    state->quality = quality;
-    state->flags |= flags;
-    Bytes stream(1 << 20);
-    JpegAttachMemoryTarget(*state, stream);
-    const JpegBitmap source(image);
-    if (const int result = JpegEncodeImage(*state, source.Rows()); result != kOk)
-        throw std::runtime_error("the encoder failed with " + std::to_string(result));
-    stream.resize(state->memory.outputHighWater);
-    return {stream, state->tiles, dialect, flags, image.width, image.height, tileWidth, tileHeight};
-}
-
 Rect TileRect(const TiledStream& stream, int index)
 {
     const int columns = DivideUp(stream.width, stream.tileWidth);
@@ -174,8 +142,7 @@ int DecodeTiled(const Bytes& bytes, const Container& container, const Rect& regi
     JpegAttachMemorySource(*state, bytes);
     if (const int result = JpegDecodeBegin(*state); result != kOk)
         return result;
-    JpegScanProgress progress;
-    return JpegDecodeRows(*state, bitmap.Rows(), progress);
+    return JpegDecodeImage(*state, bitmap.Rows());
 }
 
 Image DecodeRegion(const TiledStream& stream, const Rect& region, int bitsPerPixel, std::uint32_t flags2 = 0)

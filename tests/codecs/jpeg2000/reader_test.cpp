@@ -134,6 +134,82 @@ TEST(Jpeg2000Reader, TheViewDescribesTheImageAndItsTiles)
     EXPECT_FALSE(J2KCodestream_GetSigned(codestream, 0));
 }
 
+// The view narrows what the queries see, and the orientation puts their answers in the caller's frame: here the
+// caller's rows are the code stream's columns, and its horizontal axis runs against the code stream's vertical one.
+TEST(Jpeg2000Reader, TheViewAnswersInTheCallersFrame)
+{
+    const Bytes stream = EncodeWithOpenJpeg(Image(90, 70, 3, 8), "-d 11,7 -T 3,2 -t 32,32");
+    J2KReading reading = Read(stream);
+    J2KCodestream& codestream = *reading.codestream;
+    const J2KRect image{{7, 11}, {70, 90}};
+
+    const struct {
+        int first, count, levels, layers;
+        std::optional<J2KRect> window;
+        J2KView view;
+    } views[] = {
+        {0, 0, 0, 0, {}, {image, 0, 3, 0, kMaxLayers}},
+        {2, 5, 1, 4, {}, {image, 2, 1, 1, 4}},
+        {1, 1, 0, 2, J2KRect{{10, 20}, {100, 10}}, {{{10, 20}, {67, 10}}, 1, 1, 0, 2}},
+        {0, 0, 0, 0, J2KRect{{0, 0}, {5, 5}}, {{{7, 11}, {0, 0}}, 0, 3, 0, kMaxLayers}},
+    };
+    for (const auto& [first, count, levels, layers, window, view] : views) {
+        J2KCodestream_SetView(codestream, first, count, levels, layers, window);
+        EXPECT_EQ(codestream.view.region, view.region);
+        EXPECT_EQ(std::tie(codestream.view.firstComponent, codestream.view.componentCount,
+                           codestream.view.discardedLevels, codestream.view.layerLimit),
+                  std::tie(view.firstComponent, view.componentCount, view.discardedLevels, view.layerLimit));
+    }
+
+    // One level discarded: starts and ends are divided with the ceiling.
+    J2KCodestream_SetView(codestream, 0, 0, 1, 0, {});
+    EXPECT_EQ(J2KCodestream_GetRegion(codestream, kReducedCanvas), (J2KRect{{4, 6}, {35, 45}}));
+    EXPECT_EQ(J2KCodestream_GetRegion(codestream, kCanvas), image);
+    codestream.components[1].subsampling = {1, 2};
+    EXPECT_EQ(J2KCodestream_GetRegion(codestream, 1), (J2KRect{{4, 3}, {35, 23}}));
+
+    codestream.orientation = {.transpose = true, .horizontalMirror = true};
+    EXPECT_EQ(J2KCodestream_GetSubsampling(codestream, 1), (J2KPoint{4, 2}));
+    J2KCodestream_SetView(codestream, 0, 0, 0, 0, {});
+    EXPECT_EQ(J2KCodestream_GetRegion(codestream, kCanvas), (J2KRect{{11, -76}, {90, 70}}));
+    EXPECT_EQ(J2KCodestream_MapComponentRegion(codestream, 0, J2KCodestream_GetRegion(codestream, 0)), image);
+    // The code stream's sample (40, 70) lies in its tile (1, 2), which the caller calls (2, -1).
+    EXPECT_EQ(J2KCodestream_FindTile(codestream, 0, {70, -40}), (J2KPoint{2, -1}));
+    EXPECT_EQ(J2KCodestream_GetTileRegion(codestream, 0, {2, -1}), (J2KRect{{67, -65}, {32, 32}}));
+    EXPECT_EQ(J2KCodestream_FindTile(codestream, 0, {70, 40}), std::nullopt);
+}
+
+// The registration offsets and the smallest level count are taken once, from the values of the first query.
+TEST(Jpeg2000Reader, TheViewKeepsWhatItFoundFirst)
+{
+    const Bytes stream = EncodeWithOpenJpeg(Image(70, 60, 3, 8), "");
+    J2KReading plain = Read(stream);
+    EXPECT_EQ(J2KCodestream_GetRegistrationOffset(*plain.codestream, 2, {3, 8}), (J2KPoint{0, 0}));
+
+    J2KReading reading = Read(stream);
+    J2KCodestream& codestream = *reading.codestream;
+    J2KParams& crg = Object(reading, J2KKind::CRG);
+    J2KParams_SetFloat(crg, attr::SRG_O, 0.5f, 1, 0);
+    J2KParams_SetFloat(crg, attr::SRG_O, 0.25f, 1, 1);
+    EXPECT_EQ(J2KCodestream_GetRegistrationOffset(codestream, 1, {3, 8}), (J2KPoint{2, 2}));
+    J2KParams_SetFloat(crg, attr::SRG_O, 1.0f, 1, 0);
+    codestream.orientation = {.transpose = true, .horizontalMirror = true};
+    EXPECT_EQ(J2KCodestream_GetRegistrationOffset(codestream, 1, {3, 8}), (J2KPoint{1, -4}));
+
+    EXPECT_EQ(J2KCodestream_GetMinLevels(codestream), 5);
+    J2KParams_SetInt(Object(reading, J2KKind::COD), attr::SPcod_DecompLevels, 2);
+    EXPECT_EQ(J2KCodestream_GetMinLevels(codestream), 5);
+
+    EXPECT_EQ(J2KCodestream_GetPosition(codestream), std::ssize(stream));
+    // The stream's own comment is text; ours come after it, in the order they were added.
+    J2KComment& binary = J2KCodestream_AddComment(codestream);
+    binary.rcom = J2KComment::kBinary;
+    J2KCodestream_AddComment(codestream).rcom = J2KComment::kBinary;
+    EXPECT_EQ(J2KCodestream_FindComment(codestream, J2KComment::kBinary), &binary);
+    EXPECT_EQ(J2KCodestream_FindComment(codestream, J2KComment::kLatinText), &codestream.comments.front());
+    EXPECT_EQ(J2KCodestream_FindComment(codestream, 7), nullptr);
+}
+
 TEST(Jpeg2000Reader, ReadsBackWhatWeWrite)
 {
     for (const double ratio : {kLossless, 10.0}) {

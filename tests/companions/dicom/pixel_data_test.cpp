@@ -2,7 +2,10 @@
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <thread>
 
@@ -155,6 +158,124 @@ TEST(DicomPixelData, StreamsOnSeparateThreadsStaySeparate)
         const Bytes items = PixelDataOf(scratch / std::to_string(number));
         EXPECT_TRUE(std::ranges::equal(std::span(items).subspan(kTwoItemHeaders), streamOf(number)));
     }
+}
+
+// What pydicom sees of a file, the private padding aside, and whether there was any.
+std::string ContentsOf(const Path& file)
+{
+    RunTool({"dcmdump", "-q", "+E", file}); // a second reader that finds nothing wrong
+    return Pydicom(file, R"(
+import hashlib
+padded = (0x7FDF, 0x1000) in ds
+ds.remove_private_tags()
+items = pydicom.filebase.DicomBytesIO(ds.PixelData)
+items.is_little_endian = True
+table = pydicom.encaps.get_frame_offsets(items) if ds.file_meta.TransferSyntaxUID.is_compressed else None
+print(padded, table, [(str(e.tag), e.VR, hashlib.md5(e.value).hexdigest() if e.tag == 0x7FE00010 else str(e.value))
+                      for e in ds]))");
+}
+
+// A large recording's spool becomes its file, which holds what a copy would, and a private padding element more.
+TEST(DicomPixelData, ALargeRecordingBecomesItsFileWithoutACopy)
+{
+    for (const bool encapsulated : {true, false}) {
+        const size_t kFrameSize = encapsulated ? 3'000'001 : 3'000'000; // fragments of odd length are padded
+        SCOPED_TRACE(encapsulated);
+        DataSet dataSet;
+        dataSet.Set(kNumberOfFrames, L"4");
+        if (encapsulated)
+            dataSet.Set(kTransferSyntax, kJpegBaseline);
+        VDicomElement* const pixelData = dataSet.DescribePixels(1000, 1000, 3);
+        if (encapsulated)
+            dataSet.Insert(kItem, "UL", pixelData);
+        const auto addFrame = [&](unsigned seed) {
+            const Bytes frame = NoiseBytes(kFrameSize, seed);
+            return encapsulated ? V_DicomSetBinaryValue(dataSet, dataSet.Insert(kItem, "OB", pixelData), frame.data(),
+                                                        kFrameSize) != 0
+                                : V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), kFrameSize,
+                                                                 V_DICOM_AT_END) != 0;
+        };
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            ASSERT_TRUE(addFrame(seed));
+
+        const Scratch scratch;
+        WriteText(scratch / "in place", "earlier");
+#ifdef _WIN32
+        {
+            const std::ifstream lock(scratch / "in place");
+            EXPECT_EQ(dataSet.Save(scratch / "in place"), V_DICOM_ERROR_REPLACE);
+        }
+        EXPECT_EQ(ReadText(scratch / "in place"), "earlier");
+#endif
+        ASSERT_EQ(dataSet.Save(scratch / "in place"), V_DICOM_SUCCESS);
+        ASSERT_EQ(dataSet.Save(scratch / "copied"), V_DICOM_SUCCESS);
+        const std::string inPlace = ContentsOf(scratch / "in place");
+        const std::string copied = ContentsOf(scratch / "copied");
+        EXPECT_TRUE(inPlace.starts_with("True ")) << inPlace;
+        EXPECT_EQ(inPlace.substr(4), copied.substr(5));
+        if (encapsulated) {
+            EXPECT_THAT(copied, testing::HasSubstr("(True, [0, 3000010, 6000020, 9000030])"));
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Folder()), {}), 2);
+
+        // The file is no longer the data set's to change; what it holds still is.
+        const Bytes more(16);
+        VDicomElement* const item = encapsulated ? dataSet.Insert(kItem, "OB", pixelData) : pixelData;
+        EXPECT_FALSE(V_DicomInsertBinaryValue(dataSet, item, more.data(), V_DICOM_AT_END, more.size()));
+        if (encapsulated)
+            V_DicomDeleteElement(dataSet, item);
+        EXPECT_EQ(dataSet.Save(scratch / "copied"), V_DICOM_SUCCESS);
+        EXPECT_EQ(ContentsOf(scratch / "copied"), copied);
+    }
+}
+
+#ifndef _WIN32
+
+// A spool that cannot be moved onto the target, here since it lies in another file system, is copied.
+TEST(DicomPixelData, ALargeRecordingOnAnotherVolumeIsCopied)
+{
+    const std::string earlier = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", "/dev/shm", 1);
+    DataSet dataSet;
+    VDicomElement* const pixelData = dataSet.DescribePixels(1000, 1000, 3);
+    const Bytes frame = NoiseBytes(3'000'000);
+    for (int index = 0; index < 3; ++index)
+        ASSERT_TRUE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size(), index));
+    earlier.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", earlier.c_str(), 1);
+
+    const Scratch scratch;
+    ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+    EXPECT_TRUE(ContentsOf(scratch / "file").starts_with("False "));
+}
+
+#endif
+
+// Pixel data that was changed after it was spooled is copied, as it is now.
+TEST(DicomPixelData, ALargeValueThatWasChangedIsCopied)
+{
+    DataSet dataSet;
+    dataSet.Set(kTransferSyntax, kJpegBaseline);
+    VDicomElement* const pixelData = dataSet.DescribePixels(8, 8, 1);
+    dataSet.Insert(kItem, "UL", pixelData);
+    Bytes expected;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const Bytes frame = NoiseBytes(3'000'000, seed);
+        VDicomElement* const item = dataSet.Insert(kItem, "OB", pixelData);
+        ASSERT_TRUE(V_DicomSetBinaryValue(dataSet, item, frame.data(), frame.size()));
+        if (seed == 2)
+            V_DicomDeleteElement(dataSet, item);
+        else
+            expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    const Scratch scratch;
+    ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+    EXPECT_TRUE(ContentsOf(scratch / "file").starts_with("False "));
+    WriteBytes(Path(scratch / "file") += ".expected", expected);
+    EXPECT_EQ(Pydicom(scratch / "file", "items = pydicom.filebase.DicomBytesIO(ds.PixelData)\n"
+                                        "items.is_little_endian = True\n"
+                                        "print(b''.join(pydicom.encaps.generate_pixel_data_fragment(items)) == "
+                                        "open(sys.argv[1] + '.expected', 'rb').read())"),
+              "True");
 }
 
 #ifndef _WIN32

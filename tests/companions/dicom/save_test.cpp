@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 #ifndef _WIN32
 #include <csignal>
@@ -57,6 +59,47 @@ TEST(DicomSave, ATargetThatCannotBeHadLeavesNothingBehind)
     std::filesystem::create_directory(scratch / "folder");
     EXPECT_EQ(dataSet.Save(scratch / "folder"), V_DICOM_ERROR_REPLACE);
     EXPECT_EQ(FilesIn(scratch), 1);
+}
+
+// The name of the file that V_DicomGetKeptFile gives, or nothing.
+std::optional<Path> KeptFile(DataSet& dataSet)
+{
+    std::wstring name(V_DicomGetKeptFile(dataSet, nullptr, 0), L'\0');
+    if (name.empty())
+        return std::nullopt;
+    EXPECT_EQ(V_DicomGetKeptFile(dataSet, name.data(), name.size() + 1), name.size());
+    return Path(name);
+}
+
+// The spool is the only copy on disk of frames that no save has written, so it outlives the data set until one does.
+TEST(DicomSave, AFailedSaveKeepsTheFramesOnDiskUntilOneSucceeds)
+{
+    const Scratch scratch;
+    for (const bool saved : {false, true}) {
+        std::optional<Path> kept;
+        {
+            DataSet dataSet;
+            VDicomElement* const pixelData = dataSet.DescribePixels(1000, 1000, 1);
+            const Bytes frame = NoiseBytes(1000 * 1000);
+            ASSERT_TRUE(V_DicomInsertUncompressedFrame(dataSet, pixelData, frame.data(), frame.size(), 0));
+            EXPECT_EQ(KeptFile(dataSet), std::nullopt);
+            EXPECT_EQ(dataSet.Save(scratch / "absent" / "file"), V_DICOM_ERROR_OPEN);
+            kept = KeptFile(dataSet);
+            ASSERT_TRUE(kept && exists(*kept));
+            if (saved) {
+                ASSERT_EQ(dataSet.Save(scratch / "file"), V_DICOM_SUCCESS);
+                EXPECT_EQ(KeptFile(dataSet), std::nullopt);
+                EXPECT_TRUE(PixelDataOf(scratch / "file") == frame);
+            }
+        }
+        EXPECT_EQ(exists(*kept), !saved);
+        if (!saved) {
+            const Bytes spooled = ReadBytes(*kept);
+            const Bytes frame = NoiseBytes(1000 * 1000);
+            EXPECT_NE(std::search(spooled.begin(), spooled.end(), frame.begin(), frame.end()), spooled.end());
+            std::filesystem::remove(*kept);
+        }
+    }
 }
 
 #ifdef _WIN32

@@ -42,6 +42,8 @@ public:
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
+    const Path& Folder() const { return m_folder.Folder(); }
+
 private:
     std::wstring m_earlier;
     const Scratch m_folder;
@@ -276,6 +278,35 @@ TEST_F(Faults, ADiskThatFillsWhileSavingLeavesTheEarlierFile)
     EXPECT_THAT(session.graph.Errors(), ElementsAre(VXMM_E_DICOM_SAVE_FAILED + V_DICOM_ERROR_WRITE));
     EXPECT_EQ(ReadBytes(session.output), earlier);
     EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+}
+
+// With no room for any copy, the frames stay in the library's temporary file, which the user is told of, and which
+// goes once a save has succeeded.
+TEST_F(Faults, ADiskThatStaysFullKeepsTheOnlyCopyOfTheFramesInView)
+{
+    const Clip large = MakeClip(Input::Rgb24BottomUp, Content::Noise, 1024, 512);
+    TestSource& source = session.Feed(large.type, large.Samples(), Ending::StayOpen);
+    Check(session.graph.Run());
+    Check(source.WaitUntilPushed());
+    {
+        const FullDisk disk(large.frames[0].size());
+        session.graph.Stop();
+    }
+    EXPECT_THAT(session.graph.Errors(), ElementsAre(VXMM_E_DICOM_SAVE_FAILED + V_DICOM_ERROR_WRITE));
+    const std::string report = "The recording's frames are kept in ";
+    const std::size_t at = spy.debugger.find(report);
+    ASSERT_NE(at, std::string::npos) << spy.debugger;
+    const Path kept = spy.debugger.substr(at + report.size(), spy.debugger.find('\n', at) - at - report.size());
+    EXPECT_EQ(kept.parent_path(), temporary.Folder());
+    EXPECT_GT(file_size(kept), large.frames[0].size() * large.frames.size());
+
+    LONG_PTR handle = 0;
+    Check(session.properties->get_DicomDSPtr(&handle));
+    ASSERT_EQ(
+        CLoader().V_DicomSaveDS(reinterpret_cast<VDicomDataSet*>(handle), session.output.c_str(), V_DICOM_SAVE_AS_FILE),
+        V_DICOM_SUCCESS);
+    EXPECT_EQ(Psnr(large.pictures.back(), DicomFile(session.output).Frames().back()), kExact);
+    // The temporary folder is looked at again when the writer has gone.
 }
 
 // The source keeps sending large frames, and the stop meets one of them in the writer: being copied, or compressed.
