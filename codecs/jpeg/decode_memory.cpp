@@ -3,6 +3,7 @@
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/core/samples.h"
 #include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/kernels/line_average.h"
 
 namespace vorn::jpeg {
 namespace {
@@ -127,25 +128,11 @@ Lines FieldLines(const Lines& frame, int field, int count)
     return lines;
 }
 
-// Samples of more than eight bits are averaged as samples; the others byte by byte.
-void AverageRows(std::uint8_t* to, const std::uint8_t* a, const std::uint8_t* b, int width, int bitsPerPixel)
-{
-    if (bitsPerPixel == 16) {
-        for (int x = 0; x < width; ++x)
-            SetWord(to, x, (GetWord(a, x) + GetWord(b, x)) >> 1);
-    } else if (bitsPerPixel == 12) {
-        for (int x = 0; x < width; ++x)
-            SetPacked12(to, x, (GetPacked12(a, x) + GetPacked12(b, x)) >> 1);
-    } else {
-        for (std::size_t i = 0; i < RowBytes(width, bitsPerPixel); ++i)
-            to[i] = static_cast<std::uint8_t>((a[i] + b[i]) >> 1);
-    }
-}
-
 // Fills the lines of the other field: each between two decoded lines with their average, one at the edge with a
-// copy of its neighbour.
-void DoubleFieldLines(const Destination& destination, int field, int decoded, int width)
+// copy of its neighbour. The average rounds as the processor level does.
+void DoubleFieldLines(const Destination& destination, int field, int decoded, int width, int simdLevel)
 {
+    const LineAverage average = JpegSelectLineAverage(simdLevel);
     const Lines& frame = destination.frame;
     const std::size_t bytes = RowBytes(width, destination.bitsPerPixel);
     const int last = std::min<int>(field + 2 * decoded, std::ssize(frame));
@@ -153,7 +140,7 @@ void DoubleFieldLines(const Destination& destination, int field, int decoded, in
         const bool hasAbove = line - 1 >= field;
         const bool hasBelow = line + 1 < last;
         if (hasAbove && hasBelow)
-            AverageRows(frame[line], frame[line - 1], frame[line + 1], width, destination.bitsPerPixel);
+            average(frame[line], frame[line - 1], frame[line + 1], width, destination.bitsPerPixel);
         else
             std::memcpy(frame[line], frame[hasAbove ? line - 1 : line + 1], bytes);
     }
@@ -185,7 +172,7 @@ int DecodeFields(JpegState& state, ByteSpan source, const Destination& destinati
     const std::size_t end = state.decoder.work.fieldSize != 0 ? state.decoder.work.fieldSize : JpegDecodedLength(state);
     const std::optional<std::size_t> second = SecondImage(source, end);
     if (!second) {
-        DoubleFieldLines(destination, field, firstHeight, firstWidth);
+        DoubleFieldLines(destination, field, firstHeight, firstWidth, state.simdLevel);
         return kOk;
     }
     Prepare(state, source.subspan(*second), format, options & ~(kDecodeFirstField | kDecodeSecondField),

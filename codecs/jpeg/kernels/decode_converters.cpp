@@ -7,6 +7,7 @@
 #include "codecs/jpeg/kernels/matrix_colour.h"
 #include "codecs/jpeg/kernels/pixel_packing.h"
 #include "codecs/jpeg/kernels/word_colour.h"
+#include "codecs/jpeg/kernels/ycc_mcu.h"
 #include "codecs/jpeg/platform/processor.h"
 
 namespace vorn::jpeg {
@@ -26,19 +27,29 @@ int Twelve(int sample)
     return std::clamp((sample + kSampleBias + (1 << 3)) >> 4, 0, kMaxTwelve);
 }
 
-std::uint8_t Narrow(int channel)
+constexpr int kChannelTop = 1 << 14; // 256 in the scale v * 64
+
+std::uint8_t Clamped(int channel)
 {
-    return static_cast<std::uint8_t>(std::clamp(channel >> kChannelShift, 0, kMaxEight));
+    return static_cast<std::uint8_t>(channel < 0 ? 0 : channel >= kChannelTop ? kMaxEight : channel >> kChannelShift);
 }
 
-// The arithmetic of the YCbCr kernels, so that every path gives the same pixels.
+// The table arithmetic of the YCbCr kernels, which every path but the 16-bit colour kernels takes.
 BgrPixel YccToBgr(int y, int cb, int cr)
 {
-    const int luma = ((y + kSampleBias) >> 2) + kChannelRounding;
-    return {Narrow(luma + (cb * kBlueFromCb >> 16)),
-            Narrow(luma - (cb * kGreenFromCb >> 16) - (cr * kGreenFromCr >> 16)),
-            Narrow(luma + (cr * kRedFromCr >> 16))};
+    const int luma = LumaSixtyFourths(static_cast<std::int16_t>(y));
+    const ChromaTerms& blue = kYccToRgb.cb[ChromaIndex(static_cast<std::int16_t>(cb))];
+    const ChromaTerms& red = kYccToRgb.cr[ChromaIndex(static_cast<std::int16_t>(cr))];
+    return {Clamped(luma + blue.first), Clamped(luma + blue.second + red.first), Clamped(luma + red.second)};
 }
+
+template <int kH, int kV>
+void YccToRows(const JpegState&, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+{
+    WriteYccMcu<kH, kV>(blocks, rows, offset, YccToBgr);
+}
+
+constexpr BySampling<BlocksToRows> kTableKernels = {YccToRows<1, 1>, YccToRows<2, 1>, YccToRows<2, 2>};
 
 struct McuSamples {
     // The sample of component c that covers pixel (x, y) of the MCU.
@@ -100,6 +111,12 @@ BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y
     return InksToBgr(InksAt(state, samples, x, y));
 }
 
+// The 8-bit value of a sample without rounding: its high byte once the level shift is back.
+int HighByte(int sample)
+{
+    return (sample + kSampleBias) >> 8;
+}
+
 void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
 {
     for (int y = 0; y < kBlockSide; ++y) {
@@ -154,17 +171,29 @@ void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint
     }
 }
 
+// Grey bytes at the processor levels above 0, which truncate rather than round.
+void GreyToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+{
+    for (int y = 0; y < kBlockSide; ++y) {
+        std::uint8_t* row = rows[y] + offset;
+        for (int x = 0; x < kBlockSide; ++x)
+            row[x] = static_cast<std::uint8_t>(HighByte(blocks[y * kBlockSide + x]));
+    }
+}
+
 } // namespace
 
 BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
 {
-    if (state.componentCount == 1)
-        return GreyToRows;
+    if (state.componentCount == 1) {
+        const bool truncating = state.simdLevel != kLevelScalar && state.precision == 8 && state.bytesPerPixel == 1;
+        return truncating ? GreyToRowsMmx : GreyToRows;
+    }
     if (state.Has(kMatrixColour))
         return JpegMatrixYccToRows;
     const bool jpegLayout = state.componentCount == 3 && !state.Has(kStoredAsRgb) && state.bytesPerPixel == 3;
     const BySampling<BlocksToRows>& kernels =
-        (state.simdLevel == kLevelScalar ? kPlainKernels : FastestKernels()).yccToRowsMmx;
+        state.simdLevel == kLevelScalar ? kTableKernels : FastestKernels().yccToRowsMmx;
     switch (jpegLayout ? state.samplingSet : -1) {
     case kSetYcc444:
         return kernels.ycc444;

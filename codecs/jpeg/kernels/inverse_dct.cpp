@@ -39,7 +39,9 @@ struct MmxRule : EightBitRule {
     using Lane = Lane16;
 
     static Lane Dequantise(std::int64_t product) { return Saturate(EightBitRule::Dequantise(product).value); }
-    static Lane Times(Lane x, int constant) { return 2 * ((x + x).Wide() * constant >> 16); }
+    // The product fits 32 bits, as in the instruction. Taken in 64 bits, GCC 12 at -O3 vectorises its high half
+    // wrongly, as it does in the forward transform.
+    static Lane Times(Lane x, int constant) { return 2 * (std::int32_t{(x + x).value} * constant >> 16); }
 };
 
 struct SseRule : EightBitRule {

@@ -3,12 +3,14 @@
 #include "codecs/jpeg/core/failure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 namespace vorn::jpeg {
 namespace {
 
 constexpr std::size_t kMaxSymbolsInUse = 254;
+constexpr std::uint64_t kMaxCountSum = INT32_MAX;
 
 struct JpegHuffmanNode {
     std::uint64_t count = 0;
@@ -25,6 +27,18 @@ struct JpegHuffmanNode {
 
 using Nodes = std::deque<JpegHuffmanNode>;
 using LengthAndSymbol = std::pair<int, int>;
+
+// Halving keeps the order of the counts, and a count of 1 stays in use.
+std::uint64_t Halved(std::uint64_t count)
+{
+    return count == 1 ? 1 : count / 2;
+}
+
+void JpegHalveCounts(Nodes& nodes)
+{
+    for (JpegHuffmanNode& node : nodes)
+        node.count = Halved(node.count);
+}
 
 // Tries to take a level out of the tree, as far down as possible, where it costs the fewest bits.
 bool JpegLimitTreeDepth(JpegHuffmanNode& node)
@@ -67,6 +81,11 @@ const JpegHuffmanNode* JpegGenerateCodeLengths(const SymbolCounts& counts, Nodes
         JpegHuffmanNode& merged = nodes.emplace_back(JpegHuffmanNode{.left = live.end()[-2], .right = live.back()});
         live.resize(live.size() - 2);
         merged.count = merged.left->count + merged.right->count;
+        // The merge works within a signed 32-bit sum: past it, every count is halved and the pair added again.
+        while (merged.count > kMaxCountSum) {
+            JpegHalveCounts(nodes);
+            merged.count = merged.left->count + merged.right->count;
+        }
         merged.UpdateDepth();
         if (merged.depth > kMaxCodeLength && !JpegLimitTreeDepth(merged))
             return nullptr;
@@ -100,18 +119,12 @@ HuffmanTable JpegCountsFromTree(const JpegHuffmanNode& root)
     return table;
 }
 
-void JpegHalveCounts(SymbolCounts& counts)
-{
-    for (std::uint64_t& count : counts)
-        count = count == 1 ? 1 : count / 2;
-}
-
 } // namespace
 
 HuffmanTable JpegBuildOptimalTable(SymbolCounts counts)
 {
     // Halving flattens the counts, so a tree that fits turns up at last.
-    for (;; JpegHalveCounts(counts)) {
+    for (;; std::ranges::transform(counts, counts.begin(), Halved)) {
         Nodes nodes;
         if (const JpegHuffmanNode* root = JpegGenerateCodeLengths(counts, nodes))
             return JpegCountsFromTree(*root);

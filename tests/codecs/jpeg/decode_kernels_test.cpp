@@ -1,6 +1,12 @@
+#include "codecs/jpeg/core/coding_mode.h"
 #include "codecs/jpeg/core/state.h"
+#include "codecs/jpeg/kernels/converters.h"
 #include "codecs/jpeg/kernels/dct.h"
 #include "codecs/jpeg/kernels/kernels.h"
+#include "codecs/jpeg/kernels/line_average.h"
+#include "codecs/jpeg/platform/processor.h"
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -100,6 +106,178 @@ TEST(JpegDecodeKernels, ADcBlockIsFlatAtTheLevelOfItsSamples)
             EXPECT_EQ(coefficients[0], row.dc);
         }
     }
+}
+
+// The 8-bit transforms of the three levels round differently but agree to within two levels of a pixel, also for
+// negative coefficients, whose products the level-1 form must keep in 32 bits.
+TEST(JpegDecodeKernels, TheLevelsTransformsAgreeWithinTheirRounding)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coefficient(-60, 60);
+    QuantTable steps;
+    for (std::uint32_t& step : steps)
+        step = 1 + random() % 12;
+    const JpegDecoderQuantRecord quant = JpegBuildDecoderQuant(steps);
+    int worst[2] = {};
+    for (int trial = 0; trial < 200; ++trial) {
+        alignas(32) std::int16_t coefficients[kBlockSize] = {};
+        for (int k = 0; k < 1 + trial % 20; ++k)
+            coefficients[k] = static_cast<std::int16_t>(coefficient(random));
+        alignas(32) std::int16_t scalar[kBlockSize], mmx[kBlockSize], sse[kBlockSize];
+        JpegIdctScalar({coefficients, scalar, kBlockSize, 1}, quant);
+        JpegIdctMmx({coefficients, mmx, kBlockSize, 1}, quant);
+        JpegIdctSse({coefficients, sse, kBlockSize, 1}, quant);
+        for (int i = 0; i < kBlockSize; ++i) {
+            worst[0] = std::max(worst[0], std::abs(mmx[i] - scalar[i]));
+            worst[1] = std::max(worst[1], std::abs(sse[i] - scalar[i]));
+        }
+    }
+    EXPECT_LE(worst[0], 2 * 256);
+    EXPECT_LE(worst[1], 2 * 256);
+}
+
+constexpr int kLevels[] = {kLevelScalar, kLevelMmx, kLevelSse};
+
+// Level 0 averages exactly; the others drop both low bits within each whole group of eight bytes, and average a
+// sample that reaches past the last whole group exactly. Deep samples are averaged as samples, not bytes.
+TEST(JpegDecodeKernels, FieldLinesAverageAsTheirLevelRounds)
+{
+    const struct {
+        const char* name;
+        int bitsPerPixel, width;
+        std::vector<std::uint8_t> a, b, exact, grouped;
+    } kCases[] = {
+        {"bytes",
+         8,
+         9,
+         {3, 3, 3, 3, 3, 3, 3, 1, 3},
+         {5, 5, 5, 5, 5, 5, 5, 1, 5},
+         {4, 4, 4, 4, 4, 4, 4, 1, 4},
+         {3, 3, 3, 3, 3, 3, 3, 0, 4}},
+        {"colour pixels", 24, 2, {7, 9, 0, 255, 254, 1}, {1, 9, 1, 255, 255, 0}, {4, 9, 0, 255, 254, 0}, {}},
+        {"16-bit words",
+         16,
+         5,
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         {2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
+         {1, 2, 1, 2, 1, 2, 1, 2, 2, 2}},
+        // Six packed samples of 0x101 and 0x303: the last one ends in byte 8, past the first group.
+        {"packed 12-bit samples",
+         12,
+         6,
+         {0x01, 0x11, 0x10, 0x01, 0x11, 0x10, 0x01, 0x11, 0x10},
+         {0x03, 0x33, 0x30, 0x03, 0x33, 0x30, 0x03, 0x33, 0x30},
+         {0x02, 0x22, 0x20, 0x02, 0x22, 0x20, 0x02, 0x22, 0x20},
+         {0x01, 0x12, 0x20, 0x01, 0x12, 0x20, 0x01, 0x22, 0x20}},
+    };
+    for (const auto& row : kCases) {
+        for (const int level : kLevels) {
+            SCOPED_TRACE(testing::Message() << row.name << " at level " << level);
+            std::vector<std::uint8_t> line(row.a.size());
+            JpegSelectLineAverage(level)(line.data(), row.a.data(), row.b.data(), row.width, row.bitsPerPixel);
+            const bool grouped = level != kLevelScalar && !row.grouped.empty();
+            EXPECT_EQ(line, grouped ? row.grouped : row.exact);
+        }
+    }
+}
+
+// One MCU of a fixed sampling set, each component flat at its sample, converted as the decoder would at a level.
+std::vector<std::uint8_t> ConvertFlatMcu(int samplingSet, int bytesPerPixel, int level, std::array<int, 3> samples)
+{
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->width = 16;
+    state->height = 16;
+    state->simdLevel = level;
+    JpegSetupCodingMode(*state, Direction::Decode);
+    state->bytesPerPixel = bytesPerPixel;
+    std::vector<std::int16_t> blocks(state->blocksPerMcu * kBlockSize);
+    for (int c = 0; c < state->componentCount; ++c) {
+        const int end = c + 1 < state->componentCount ? state->firstBlock[c + 1] : state->blocksPerMcu;
+        std::fill(blocks.begin() + state->firstBlock[c] * kBlockSize, blocks.begin() + end * kBlockSize,
+                  static_cast<std::int16_t>(samples[c]));
+    }
+    std::vector<std::uint8_t> pixels(state->mcuHeight * state->mcuWidth * 4);
+    std::vector<std::uint8_t*> rows;
+    for (int y = 0; y < state->mcuHeight; ++y)
+        rows.push_back(pixels.data() + y * state->mcuWidth * 4);
+    JpegSelectDecodeConverter (*state)(*state, blocks.data(), rows.data(), 0);
+    return std::vector(pixels.begin(), pixels.begin() + bytesPerPixel);
+}
+
+// Grey bytes round at level 0 and truncate above it; grey in other pixel sizes rounds at every level.
+TEST(JpegDecodeKernels, GreyBytesRoundOrTruncateByLevel)
+{
+    for (const int level : kLevels) {
+        for (const int sample : {-1, 200, -32768, 32767, -129}) {
+            SCOPED_TRACE(testing::Message() << sample << " at level " << level);
+            const int rounded = std::clamp((sample + 32768 + 128) / 256, 0, 255);
+            const int truncated = (sample + 32768) / 256;
+            const std::uint8_t grey = level == kLevelScalar ? rounded : truncated;
+            EXPECT_EQ(ConvertFlatMcu(kSetGrey, 1, level, {sample}), std::vector{grey});
+            EXPECT_EQ(ConvertFlatMcu(kSetGrey, 3, level, {sample}), std::vector<std::uint8_t>(3, rounded));
+        }
+    }
+}
+
+// The JFIF inverse by the chroma tables, in steps of 1/64, clamped at the ends.
+std::vector<std::uint8_t> ByTables(int y, int cb, int cr)
+{
+    const auto quarters = [](int sample) {
+        return ((sample >> 6) & 0x3FF) >= 512 ? ((sample >> 6) & 0x3FF) - 1024 : (sample >> 6) & 0x3FF;
+    };
+    const auto term = [](double factor, int c, int rounding) {
+        return static_cast<int>(std::trunc(factor * c * 16 + rounding));
+    };
+    const int luma = (y + 32768) / 4;
+    const int b = luma + term(1.772, quarters(cb), 32);
+    const int g = luma + term(-0.344136, quarters(cb), 16) + term(-0.714136, quarters(cr), 16);
+    const int r = luma + term(1.402, quarters(cr), 32);
+    const auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v >= 16384 ? 255 : v / 64); };
+    return {clamp(b), clamp(g), clamp(r)};
+}
+
+// The 16-bit form: high halves of signed products, arithmetic shifts, saturation.
+std::vector<std::uint8_t> ByWords(int y, int cb, int cr)
+{
+    const auto high = [](int a, int k) { return static_cast<int>(std::floor(a * k / 65536.0)); };
+    const int luma = (y + 32768) / 4;
+    const auto narrow = [](int v) {
+        return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::floor(v / 64.0)), 0, 255));
+    };
+    return {narrow(high(cb, 29028) + luma + 32), narrow(luma - (high(cb, 5638) + high(cr, 11700)) + 32),
+            narrow(high(cr, 22890) + luma + 32)};
+}
+
+// Level 0 takes the tables for every YCbCr pixel; the levels above it take the 16-bit form for three-byte pixels
+// of the fixed sets only, and the tables for the others.
+TEST(JpegDecodeKernels, YccPixelsFollowTheArithmeticOfTheirLevel)
+{
+    const std::array<int, 3> kSamples[] = {
+        {0, 0, 0},
+        {32767, 0, 0},
+        {-32768, 0, 0},
+        {0, 16384, -16384},
+        {1000, -20000, 30000},
+        {-5000, 12345, -7001},
+        {20000, 32767, -32768},
+    };
+    for (const int level : kLevels) {
+        for (const int samplingSet : {kSetYcc444, kSetYcc422, kSetYcc420}) {
+            for (const auto& [y, cb, cr] : kSamples) {
+                SCOPED_TRACE(testing::Message()
+                             << y << ' ' << cb << ' ' << cr << " in set " << samplingSet << " at level " << level);
+                const std::vector<std::uint8_t> tables = ByTables(y, cb, cr);
+                EXPECT_EQ(ConvertFlatMcu(samplingSet, 3, level, {y, cb, cr}),
+                          level == kLevelScalar ? tables : ByWords(y, cb, cr));
+                const std::vector<std::uint8_t> four = ConvertFlatMcu(samplingSet, 4, level, {y, cb, cr});
+                EXPECT_EQ(std::vector(four.begin(), four.begin() + 3), tables);
+            }
+        }
+    }
+    // The two forms differ where the test cannot pass by accident.
+    EXPECT_NE(ByTables(0, 0, 16384), ByWords(0, 0, 16384));
 }
 
 } // namespace

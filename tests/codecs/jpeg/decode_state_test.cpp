@@ -222,6 +222,26 @@ TEST(JpegDecodeState, AnIntervalFromTheContainerMayComeWithoutItsMarkers)
     EXPECT_EQ(decode(plain, 0, decoded), kLostSync);
 }
 
+// Each processor level rounds in its own way, and each stays within the transforms' rounding of another decoder.
+TEST(JpegDecodeState, EveryLevelDecodesCloseToAnotherDecoder)
+{
+    const Image colour = Photograph(75, 41, 3);
+    const struct {
+        const char* options;
+        int bitsPerPixel;
+    } kCases[] = {{"-sample 1x1", 24}, {"-sample 2x1", 24}, {"-sample 2x2", 24}, {"-grayscale", 8}};
+    for (const auto& row : kCases) {
+        const Bytes stream = EncodeWithCjpeg(colour, row.options);
+        const Image expected = DecodeWithDjpeg(stream);
+        for (const int level : {kLevelScalar, kLevelMmx, kLevelSse}) {
+            SCOPED_TRACE(testing::Message() << row.options << ", " << row.bitsPerPixel << " bits at level " << level);
+            JpegBitmap bitmap(75, -41, row.bitsPerPixel);
+            ASSERT_EQ(DecodeWith(stream, bitmap, [level](JpegState& state) { state.simdLevel = level; }), kOk);
+            EXPECT_GE(Psnr(expected, bitmap.ToImage()), 44);
+        }
+    }
+}
+
 TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
 {
     const Image colour = Photograph(40, 24, 3);

@@ -102,19 +102,23 @@ TEST(JpegEncode, ProgressiveScriptsEndInTheSequentialPicture)
 {
     const struct {
         int format, bitsPerPixel, components;
-    } kCases[] = {{10, 24, 3}, {21, 24, 3}, {23, 8, 1}};
+    } kCases[] = {{10, 24, 3}, {21, 24, 3}, {23, 8, 1}, {kFormatYcck444, 24, 4}};
     const Image colour = Photograph(203, 151, 3);
     const Image grey = Photograph(203, 151, 1);
     for (const auto& row : kCases) {
         const JpegBitmap bitmap(row.bitsPerPixel == 8 ? grey : colour, row.bitsPerPixel);
-        const Image sequential = DecodeWithDjpeg(bitmap.Encode(row.format, 6));
-        for (const int scans : {-1, 2, 3, 4, 5, 7, 9, 10, 11}) {
+        // That decoder gives no picture of four components; the other one turns the inks back into colours.
+        const auto decoded = [&](const Bytes& stream) {
+            return row.components == 4 ? DecodeWithFfmpeg(stream, colour) : DecodeWithDjpeg(stream);
+        };
+        const Image sequential = decoded(bitmap.Encode(row.format, 6));
+        for (const int scans : {-1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
             SCOPED_TRACE(testing::Message() << row.format << " in " << scans << " scans");
             const Bytes stream = bitmap.Encode(row.format, 6, 0, {.progressiveScans = scans});
             const int expected = scans < 0 ? (row.components == 3 ? 10 : 5) : std::min(scans, 10);
             EXPECT_EQ(std::ranges::count(Markers(stream), kSos), expected);
             EXPECT_EQ(std::ranges::count(Markers(stream), kSof2), expected > row.components ? 1 : 0);
-            EXPECT_EQ(DecodeWithDjpeg(stream).samples, sequential.samples);
+            EXPECT_EQ(decoded(stream).samples, sequential.samples);
         }
     }
 }

@@ -92,6 +92,21 @@ TEST(JpegOptimalTable, KeepsEveryCodeWithin16BitsWhateverTheCounts)
               8 * std::accumulate(random.begin(), random.end(), std::uint64_t{0}));
 }
 
+// Once a sum passes the signed 32-bit range every count is halved, rounding down, so counts that only just differ
+// come to tie and the tree takes another shape: symbol 0 no longer gets one bit alone.
+TEST(JpegOptimalTable, HalvesTheCountsWhenASumPassesThe32BitRange)
+{
+    SymbolCounts counts{};
+    counts[0] = (std::uint64_t{1} << 31) + 1;
+    counts[1] = counts[2] = counts[3] = std::uint64_t{1} << 30;
+    counts[4] = 1;
+    const HuffmanTable table = JpegBuildOptimalTable(counts);
+    ExpectUsable(table, counts);
+    EXPECT_EQ(std::vector(table.counts.begin(), table.counts.begin() + 5), (std::vector<std::uint8_t>{0, 3, 1, 1, 0}));
+    EXPECT_EQ(std::vector(table.symbols.begin(), table.symbols.begin() + 5),
+              (std::vector<std::uint8_t>{0, 1, 2, 3, 4}));
+}
+
 TEST(JpegOptimalTable, RefusesMoreSymbolsThanTheCodeSpaceHolds)
 {
     SymbolCounts counts{};

@@ -1,5 +1,7 @@
 #include "codecs/jpeg/core/failure.h"
 #include "codecs/jpeg/core/flags.h"
+#include "codecs/jpeg/encoder/encoder.h"
+#include "codecs/jpeg/encoder/qzr_writer.h"
 #include "codecs/jpeg/io/qzr_reader.h"
 #include "tests/codecs/jpeg/peers.h"
 
@@ -61,6 +63,50 @@ TEST(JpegQzr, AFileDecodesInAnotherDecoderOnceUnmasked)
     // What follows the header is the JPEG stream after its SOI, under the mask.
     Bytes stream = {0xFF, 0xD8};
     for (std::size_t i = header.maskStart; i < file.size(); ++i)
+        stream.push_back(file[i] ^ kStreamMaskByte);
+    EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 30);
+}
+
+// The short header carries the same marker segments under the mask as the file header does: put in front of a file's
+// scans in that header's place, it makes a stream another decoder shows.
+TEST(JpegQzr, TheShortHeaderLeadsTheSameSegmentsAsTheFileHeader)
+{
+    const Image image = Photograph(64, 48, 3);
+    const JpegBitmap bitmap(image);
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, std::get<1>(Resolved(40)));
+    state->dialect = kDialectQzr;
+    state->width = image.width;
+    state->height = state->frameHeight = image.height;
+    state->quality = 40;
+    Bytes file(1 << 16);
+    JpegAttachMemoryTarget(*state, file);
+    ASSERT_EQ(JpegEncodeImage(*state, bitmap.Rows()), kOk);
+    file.resize(state->memory.outputHighWater);
+
+    Bytes shortHeader(1 << 12);
+    JpegAttachMemoryTarget(*state, shortHeader);
+    JpegOutput fresh;
+    fresh.writeCallback = state->output.writeCallback;
+    state->output = fresh;
+    state->flags &= ~kHasMarkers;
+    JpegWriteShortQzrHeader(*state);
+    JpegOutputRefill(state->output);
+    shortHeader.resize(state->memory.outputHighWater);
+    EXPECT_TRUE(state->Has(kHasMarkers));
+
+    // The colour byte is the file header's: the sampling and the field bit are coded alike in both.
+    const Bytes expected = {14, 0, 0, 0, 0, file.at(6), 0x08, 0, 40, 0, 14, 0, 0, 0};
+    ASSERT_GT(shortHeader.size(), expected.size());
+    EXPECT_EQ(Bytes(shortHeader.begin(), shortHeader.begin() + 14), expected);
+    const std::size_t tables = shortHeader.size() - 14;
+    ASSERT_GE(file.size(), 46 + tables);
+    EXPECT_TRUE(std::equal(shortHeader.begin() + 14, shortHeader.end(), file.begin() + 46));
+
+    Bytes stream = {0xFF, 0xD8};
+    for (std::size_t i = 14; i < shortHeader.size(); ++i)
+        stream.push_back(shortHeader[i] ^ kStreamMaskByte);
+    for (std::size_t i = 46 + tables; i < file.size(); ++i)
         stream.push_back(file[i] ^ kStreamMaskByte);
     EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 30);
 }
