@@ -338,17 +338,10 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 {
     const Image image = Photograph(48, 32, 3);
     const JpegBitmap source(image);
-    const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
-    JpegStateReset(*encoder, kSetYcc422);
-    encoder->dialect = kDialectJpeg;
-    encoder->width = image.width;
-    encoder->height = encoder->frameHeight = image.height;
-    encoder->quality = 6;
+    const std::unique_ptr<JpegState> encoder = EncodingState(kSetYcc422, kDialectJpeg, image.width, image.height, 6);
     encoder->flags |= kMatrixColour;
-    Bytes stream(1 << 16);
-    JpegAttachMemoryTarget(*encoder, stream);
-    ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
-    stream.resize(encoder->memory.outputHighWater);
+    Bytes stream;
+    ASSERT_EQ(EncodeRows(*encoder, source.Rows(), 1 << 16, stream), kOk);
 
     const auto decode = [&](bool matrix) {
         const std::unique_ptr<JpegState> state = JpegStateAlloc();
@@ -383,18 +376,12 @@ TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
         }
     }
     for (const Flag2 kind : {kCmyk, kYcck}) {
-        const std::unique_ptr<JpegState> encoder = JpegStateAlloc();
-        JpegStateReset(*encoder, kSetGeneral4);
+        const std::unique_ptr<JpegState> encoder =
+            EncodingState(kSetGeneral4, kDialectJpeg, inks.width, inks.height, 6);
         encoder->flags2 |= kind;
         encoder->keepFourBytes = true;
-        encoder->dialect = kDialectJpeg;
-        encoder->width = inks.width;
-        encoder->height = encoder->frameHeight = inks.height;
-        encoder->quality = 6;
-        Bytes stream(1 << 16);
-        JpegAttachMemoryTarget(*encoder, stream);
-        ASSERT_EQ(JpegEncodeImage(*encoder, source.Rows()), kOk);
-        stream.resize(encoder->memory.outputHighWater);
+        Bytes stream;
+        ASSERT_EQ(EncodeRows(*encoder, source.Rows(), 1 << 16, stream), kOk);
 
         JpegBitmap decoded(inks.width, -inks.height, 32);
         ASSERT_EQ(DecodeWith(stream, decoded, [](JpegState& state) { state.cmykOutput = true; }), kOk) << kind;

@@ -200,18 +200,9 @@ TEST(JpegEncode, AThumbnailFollowsTheJfifSegment)
 // Codes the image in bands that fit the memory budget, through the frame driver itself.
 int EncodeInBands(const Image& image, int samplingSet, std::int64_t budget, Bytes& stream)
 {
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, samplingSet);
-    state->dialect = kDialectJpeg;
-    state->width = image.width;
-    state->height = state->frameHeight = image.height;
-    state->quality = 6;
+    const std::unique_ptr<JpegState> state = EncodingState(samplingSet, kDialectJpeg, image.width, image.height, 6);
     state->bands.bandMemory = budget;
-    stream.assign(1 << 20, 0);
-    JpegAttachMemoryTarget(*state, stream);
-    const int result = JpegEncodeImage(*state, JpegBitmap(image).Rows());
-    stream.resize(state->memory.outputHighWater);
-    return result;
+    return EncodeRows(*state, JpegBitmap(image).Rows(), 1 << 20, stream);
 }
 
 // Bands bound the memory that a call needs; however the image is cut into them, the stream is the same.

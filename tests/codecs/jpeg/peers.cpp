@@ -151,25 +151,38 @@ Segment FindSegment(const Bytes& stream, int marker, int skipped)
     throw std::runtime_error("no marker " + std::to_string(marker));
 }
 
+std::unique_ptr<jpeg::JpegState> EncodingState(int samplingSet, int dialect, int width, int height, int quality)
+{
+    using namespace jpeg;
+    std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateReset(*state, samplingSet);
+    state->dialect = dialect;
+    state->width = width;
+    state->height = state->frameHeight = height;
+    state->quality = quality;
+    return state;
+}
+
+int EncodeRows(jpeg::JpegState& state, jpeg::SourceRows rows, std::size_t capacity, Bytes& stream)
+{
+    stream.assign(capacity, 0);
+    jpeg::JpegAttachMemoryTarget(state, stream);
+    const int result = jpeg::JpegEncodeImage(state, rows);
+    stream.resize(state.memory.outputHighWater);
+    return result;
+}
+
 TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
                         std::uint32_t flags, int quality)
 {
     using namespace jpeg;
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, samplingSet);
-    state->dialect = dialect;
-    state->width = image.width;
-    state->height = state->frameHeight = image.height;
+    const std::unique_ptr<JpegState> state = EncodingState(samplingSet, dialect, image.width, image.height, quality);
     state->tileWidth = tileWidth;
     state->tileHeight = tileHeight;
-    state->quality = quality;
     state->flags |= flags;
-    Bytes stream(1 << 20);
-    JpegAttachMemoryTarget(*state, stream);
-    const JpegBitmap source(image);
-    if (const int result = JpegEncodeImage(*state, source.Rows()); result != kOk)
+    Bytes stream;
+    if (const int result = EncodeRows(*state, JpegBitmap(image).Rows(), 1 << 20, stream); result != kOk)
         throw std::runtime_error("the encoder failed with " + std::to_string(result));
-    stream.resize(state->memory.outputHighWater);
     return {stream, state->tiles, dialect, flags, image.width, image.height, tileWidth, tileHeight};
 }
 
@@ -191,22 +204,17 @@ Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval)
     int samplingSet = 0;
     if (JpegResolveQualityFactor(kFormatJpeg444, bitmap.header.biBitCount, quality, samplingSet, nullptr) != kOk)
         throw std::runtime_error("no sampling for lossless coding");
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, samplingSet);
-    state->width = bitmap.header.biWidth;
-    state->frameHeight = state->height = std::abs(bitmap.header.biHeight);
-    state->quality = 0;
-    state->dialect = kDialectJpeg;
+    const std::unique_ptr<JpegState> state =
+        EncodingState(samplingSet, kDialectJpeg, bitmap.header.biWidth, std::abs(bitmap.header.biHeight), 0);
     state->channelBits[0] = bitmap.header.biBitCount;
     state->flags |= kLossless;
     state->restartInterval = interval;
     state->bands.bandMemory = kUnlimited;
-    Bytes output(std::size_t(4 * state->width * state->height + 4096));
-    JpegAttachMemoryTarget(*state, output);
-    const std::vector<const std::uint8_t*> rows = bitmap.Rows();
-    if (const int result = JpegEncodeImage(*state, rows); result != kOk)
+    Bytes output;
+    if (const int result =
+            EncodeRows(*state, bitmap.Rows(), std::size_t(4 * state->width * state->height + 4096), output);
+        result != kOk)
         throw std::runtime_error("the encoder failed with " + std::to_string(result));
-    output.resize(state->memory.outputHighWater);
     return output;
 }
 

@@ -1,9 +1,12 @@
 // Other programs' JPEG coders, and a look into a stream's marker segments.
 #pragma once
 
+#include "codecs/jpeg/core/row_table.h"
 #include "codecs/jpeg/core/state.h"
 #include "tests/codecs/jpeg/bitmap.h"
 #include "tests/support/checkers.h"
+
+#include <memory>
 
 namespace vorn::test {
 
@@ -26,6 +29,13 @@ struct Segment {
 std::vector<Segment> Segments(const Bytes& stream);
 std::vector<int> Markers(const Bytes& stream);
 Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
+
+// A state that codes a `width` x `height` image of the sampling set in the dialect, as the frame driver is given one.
+std::unique_ptr<jpeg::JpegState> EncodingState(int samplingSet, int dialect, int width, int height, int quality);
+
+// Codes `rows` with `state` into `stream`, made `capacity` bytes long first and cut to what was written; the encoder's
+// result.
+int EncodeRows(jpeg::JpegState& state, jpeg::SourceRows rows, std::size_t capacity, Bytes& stream);
 
 // Nothing in JpegEncodeMemory asks for restarts: a lossless stream of our own encoder with that interval.
 Bytes EncodeLosslessWithRestarts(const JpegBitmap& bitmap, int interval);

@@ -73,16 +73,10 @@ TEST(JpegQzr, TheShortHeaderLeadsTheSameSegmentsAsTheFileHeader)
 {
     const Image image = Photograph(64, 48, 3);
     const JpegBitmap bitmap(image);
-    const std::unique_ptr<JpegState> state = JpegStateAlloc();
-    JpegStateReset(*state, std::get<1>(Resolved(40)));
-    state->dialect = kDialectQzr;
-    state->width = image.width;
-    state->height = state->frameHeight = image.height;
-    state->quality = 40;
-    Bytes file(1 << 16);
-    JpegAttachMemoryTarget(*state, file);
-    ASSERT_EQ(JpegEncodeImage(*state, bitmap.Rows()), kOk);
-    file.resize(state->memory.outputHighWater);
+    const std::unique_ptr<JpegState> state =
+        EncodingState(std::get<1>(Resolved(40)), kDialectQzr, image.width, image.height, 40);
+    Bytes file;
+    ASSERT_EQ(EncodeRows(*state, bitmap.Rows(), 1 << 16, file), kOk);
 
     Bytes shortHeader(1 << 12);
     JpegAttachMemoryTarget(*state, shortHeader);
