@@ -29,6 +29,14 @@ J2KReading ReadAll(const Bytes& stream)
     return reading;
 }
 
+// Reads the packets as a reader that resynchronises after damage, which must come through.
+void ReadTolerantly(const Bytes& stream, J2KReading& reading)
+{
+    ASSERT_EQ(J2KCodestream_Read(stream, reading), kSuccess);
+    reading.codestream->tolerantReading = true;
+    ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess);
+}
+
 std::vector<std::int64_t> PacketLengths(const std::vector<ByteSpan>& segments)
 {
     std::vector<std::int64_t> lengths;
@@ -442,9 +450,7 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
         EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
 
         J2KReading tolerant;
-        ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
-        tolerant.codestream->tolerantReading = true;
-        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        ASSERT_NO_FATAL_FAILURE(ReadTolerantly(bytes, tolerant));
         const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
         ASSERT_EQ(packets.size(), original.size());
         for (std::size_t index = 0; index < packets.size(); ++index) {
@@ -522,9 +528,7 @@ TEST(Jpeg2000PacketReader, ReadsOnAfterDamageThatRunsToTheEndOfATilePart)
         SCOPED_TRACE(name);
         const std::vector<J2KPacketRead> expected = AllPackets(ReadAll(original));
         J2KReading tolerant;
-        ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
-        tolerant.codestream->tolerantReading = true;
-        ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+        ASSERT_NO_FATAL_FAILURE(ReadTolerantly(damaged, tolerant));
         const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
         ASSERT_EQ(packets.size(), expected.size());
         for (std::size_t index = 0; index < packets.size(); ++index) {
@@ -582,9 +586,7 @@ TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
                 EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
 
                 J2KReading tolerant;
-                ASSERT_EQ(J2KCodestream_Read(bytes, tolerant), kSuccess);
-                tolerant.codestream->tolerantReading = true;
-                ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+                ASSERT_NO_FATAL_FAILURE(ReadTolerantly(bytes, tolerant));
                 const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
                 ASSERT_EQ(packets.size(), original.size());
                 for (std::size_t index = 0; index < packets.size(); ++index) {
@@ -626,9 +628,7 @@ TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnInTheNextTilePart)
                       damaged.begin() + (first.body.data() + first.body.size() - packedStream.data()), 0);
 
             J2KReading tolerant;
-            ASSERT_EQ(J2KCodestream_Read(damaged, tolerant), kSuccess);
-            tolerant.codestream->tolerantReading = true;
-            ASSERT_EQ(J2KReading_ReadPackets(tolerant), kSuccess);
+            ASSERT_NO_FATAL_FAILURE(ReadTolerantly(damaged, tolerant));
             const std::vector<J2KPacketRead> expected = AllPackets(packed);
             const std::vector<J2KPacketRead> packets = AllPackets(tolerant);
             ASSERT_EQ(packets.size(), expected.size());
