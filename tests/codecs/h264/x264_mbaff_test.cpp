@@ -1,10 +1,7 @@
 // Interlaced streams that x264 codes as MBAFF frames, judged by FFmpeg: every frame equal in every byte. x264 chooses
 // frame or field coding pair by pair, by which of the two has the smaller vertical differences; footage with each
 // field from another moment makes it choose both.
-#include "tests/codecs/h264/annexb_decoder.h"
-#include "tests/codecs/h264/writer/ffmpeg_judge.h"
-#include "tests/support/checkers.h"
-#include "tests/support/scratch.h"
+#include "tests/codecs/h264/x264_interlaced.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +21,8 @@ class H264X264Mbaff : public testing::TestWithParam<MbaffEncoding> {};
 TEST_P(H264X264Mbaff, DecodesAsFfmpegDoes)
 {
     const MbaffEncoding& encoding = GetParam();
-    const Scratch scratch;
-    const std::string size = std::to_string(encoding.width) + "x" + std::to_string(encoding.height);
-    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=" + size + ",tinterlace=interleave_top", "-frames:v",
-             encoding.frames, "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
-    RunTool({"x264 --quiet --threads 1 --profile main --input-res", size, encoding.options, "-o", scratch / "s.264",
-             scratch / "source.yuv"});
-    const Bytes stream = ReadBytes(scratch / "s.264");
-    const h264w::Judged judged = h264w::DecodeWithFfmpeg(stream);
-    ASSERT_EQ(judged.complaints, "");
-    const DecodedStream decoded = DecodeAnnexB(stream);
-    EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, encoding.frames);
-    EXPECT_EQ(decoded.yuv.size(), judged.yuv.size());
-    EXPECT_TRUE(decoded.yuv == judged.yuv);
+    const Bytes stream = EncodeInterlaced(encoding.options, encoding.width, encoding.height, encoding.frames);
+    ExpectDecodedAsFfmpegDoes(stream, encoding.frames);
 }
 
 const MbaffEncoding kMbaffEncodings[] = {
