@@ -299,7 +299,7 @@ std::vector<std::vector<SliceUnit>> SlicesByPicture(const std::vector<Bytes>& un
             pictures.emplace_back();
         Check(!pictures.empty(), "a picture without its first slice");
         pictures.back().push_back({i, static_cast<int>(header.first_mb_in_slice), header.slice_type, header.nal_ref_idc,
-                                   header.MbaffFrameFlag});
+                                   header.MbaffFrameFlag, static_cast<int>(header.pic_order_cnt_lsb)});
     }
     return pictures;
 }

@@ -33,6 +33,7 @@ struct SliceUnit {
     int type;         // 0 P, 1 B, 2 I
     int nalRefIdc;
     bool mbaff;
+    int pocLsb; // pic_order_cnt_lsb
 };
 
 // The slices of a stream, grouped by picture in decoding order.
