@@ -13,9 +13,27 @@ namespace {
 
 using h264::Bitstream;
 
-// Explicit weights: luma in 1/32, chroma in 1/16, so that a pair of them sums far inside the limit of 7.4.3.2.
-constexpr int kLumaLog2Denom = 5;
-constexpr int kChromaLog2Denom = 4;
+// The denominators of the explicit weights go through 0 to 5 from picture to picture: 0 takes the rounding-free
+// path of 8.4.2.3. No weight passes 1.4 times its default, so that a pair sums inside the limit of 7.4.3.2.
+constexpr int kDenominators = 6;
+
+int LumaLog2Denom(int picture)
+{
+    return picture % kDenominators;
+}
+
+int ChromaLog2Denom(int picture)
+{
+    return (5 * picture + 3) % kDenominators;
+}
+
+// A weight of 20/32 to 44/32 of the default, or now and then a negative one.
+int VariedWeight(int log2Denom, int v)
+{
+    if (v % 17 == 0)
+        return -(1 << log2Denom) / 2;
+    return ((1 << log2Denom) * (20 + v % 25)) >> 5;
+}
 
 void Check(bool condition, const char* what)
 {
@@ -98,11 +116,11 @@ std::vector<h264w::Weight> VariedWeights(int picture, int list, int count)
         const int v = 7 * picture + 13 * list + 5 * index;
         h264w::Weight weight;
         weight.luma = v % 4 != 3;
-        weight.lumaWeight = (1 << kLumaLog2Denom) - 12 + 3 * v % 25;
+        weight.lumaWeight = VariedWeight(LumaLog2Denom(picture), 3 * v);
         weight.lumaOffset = v % 11 - 5;
         weight.chroma = v % 3 != 2;
         for (int plane = 0; plane < 2; ++plane) {
-            weight.chromaWeight[plane] = (1 << kChromaLog2Denom) - 6 + (v + 5 * plane) % 13;
+            weight.chromaWeight[plane] = VariedWeight(ChromaLog2Denom(picture), v + 5 * plane);
             weight.chromaOffset[plane] = v * (plane + 2) % 9 - 4;
         }
         weights.push_back(weight);
@@ -226,8 +244,8 @@ Bytes RewriteSlice(const Bytes& unit, const Sets& sets, const Rewrite& rewrite, 
     const h264w::Sps sps = WriterSps(sets.sps.at(oldPps.seq_parameter_set_id));
     h264w::SliceHeader header = WriterHeader(read, oldPps);
     if (rewrite.explicitBipred && read.slice_type == h264::B_SLICE) {
-        header.lumaLog2Denom = kLumaLog2Denom;
-        header.chromaLog2Denom = kChromaLog2Denom;
+        header.lumaLog2Denom = LumaLog2Denom(picture);
+        header.chromaLog2Denom = ChromaLog2Denom(picture);
         header.weightsL0 = VariedWeights(picture, 0, read.num_ref_idx_active[0]);
         header.weightsL1 = VariedWeights(picture, 1, read.num_ref_idx_active[1]);
     }
