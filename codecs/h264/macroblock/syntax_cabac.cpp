@@ -463,9 +463,11 @@ void decode_slice_data_cabac(MbDecoder& m)
             m.prev_qp_delta_nonzero = m.mb->qp_delta != 0;
         }
         m.prev_mb_skipped = skip;
+        // A macroblock read past the end of the data is refused before it counts as decoded, so that it is hidden
+        // with the rest of the slice.
+        Require(!arideco_exhausted(syntax.engine));
         reconstruct_macroblock(m);
         finish_macroblock(m);
-        Require(!arideco_exhausted(syntax.engine));
         // In an MBAFF frame a slice ends only after a whole pair.
         if (!(m.mbaff && m.top) && decode_terminate(syntax.engine)) // end_of_slice_flag
             break;

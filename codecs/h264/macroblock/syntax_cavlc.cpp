@@ -106,6 +106,8 @@ void decode_slice_data_cavlc(MbDecoder& m)
         Require(address >= 0);
         if (!intraSlice) {
             const int skipRun = ue_v(bits, decoder.geometry.PicSizeInMbs - address);
+            // A run read past the end of the data is no run: nothing of it is decoded.
+            Require(!bits.Overrun());
             m.prev_mb_skipped = skipRun > 0;
             for (int i = 0; i < skipRun; ++i) {
                 Require(address >= 0);
@@ -129,10 +131,12 @@ void decode_slice_data_cavlc(MbDecoder& m)
         if (m.mbaff && (m.top || m.prev_mb_skipped))
             set_field_decoding(m, u_1(bits));
         parse_macroblock(m, syntax);
+        // A macroblock read past the end of the data is refused before it counts as decoded, so that it is hidden
+        // with the rest of the slice.
+        Require(!bits.Overrun());
         reconstruct_macroblock(m);
         finish_macroblock(m);
         m.prev_mb_skipped = false;
-        Require(!bits.Overrun());
         moreData = more_rbsp_data(bits);
         address = next_mb_in_slice_group(decoder.slice_groups, address);
     }
