@@ -168,32 +168,44 @@ void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& pi
     const StorablePicture* source = decoder.last_reference.get();
     if (source && (source->size_x != picture.size_x || source->size_y != picture.size_y || !source->HasSamples()))
         source = nullptr;
+    const auto decoded = [&](int address) {
+        const Macroblock& mb = decoder.mb_data[address];
+        return mb.slice_nr >= 0 && !mb.ei_flag;
+    };
     for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address) {
-        Macroblock& mb = decoder.mb_data[address];
-        if (mb.slice_nr >= 0 && !mb.ei_flag)
+        if (decoded(address))
             continue;
         ercMarkMbConcealed(address, kAllComponents, decoder.geometry.width, decoder.concealment.errorVar.get());
-        // MBAFF frames number their macroblocks by pairs; a missing one is concealed as a frame macroblock.
+        // MBAFF frames number their macroblocks by pairs. The two macroblocks of a pair are both frame or both field
+        // macroblocks (7.4.4): a missing one whose partner arrived takes the partner's kind, and with it the lines
+        // that the partner left to it; a pair missing whole is hidden as frame macroblocks.
+        const bool mbaff = picture.mb_aff_frame_flag;
         const int pair = address / 2;
-        const int x = picture.mb_aff_frame_flag ? pair % width : address % width;
-        const int y = picture.mb_aff_frame_flag ? 2 * (pair / width) + address % 2 : address / width;
+        const int bottom = address % 2;
+        const bool field = mbaff && decoded(address ^ 1) && picture.mb_field[address ^ 1];
+        const int x = mbaff ? pair % width : address % width;
+        const int y = mbaff ? 2 * (pair / width) + bottom : address / width;
         for (int plane = 0; plane < 3; ++plane) {
             const int size = plane == 0 ? 16 : 8;
             for (int row = 0; row < size; ++row) {
-                std::uint8_t* target = picture.planes[plane].Row(y * size + row) + x * size;
+                const int line = field ? 2 * size * (pair / width) + bottom + 2 * row : y * size + row;
+                std::uint8_t* target = picture.planes[plane].Row(line) + x * size;
                 if (source)
-                    std::copy_n(source->planes[plane].Row(y * size + row) + x * size, size, target);
+                    std::copy_n(source->planes[plane].Row(line) + x * size, size, target);
                 else
                     std::fill_n(target, size, kConcealedSample);
             }
         }
+        // An MBAFF frame keeps its motion by macroblock, field or frame alike.
         for (int by = 0; by < 4; ++by)
             for (int bx = 0; bx < 4; ++bx)
                 picture.Motion(4 * x + bx, 4 * y + by) = BlockMotion{};
-        if (picture.mb_aff_frame_flag)
-            picture.mb_field[address] = 0;
+        if (mbaff)
+            picture.mb_field[address] = field;
+        Macroblock& mb = decoder.mb_data[address];
         mb = Macroblock{};
         mb.mb_type = kIntra16x16;
+        mb.mb_field = field;
         mb.filter_idc = 1;
     }
 }

@@ -79,6 +79,67 @@ bool SameFrame(const Bytes& a, int frameA, const Bytes& b, int frameB)
                       b.begin() + frameB * kFrameBytes);
 }
 
+std::string EncoderOptions(const char* options)
+{
+    return std::string(options) + " --slice-max-mbs " + std::to_string(kSliceMbs) + " --keyint " +
+           std::to_string(kKeyint) + " --min-keyint " + std::to_string(kKeyint);
+}
+
+// A picture's place in output order within the first GOP: the rank of its picture order count.
+int OutputIndex(const std::vector<std::vector<h264rw::SliceUnit>>& pictures, int picture)
+{
+    return static_cast<int>(std::count_if(pictures.begin(), pictures.begin() + kKeyint, [&](const auto& other) {
+        return other[0].pocLsb < pictures[picture][0].pocLsb;
+    }));
+}
+
+const h264rw::Rewrite kUnfiltered = {.explicitBipred = false, .deblocking = {{1, 0, 0}}};
+
+// A slice cut short ends where its data end (refused, unless the data left happen to end a shorter slice): what it
+// decoded stays, the rest is copied from the latest reference frame. Without the filter every line of every macroblock
+// is then the one or the other. A cut within a field pair leaves the missing macroblock the lines of its own field, and
+// keeps every line that the other decoded.
+TEST(H264MbaffConcealment, CutSliceLeavesEveryLineDecodedOrCopied)
+{
+    const Bytes stream = h264rw::RewriteStream(
+        EncodeInterlaced(EncoderOptions("--tff --bframes 3 --b-pyramid normal --ref 4 --no-cabac"), kWidth, kHeight,
+                         kFrames),
+        kUnfiltered);
+    const Bytes intact = ExpectDecodedAsFfmpegDoes(stream, kFrames);
+    const std::vector<Bytes> units = SplitAnnexB(stream);
+    const auto pictures = h264rw::SlicesByPicture(units);
+    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kFrames));
+    std::vector<int> everyPair(kPairs);
+    std::iota(everyPair.begin(), everyPair.end(), 0);
+    // Decoding order I, P, B, ...: the P picture conceals from the I picture, the B picture from the P picture.
+    for (const int damaged : {1, 2}) {
+        const Image expected = PairSamples(intact, OutputIndex(pictures, damaged), everyPair);
+        const Image copied = PairSamples(intact, OutputIndex(pictures, damaged - 1), everyPair);
+        for (const std::size_t slice : {std::size_t{0}, pictures[damaged].size() - 1}) {
+            for (int percent = 5; percent < 100; percent += 6) {
+                std::vector<Bytes> cut = units;
+                Bytes& unit = cut[pictures[damaged][slice].unit];
+                unit.resize(unit.size() * percent / 100);
+                const DecodedStream decoded = DecodeAnnexB(h264w::AnnexB(cut));
+                ASSERT_EQ(decoded.frames, kFrames);
+                const Image actual = PairSamples(decoded.yuv, OutputIndex(pictures, damaged), everyPair);
+                // A pair's samples by line: 32 luma lines of 16, then 16 lines of 8 for each chroma plane.
+                int strange = 0;
+                for (int pair = 0; pair < kPairs; ++pair)
+                    for (int at = 0, length = 16; at < actual.width; at += length) {
+                        length = at < 16 * 32 ? 16 : 8;
+                        const auto line = [&](const Image& image) {
+                            return std::vector<std::uint16_t>(image.samples.begin() + pair * image.width + at,
+                                                              image.samples.begin() + pair * image.width + at + length);
+                        };
+                        strange += line(actual) != line(expected) && line(actual) != line(copied);
+                    }
+                EXPECT_EQ(strange, 0) << "picture " << damaged << ", slice " << slice << " cut to " << percent << "%";
+            }
+        }
+    }
+}
+
 class H264MbaffConcealment : public testing::TestWithParam<Case> {};
 
 TEST_P(H264MbaffConcealment, HidesTheLossAndKeepsWhatArrived)
@@ -107,12 +168,7 @@ TEST_P(H264MbaffConcealment, HidesTheLossAndKeepsWhatArrived)
     ASSERT_GE(slices.size(), 3u);
     ASSERT_LT(c.lostSlice, static_cast<int>(slices.size()));
     ASSERT_TRUE(slices[0].mbaff);
-    // A picture's place in output order within the GOP: the rank of its picture order count.
-    const auto outputIndex = [&](int picture) {
-        return static_cast<int>(std::count_if(pictures.begin(), pictures.begin() + gop, [&](const auto& other) {
-            return other[0].pocLsb < pictures[picture][0].pocLsb;
-        }));
-    };
+    const auto outputIndex = [&](int picture) { return OutputIndex(pictures, picture); };
     const int damagedOutput = outputIndex(damaged);
 
     if (c.loss == Loss::Slice)
