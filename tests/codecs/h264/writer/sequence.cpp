@@ -29,11 +29,18 @@ public:
             inter.l0 = lists != 1;
             inter.l1 = lists != 0;
         }
-        inter.refL0 = Below(m_l0);
-        inter.refL1 = Below(m_l1);
+        inter.refL0 = Below(m_field ? 2 * m_l0 : m_l0);
+        inter.refL1 = Below(m_field ? 2 * m_l1 : m_l1);
         inter.mvdL0 = Difference();
         inter.mvdL1 = Difference();
         slice.Predicted(inter);
+    }
+
+    // The kind of the next pair of an MBAFF frame: its field macroblocks refer to fields, two to each frame.
+    bool FieldPair()
+    {
+        m_field = Below(2) != 0;
+        return m_field;
     }
 
 private:
@@ -53,6 +60,7 @@ private:
     const SliceHeader& m_header;
     int m_l0;
     int m_l1;
+    bool m_field = false;
 };
 
 std::uint32_t PictureSeed(std::size_t picture, std::uint32_t seed)
@@ -77,14 +85,21 @@ std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
         const PictureSpec& picture = spec.pictures[index];
         const Pps& pps = spec.pps[static_cast<std::size_t>(picture.pps)];
         const Picture source = SourceOf(spec, index, seed);
-        const int mbs = spec.sps.widthMbs * source.height / 16;
+        // Slices start at a macroblock, or at a pair of them in an MBAFF frame.
+        const int perUnit = spec.sps.PairsIn(picture.header.field) ? 2 : 1;
+        const int sliceUnits = spec.sps.widthMbs * source.height / 16 / perUnit;
         MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps);
         for (int slice = 0; slice < picture.slices; ++slice) {
             SliceHeader header = picture.header;
-            header.firstMb = mbs * slice / picture.slices;
+            header.firstMb = sliceUnits * slice / picture.slices;
+            header.qpDelta += slice * picture.sliceQpStep;
             SliceWriter writer(spec.sps, pps, header);
-            for (int mb = header.firstMb; mb < mbs * (slice + 1) / picture.slices; ++mb)
-                chooser.Write(writer, source, mb);
+            for (int unit = header.firstMb; unit < sliceUnits * (slice + 1) / picture.slices; ++unit) {
+                if (perUnit == 2)
+                    writer.Pair(chooser.FieldPair());
+                for (int mb = perUnit * unit; mb < perUnit * (unit + 1); ++mb)
+                    chooser.Write(writer, source, mb);
+            }
             units.push_back(writer.Unit());
         }
     }

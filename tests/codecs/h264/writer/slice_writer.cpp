@@ -31,11 +31,13 @@ void InitContexts(std::array<h264::ContextState, 3>& contexts, int offset, int m
 } // namespace
 
 SliceWriter::SliceWriter(const Sps& sps, const Pps& pps, const SliceHeader& header)
-    : m_sps(sps), m_pps(pps), m_header(header)
+    : m_sps(sps), m_pps(pps), m_header(header), m_mbaff(sps.PairsIn(header.field))
 {
     WriteSliceHeader(m_bits, sps, pps, header);
     if (!pps.cabac)
         return;
+    if (m_mbaff)
+        throw std::logic_error("CABAC slices of MBAFF frames are not written");
     while (!m_bits.Aligned())
         m_bits.Flag(true); // cabac_alignment_one_bit
     InitContexts(m_mbTypeI, kMbTypeIContexts, 0, header.SliceQp(pps));
@@ -56,18 +58,37 @@ bool SliceWriter::Written(int mbAddress) const
     return std::find(m_addresses.begin(), m_addresses.end(), mbAddress) != m_addresses.end();
 }
 
-void SliceWriter::FlushSkips()
+void SliceWriter::StartCodedMacroblock()
 {
+    // 7.3.4: a pair's flag comes with its first macroblock that is not skipped: the top one, or the bottom one
+    // after a skipped top one, which the run just read holds.
+    const bool pairFlag = m_mbaff && (m_macroblocks % 2 == 0 || m_skipRun > 0);
     if (m_header.Inter())
         m_bits.Ue(m_skipRun);
     m_skipRun = 0;
+    if (pairFlag)
+        m_bits.Flag(m_pairField);
+    Advance();
+}
+
+void SliceWriter::Advance()
+{
+    ++m_macroblocks;
+}
+
+SliceWriter& SliceWriter::Pair(bool field)
+{
+    if (!m_mbaff || m_macroblocks % 2 != 0)
+        throw std::logic_error("a pair starts at a top macroblock of an MBAFF frame");
+    m_pairField = field;
+    return *this;
 }
 
 void SliceWriter::Type(int pType, int bType)
 {
     if (m_cabac)
         throw std::logic_error("CABAC slices hold pcm or skipped macroblocks only");
-    FlushSkips();
+    StartCodedMacroblock();
     m_bits.Ue(m_header.type == SliceType::B ? bType : m_header.type == SliceType::I ? pType - kIntraAfterP : pType);
 }
 
@@ -85,6 +106,7 @@ SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
         cabac.Terminate(1); // I_PCM, then the engine is flushed
         PcmSamples(source, mbAddress);
         cabac.Restart(); // 9.3.1.2: the engine starts again after the samples
+        Advance();
     } else {
         Type(kIntraAfterP + kIPcm, kIntraAfterB + kIPcm);
         PcmSamples(source, mbAddress);
@@ -97,14 +119,28 @@ void SliceWriter::PcmSamples(const Picture& source, int mbAddress)
 {
     while (!m_bits.Aligned())
         m_bits.Flag(false);
-    const int mbX = mbAddress % m_sps.widthMbs;
-    const int mbY = mbAddress / m_sps.widthMbs;
+    // The macroblock's first line and the lines between two of its lines, in macroblock heights and lines: in an
+    // MBAFF frame a frame macroblock is one half of its pair, a field macroblock every other line of it.
+    int mbX = mbAddress % m_sps.widthMbs;
+    int firstLine = mbAddress / m_sps.widthMbs;
+    int lineOffset = 0;
+    int lineStep = 1;
+    if (m_mbaff) {
+        const int pair = mbAddress / 2;
+        const bool bottom = mbAddress % 2 != 0;
+        mbX = pair % m_sps.widthMbs;
+        firstLine = 2 * (pair / m_sps.widthMbs) + (bottom && !m_pairField ? 1 : 0);
+        lineOffset = bottom && m_pairField ? 1 : 0;
+        lineStep = m_pairField ? 2 : 1;
+    }
     for (int plane = 0; plane < 3; ++plane) {
         const int size = plane ? 8 : 16;
         const std::uint8_t* samples = source.Plane(plane);
-        for (int y = 0; y < size; ++y)
+        for (int y = 0; y < size; ++y) {
+            const int line = firstLine * size + lineOffset + lineStep * y;
             for (int x = 0; x < size; ++x)
-                m_bits.U(8, samples[(mbY * size + y) * source.PlaneWidth(plane) + mbX * size + x]);
+                m_bits.U(8, samples[line * source.PlaneWidth(plane) + mbX * size + x]);
+        }
     }
 }
 
@@ -114,12 +150,14 @@ SliceWriter& SliceWriter::Skip()
         throw std::logic_error("an I slice has no skipped macroblocks");
     if (!m_cabac) {
         ++m_skipRun;
+        Advance();
         return *this;
     }
     if (m_header.type != SliceType::P)
         throw std::logic_error("CABAC skipped macroblocks are written in P slices only");
     // No neighbour is a macroblock that was not skipped: ctxIdxInc 0.
     NextCabacMacroblock().Decision(m_skipP[0], 1);
+    Advance();
     return *this;
 }
 
@@ -134,6 +172,9 @@ SliceWriter& SliceWriter::Direct()
 
 void SliceWriter::ReferenceIndex(int index, int active)
 {
+    // A field macroblock chooses among the fields of the active frames (7.4.5.1).
+    if (m_mbaff && m_pairField)
+        active *= 2;
     // te(v) of 9.1: one inverted bit when the range is 0 to 1, else ue(v); nothing when there is one reference.
     if (active == 2)
         m_bits.Flag(index == 0);
@@ -161,6 +202,8 @@ SliceWriter& SliceWriter::Predicted(const Inter& inter)
 
 Bytes SliceWriter::Unit() const
 {
+    if (m_mbaff && m_macroblocks % 2 != 0)
+        throw std::logic_error("a slice of an MBAFF frame holds whole pairs");
     BitWriter bits = m_bits;
     if (m_skipRun)
         bits.Ue(m_skipRun); // a slice that ends in skipped macroblocks ends with their run

@@ -1,0 +1,72 @@
+// Written MBAFF frames, judged by FFmpeg: pairs of field and frame macroblocks side by side, skip runs across pairs,
+// slices that start at any pair, and the filter's edges at slice borders.
+#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/writer/ffmpeg_judge.h"
+#include "tests/codecs/h264/writer/sequence.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+namespace {
+
+using namespace h264w;
+
+PictureSpec Frame(SliceType type, int frameNum, int poc, int nalRefIdc, int active = 2)
+{
+    PictureSpec picture;
+    picture.header = UnfilteredSlice(type, frameNum, poc, nalRefIdc);
+    picture.header.deltaPocBottom = 1;
+    picture.header.activeL0 = type == SliceType::I ? 0 : active;
+    picture.header.activeL1 = type == SliceType::B ? active : 0;
+    picture.slices = 3;
+    return picture;
+}
+
+// An IDR frame of I_PCM pairs, P frames over it and B frames between them, all MBAFF; 5 x 3 pairs, so that the
+// slices start mid-row.
+StreamSpec MbaffFrames()
+{
+    StreamSpec spec;
+    spec.sps.profile = 77;
+    spec.sps.widthMbs = 5;
+    spec.sps.heightMapUnits = 3;
+    spec.sps.frameMbsOnly = false;
+    spec.sps.mbaff = true;
+    spec.sps.maxRefFrames = 3;
+    spec.sps.maxReorderFrames = 2;
+    spec.sps.maxDecFrameBuffering = 3;
+    spec.pps.emplace_back().bottomFieldPicOrderInFramePresent = true;
+    std::vector<PictureSpec>& p = spec.pictures;
+    p.push_back(Frame(SliceType::I, 0, 0, 3));
+    p.back().header.idr = true;
+    p.push_back(Frame(SliceType::P, 1, 12, 2, 1));
+    p.push_back(Frame(SliceType::B, 2, 4, 0, 1));
+    p.push_back(Frame(SliceType::P, 2, 24, 2));
+    p.push_back(Frame(SliceType::B, 3, 16, 0));
+    p.back().header.directSpatial = false;
+    return spec;
+}
+
+TEST(H264MbaffWriter, FfmpegPlacesTheWrittenPairs)
+{
+    const StreamSpec spec = MbaffFrames();
+    const Judged judged = DecodeWithFfmpeg(AnnexB(WriteStream(spec)));
+    EXPECT_EQ(judged.complaints, "");
+    const Bytes& source = SourceOf(spec, 0).yuv;
+    ASSERT_EQ(judged.yuv.size(), source.size() * spec.pictures.size());
+    // The IDR frame holds I_PCM pairs of both kinds alone: its samples are the written ones, line for line.
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), judged.yuv.begin()));
+}
+
+TEST(H264MbaffWriter, DecodeAsFfmpegDoes)
+{
+    const Bytes stream = AnnexB(WriteStream(MbaffFrames()));
+    const Judged judged = DecodeWithFfmpeg(stream);
+    const DecodedStream decoded = DecodeAnnexB(stream);
+    EXPECT_EQ(decoded.refusedUnits, 0);
+    EXPECT_EQ(decoded.frames, 5);
+    EXPECT_TRUE(decoded.yuv == judged.yuv);
+}
+
+} // namespace
+} // namespace vorn::test
