@@ -7,8 +7,8 @@ namespace {
 
 class MacroblockChooser {
 public:
-    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps)
-        : m_random(seed), m_header(header), m_l0(header.ActiveL0(pps)), m_l1(header.ActiveL1(pps))
+    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps, int vectorReach)
+        : m_random(seed), m_header(header), m_l0(header.ActiveL0(pps)), m_l1(header.ActiveL1(pps)), m_reach(vectorReach)
     {}
 
     void Write(SliceWriter& slice, const Picture& source, int mbAddress)
@@ -50,6 +50,8 @@ private:
     // is the nearest edge sample (8.4.2.2).
     Vector Difference()
     {
+        if (m_reach > 0)
+            return {Below(2 * m_reach + 1) - m_reach, Below(2 * m_reach + 1) - m_reach};
         if (Below(8) != 0)
             return {Below(33) - 16, Below(17) - 8};
         const int sign = Below(2) ? 1 : -1;
@@ -60,6 +62,7 @@ private:
     const SliceHeader& m_header;
     int m_l0;
     int m_l1;
+    int m_reach;
     bool m_field = false;
 };
 
@@ -88,7 +91,7 @@ std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
         // Slices start at a macroblock, or at a pair of them in an MBAFF frame.
         const int perUnit = spec.sps.PairsIn(picture.header.field) ? 2 : 1;
         const int sliceUnits = spec.sps.widthMbs * source.height / 16 / perUnit;
-        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps);
+        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps, picture.vectorReach);
         for (int slice = 0; slice < picture.slices; ++slice) {
             SliceHeader header = picture.header;
             header.firstMb = sliceUnits * slice / picture.slices;

@@ -11,6 +11,9 @@ struct PictureSpec {
     int pps = 0;        // index into the stream's parameter sets
     int slices = 1;
     int sliceQpStep = 0; // added to slice_qp_delta from one slice to the next
+    // When above 0, every vector difference lies within this many quarter samples, so that many blocks stay still,
+    // as the co-located blocks of spatial direct prediction must be to count (8.4.1.2.2, colZeroFlag).
+    int vectorReach = 0;
 };
 
 struct StreamSpec {
