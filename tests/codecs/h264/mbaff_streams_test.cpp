@@ -68,5 +68,39 @@ TEST(H264MbaffWriter, DecodeAsFfmpegDoes)
     EXPECT_TRUE(decoded.yuv == judged.yuv);
 }
 
+// The same frames filtered, in four slices whose borders cut rows of pairs, each slice at another QP: the filter
+// changes samples on both kinds of edge, and at the borders too unless disable_deblocking_filter_idc 2 keeps it
+// inside each slice (8.7).
+StreamSpec FilteredMbaffFrames(int disableDeblocking)
+{
+    StreamSpec spec = MbaffFrames();
+    spec.pps[0].initQp = 34;
+    for (PictureSpec& picture : spec.pictures) {
+        picture.header.disableDeblocking = disableDeblocking;
+        picture.slices = 4;
+        picture.sliceQpStep = 4;
+    }
+    return spec;
+}
+
+TEST(H264MbaffDeblocking, FiltersWithinSlicesAsFfmpegDoes)
+{
+    Bytes decodedBy[3];
+    for (const int idc : {0, 1, 2}) {
+        SCOPED_TRACE(idc);
+        const Bytes stream = AnnexB(WriteStream(FilteredMbaffFrames(idc)));
+        const Judged judged = DecodeWithFfmpeg(stream);
+        EXPECT_EQ(judged.complaints, "");
+        const DecodedStream decoded = DecodeAnnexB(stream);
+        EXPECT_EQ(decoded.refusedUnits, 0);
+        EXPECT_EQ(decoded.frames, 5);
+        EXPECT_TRUE(decoded.yuv == judged.yuv);
+        decodedBy[idc] = decoded.yuv;
+    }
+    // Each setting filters other edges: none, all of them, or all but the slice borders.
+    EXPECT_FALSE(decodedBy[2] == decodedBy[1]);
+    EXPECT_FALSE(decodedBy[2] == decodedBy[0]);
+}
+
 } // namespace
 } // namespace vorn::test
