@@ -23,8 +23,8 @@ PictureSpec Frame(SliceType type, int frameNum, int poc, int nalRefIdc, int acti
 }
 
 // An IDR frame of I_PCM pairs, P frames over it and B frames between them, all MBAFF; 5 x 3 pairs, so that the
-// slices start mid-row.
-StreamSpec MbaffFrames()
+// slices start mid-row. With CABAC the P frames are skipped whole, and there are no B frames.
+StreamSpec MbaffFrames(bool cabac = false)
 {
     StreamSpec spec;
     spec.sps.profile = 77;
@@ -44,12 +44,18 @@ StreamSpec MbaffFrames()
     p.push_back(Frame(SliceType::P, 2, 24, 2));
     p.push_back(Frame(SliceType::B, 3, 16, 0));
     p.back().header.directSpatial = false;
+    if (cabac) {
+        spec.pps[0].cabac = true;
+        std::erase_if(p, [](const PictureSpec& picture) { return picture.header.type == SliceType::B; });
+    }
     return spec;
 }
 
-TEST(H264MbaffWriter, FfmpegPlacesTheWrittenPairs)
+class H264MbaffWriter : public testing::TestWithParam<bool> {};
+
+TEST_P(H264MbaffWriter, FfmpegPlacesTheWrittenPairs)
 {
-    const StreamSpec spec = MbaffFrames();
+    const StreamSpec spec = MbaffFrames(GetParam());
     const Judged judged = DecodeWithFfmpeg(AnnexB(WriteStream(spec)));
     EXPECT_EQ(judged.complaints, "");
     const Bytes& source = SourceOf(spec, 0).yuv;
@@ -58,15 +64,19 @@ TEST(H264MbaffWriter, FfmpegPlacesTheWrittenPairs)
     EXPECT_TRUE(std::equal(source.begin(), source.end(), judged.yuv.begin()));
 }
 
-TEST(H264MbaffWriter, DecodeAsFfmpegDoes)
+TEST_P(H264MbaffWriter, DecodeAsFfmpegDoes)
 {
-    const Bytes stream = AnnexB(WriteStream(MbaffFrames()));
+    const StreamSpec spec = MbaffFrames(GetParam());
+    const Bytes stream = AnnexB(WriteStream(spec));
     const Judged judged = DecodeWithFfmpeg(stream);
     const DecodedStream decoded = DecodeAnnexB(stream);
     EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, 5);
+    EXPECT_EQ(decoded.frames, static_cast<int>(spec.pictures.size()));
     EXPECT_TRUE(decoded.yuv == judged.yuv);
 }
+
+INSTANTIATE_TEST_SUITE_P(EntropyCoders, H264MbaffWriter, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cabac" : "Cavlc"; });
 
 // The same frames filtered, in four slices whose borders cut rows of pairs, each slice at another QP: the filter
 // changes samples on both kinds of edge, and at the borders too unless disable_deblocking_filter_idc 2 keeps it

@@ -8,13 +8,20 @@ namespace {
 class MacroblockChooser {
 public:
     MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps, int vectorReach)
-        : m_random(seed), m_header(header), m_l0(header.ActiveL0(pps)), m_l1(header.ActiveL1(pps)), m_reach(vectorReach)
+        : m_random(seed),
+          m_header(header),
+          m_l0(header.ActiveL0(pps)),
+          m_l1(header.ActiveL1(pps)),
+          m_reach(vectorReach),
+          m_cabac(pps.cabac)
     {}
 
     void Write(SliceWriter& slice, const Picture& source, int mbAddress)
     {
         if (m_header.type == SliceType::I)
             return void(slice.Pcm(source, mbAddress));
+        if (m_cabac)
+            return void(slice.Skip()); // all that CABAC P slices hold
         const bool b = m_header.type == SliceType::B;
         const int choice = Below(8);
         if (choice == 0)
@@ -63,6 +70,7 @@ private:
     int m_l0;
     int m_l1;
     int m_reach;
+    bool m_cabac;
     bool m_field = false;
 };
 

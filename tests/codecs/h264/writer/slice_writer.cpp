@@ -19,6 +19,7 @@ constexpr int kInterNoResidual = 0;
 // is that of I slices, the next three those of cabac_init_idc 0 to 2.
 constexpr int kMbTypeIContexts = 3;
 constexpr int kSkipPContexts = 11;
+constexpr int kFieldFlagContexts = 70;
 
 void InitContexts(std::array<h264::ContextState, 3>& contexts, int offset, int model, int sliceQp)
 {
@@ -36,21 +37,55 @@ SliceWriter::SliceWriter(const Sps& sps, const Pps& pps, const SliceHeader& head
     WriteSliceHeader(m_bits, sps, pps, header);
     if (!pps.cabac)
         return;
-    if (m_mbaff)
-        throw std::logic_error("CABAC slices of MBAFF frames are not written");
     while (!m_bits.Aligned())
         m_bits.Flag(true); // cabac_alignment_one_bit
     InitContexts(m_mbTypeI, kMbTypeIContexts, 0, header.SliceQp(pps));
     InitContexts(m_skipP, kSkipPContexts, 1 + header.cabacInitIdc, header.SliceQp(pps));
+    InitContexts(m_fieldFlag, kFieldFlagContexts, header.Inter() ? 1 + header.cabacInitIdc : 0, header.SliceQp(pps));
     m_cabac.emplace(m_bits);
 }
 
 CabacEncoder& SliceWriter::NextCabacMacroblock()
 {
     m_cabac->Bind(m_bits);
-    if (m_cabacMacroblocks++ > 0)
+    // An MBAFF slice ends only after a pair's bottom macroblock: no end_of_slice_flag follows a top one (7.3.4).
+    if (m_cabacMacroblocks++ > 0 && !(m_mbaff && m_macroblocks % 2 != 0))
         m_cabac->Terminate(0, false); // end_of_slice_flag
     return *m_cabac;
+}
+
+void SliceWriter::CabacPairFlag(CabacEncoder& cabac, int mbAddress)
+{
+    if (mbAddress % 2 != 0)
+        return;
+    // ctxIdxInc: the pairs left and above that are in the slice and of field macroblocks (9.3.3.1.1.1).
+    const int pair = mbAddress / 2;
+    const auto fieldPair = [&](int other) {
+        return std::find(m_fieldPairs.begin(), m_fieldPairs.end(), other) != m_fieldPairs.end() ? 1 : 0;
+    };
+    const int width = m_sps.widthMbs;
+    const int increment = (pair % width > 0 ? fieldPair(pair - 1) : 0) + (pair >= width ? fieldPair(pair - width) : 0);
+    cabac.Decision(m_fieldFlag[static_cast<std::size_t>(increment)], m_pairField ? 1 : 0);
+    if (m_pairField)
+        m_fieldPairs.push_back(pair);
+}
+
+int SliceWriter::CabacMbTypeIncrement(int mbAddress) const
+{
+    // mb_type bin 0 takes ctxIdxInc from the neighbours in the slice that are not I_NxN: all written ones here.
+    const int width = m_sps.widthMbs;
+    if (!m_mbaff) {
+        const bool left = mbAddress % width > 0 && Written(mbAddress - 1);
+        const bool above = mbAddress >= width && Written(mbAddress - width);
+        return (left ? 1 : 0) + (above ? 1 : 0);
+    }
+    // In pairs (6.4.12.2) A lies in the pair to the left; B in the pair above, but for the bottom macroblock of a
+    // frame pair, whose B is the top one.
+    const int pair = mbAddress / 2;
+    const bool left = pair % width > 0 && Written(2 * (pair - 1));
+    const bool withinPair = mbAddress % 2 != 0 && !m_pairField;
+    const bool above = withinPair || (pair >= width && Written(2 * (pair - width)));
+    return (left ? 1 : 0) + (above ? 1 : 0);
 }
 
 bool SliceWriter::Written(int mbAddress) const
@@ -98,11 +133,9 @@ SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
         if (m_header.type != SliceType::I)
             throw std::logic_error("CABAC pcm macroblocks are written in I slices only");
         CabacEncoder& cabac = NextCabacMacroblock();
-        // mb_type bin 0 takes ctxIdxInc from the neighbours in the slice that are not I_NxN: all written ones here.
-        const int width = m_sps.widthMbs;
-        const bool left = mbAddress % width > 0 && Written(mbAddress - 1);
-        const bool above = mbAddress >= width && Written(mbAddress - width);
-        cabac.Decision(m_mbTypeI[static_cast<std::size_t>(left + above)], 1);
+        if (m_mbaff)
+            CabacPairFlag(cabac, mbAddress);
+        cabac.Decision(m_mbTypeI[static_cast<std::size_t>(CabacMbTypeIncrement(mbAddress))], 1);
         cabac.Terminate(1); // I_PCM, then the engine is flushed
         PcmSamples(source, mbAddress);
         cabac.Restart(); // 9.3.1.2: the engine starts again after the samples
@@ -155,7 +188,8 @@ SliceWriter& SliceWriter::Skip()
     }
     if (m_header.type != SliceType::P)
         throw std::logic_error("CABAC skipped macroblocks are written in P slices only");
-    // No neighbour is a macroblock that was not skipped: ctxIdxInc 0.
+    // No neighbour is a macroblock that was not skipped: ctxIdxInc 0. In an MBAFF frame every pair is skipped
+    // whole, and its flag inferred.
     NextCabacMacroblock().Decision(m_skipP[0], 1);
     Advance();
     return *this;

@@ -1,7 +1,7 @@
 // Writes one slice: its header, then macroblocks one at a time in the slice's order (7.3.4, 7.3.5).
 // Each macroblock carries no residual, so that its samples are its prediction: I_PCM gives exact samples,
 // the inter types give motion-compensated copies. With CABAC only two kinds of slice are written: I slices of
-// I_PCM macroblocks and P slices of P_Skip macroblocks, and no MBAFF frames.
+// I_PCM macroblocks and P slices of P_Skip macroblocks.
 //
 // An MBAFF frame is written pair by pair: Pair() before each pair's top macroblock says whether the pair is coded
 // as two field macroblocks or two frame ones, and the slice writes mb_field_decoding_flag where 7.3.4 has it. A pair
@@ -58,6 +58,10 @@ private:
     // With CABAC: ends the macroblock before this one (end_of_slice_flag 0), and returns the encoder.
     CabacEncoder& NextCabacMacroblock();
     bool Written(int mbAddress) const;
+    // With CABAC: the MBAFF pair's mb_field_decoding_flag before its top macroblock, and the ctxIdxInc of mb_type
+    // bin 0 of the macroblock from its neighbours A and B (9.3.3.1.1.3), all of them I_PCM.
+    void CabacPairFlag(CabacEncoder& cabac, int mbAddress);
+    int CabacMbTypeIncrement(int mbAddress) const;
 
     const Sps& m_sps;
     const Pps& m_pps;
@@ -74,6 +78,8 @@ private:
     std::optional<CabacEncoder> m_cabac;
     std::array<h264::ContextState, 3> m_mbTypeI{};
     std::array<h264::ContextState, 3> m_skipP{};
+    std::array<h264::ContextState, 3> m_fieldFlag{}; // mb_field_decoding_flag, ctxIdx 70 to 72
+    std::vector<int> m_fieldPairs;                   // of the pairs so far, those of field macroblocks
     int m_cabacMacroblocks = 0;
 };
 
