@@ -23,7 +23,7 @@ PictureSpec Frame(SliceType type, int frameNum, int poc, int nalRefIdc, int acti
 }
 
 // An IDR frame of I_PCM pairs, P frames over it and B frames between them, all MBAFF; 5 x 3 pairs, so that the
-// slices start mid-row. With CABAC the P frames are skipped whole, and there are no B frames.
+// slices start mid-row. With CABAC the P frames hold I_PCM and P_Skip macroblocks, and there are no B frames.
 StreamSpec MbaffFrames(bool cabac = false)
 {
     StreamSpec spec;
@@ -45,8 +45,13 @@ StreamSpec MbaffFrames(bool cabac = false)
     p.push_back(Frame(SliceType::B, 3, 16, 0));
     p.back().header.directSpatial = false;
     if (cabac) {
+        // More pairs and pictures, to meet each way in which the contexts of the pairs' flags and skips are chosen.
         spec.pps[0].cabac = true;
+        spec.sps.widthMbs = 8;
+        spec.sps.heightMapUnits = 4;
         std::erase_if(p, [](const PictureSpec& picture) { return picture.header.type == SliceType::B; });
+        for (int frameNum = 3; frameNum < 8; ++frameNum)
+            p.push_back(Frame(SliceType::P, frameNum, 12 * frameNum, 2));
     }
     return spec;
 }

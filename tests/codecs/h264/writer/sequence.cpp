@@ -20,8 +20,8 @@ public:
     {
         if (m_header.type == SliceType::I)
             return void(slice.Pcm(source, mbAddress));
-        if (m_cabac)
-            return void(slice.Skip()); // all that CABAC P slices hold
+        if (m_cabac) // what CABAC P slices hold
+            return Below(4) == 0 ? void(slice.Pcm(source, mbAddress)) : void(slice.Skip());
         const bool b = m_header.type == SliceType::B;
         const int choice = Below(8);
         if (choice == 0)

@@ -19,13 +19,16 @@ constexpr int kInterNoResidual = 0;
 // is that of I slices, the next three those of cabac_init_idc 0 to 2.
 constexpr int kMbTypeIContexts = 3;
 constexpr int kSkipPContexts = 11;
+constexpr int kMbTypePPrefixContexts = 14;
+constexpr int kMbTypePSuffixContexts = 17;
 constexpr int kFieldFlagContexts = 70;
 
-void InitContexts(std::array<h264::ContextState, 3>& contexts, int offset, int model, int sliceQp)
+template <std::size_t N>
+void InitContexts(std::array<h264::ContextState, N>& contexts, int offset, int model, int sliceQp)
 {
-    for (int i = 0; i < 3; ++i) {
-        const h264::CabacInitPair pair = h264::kCabacInitTable[offset + i][model];
-        h264::init_context_state(contexts[static_cast<std::size_t>(i)], pair.m, pair.n, sliceQp);
+    for (std::size_t i = 0; i < N; ++i) {
+        const h264::CabacInitPair pair = h264::kCabacInitTable[static_cast<std::size_t>(offset) + i][model];
+        h264::init_context_state(contexts[i], pair.m, pair.n, sliceQp);
     }
 }
 
@@ -40,8 +43,11 @@ SliceWriter::SliceWriter(const Sps& sps, const Pps& pps, const SliceHeader& head
     while (!m_bits.Aligned())
         m_bits.Flag(true); // cabac_alignment_one_bit
     InitContexts(m_mbTypeI, kMbTypeIContexts, 0, header.SliceQp(pps));
-    InitContexts(m_skipP, kSkipPContexts, 1 + header.cabacInitIdc, header.SliceQp(pps));
-    InitContexts(m_fieldFlag, kFieldFlagContexts, header.Inter() ? 1 + header.cabacInitIdc : 0, header.SliceQp(pps));
+    const int interModel = 1 + header.cabacInitIdc;
+    InitContexts(m_skipP, kSkipPContexts, interModel, header.SliceQp(pps));
+    InitContexts(m_mbTypePPrefix, kMbTypePPrefixContexts, interModel, header.SliceQp(pps));
+    InitContexts(m_mbTypePSuffix, kMbTypePSuffixContexts, interModel, header.SliceQp(pps));
+    InitContexts(m_fieldFlag, kFieldFlagContexts, header.Inter() ? interModel : 0, header.SliceQp(pps));
     m_cabac.emplace(m_bits);
 }
 
@@ -54,43 +60,82 @@ CabacEncoder& SliceWriter::NextCabacMacroblock()
     return *m_cabac;
 }
 
-void SliceWriter::CabacPairFlag(CabacEncoder& cabac, int mbAddress)
+bool SliceWriter::Written(int mbAddress) const
 {
-    if (mbAddress % 2 != 0)
-        return;
-    // ctxIdxInc: the pairs left and above that are in the slice and of field macroblocks (9.3.3.1.1.1).
-    const int pair = mbAddress / 2;
-    const auto fieldPair = [&](int other) {
-        return std::find(m_fieldPairs.begin(), m_fieldPairs.end(), other) != m_fieldPairs.end() ? 1 : 0;
-    };
-    const int width = m_sps.widthMbs;
-    const int increment = (pair % width > 0 ? fieldPair(pair - 1) : 0) + (pair >= width ? fieldPair(pair - width) : 0);
-    cabac.Decision(m_fieldFlag[static_cast<std::size_t>(increment)], m_pairField ? 1 : 0);
-    if (m_pairField)
-        m_fieldPairs.push_back(pair);
+    return m_skipped.contains(mbAddress);
 }
 
-int SliceWriter::CabacMbTypeIncrement(int mbAddress) const
+int SliceWriter::NextAddress() const
 {
-    // mb_type bin 0 takes ctxIdxInc from the neighbours in the slice that are not I_NxN: all written ones here.
+    if (m_pps.sliceGroups > 1)
+        return -1;
+    return m_header.firstMb * (m_mbaff ? 2 : 1) + m_macroblocks;
+}
+
+std::array<int, 2> SliceWriter::NeighboursAB(int mbAddress, bool pairField) const
+{
     const int width = m_sps.widthMbs;
     if (!m_mbaff) {
         const bool left = mbAddress % width > 0 && Written(mbAddress - 1);
         const bool above = mbAddress >= width && Written(mbAddress - width);
-        return (left ? 1 : 0) + (above ? 1 : 0);
+        return {left ? mbAddress - 1 : -1, above ? mbAddress - width : -1};
     }
-    // In pairs (6.4.12.2) A lies in the pair to the left; B in the pair above, but for the bottom macroblock of a
-    // frame pair, whose B is the top one.
+    // Table 6-4 at (-1, 0) and (0, -1). Of the pair to the left, a bottom macroblock meets the half that holds its
+    // first line: the top macroblock of a field pair under a frame one, else the one of its own place. Above, the
+    // top macroblock of a frame pair meets the bottom one of the pair above, its bottom one the top one of its own
+    // pair; a field macroblock meets the macroblock of its parity above when that pair is of fields too, else the
+    // bottom one.
     const int pair = mbAddress / 2;
-    const bool left = pair % width > 0 && Written(2 * (pair - 1));
-    const bool withinPair = mbAddress % 2 != 0 && !m_pairField;
-    const bool above = withinPair || (pair >= width && Written(2 * (pair - width)));
-    return (left ? 1 : 0) + (above ? 1 : 0);
+    const bool bottom = mbAddress % 2 != 0;
+    const int left = pair % width > 0 && Written(2 * (pair - 1)) ? 2 * (pair - 1) : -1;
+    const int above = pair >= width && Written(2 * (pair - width)) ? 2 * (pair - width) : -1;
+    int a = left;
+    if (left >= 0 && bottom && m_pairKinds.at(left / 2) == pairField)
+        a = left + 1;
+    int b = above >= 0 ? above + 1 : -1;
+    if (!pairField && bottom)
+        b = mbAddress - 1;
+    else if (pairField && !bottom && above >= 0 && m_pairKinds.at(above / 2))
+        b = above;
+    return {a, b};
 }
 
-bool SliceWriter::Written(int mbAddress) const
+bool SliceWriter::KnownPairField(int mbAddress) const
 {
-    return std::find(m_addresses.begin(), m_addresses.end(), mbAddress) != m_addresses.end();
+    const int pair = mbAddress / 2;
+    if (const auto known = m_pairKinds.find(pair); known != m_pairKinds.end())
+        return known->second;
+    const int width = m_sps.widthMbs;
+    if (pair % width > 0 && Written(2 * (pair - 1)))
+        return m_pairKinds.at(pair - 1);
+    if (pair >= width && Written(2 * (pair - width)))
+        return m_pairKinds.at(pair - width);
+    return false;
+}
+
+void SliceWriter::CabacSkipFlag(CabacEncoder& cabac, int mbAddress, bool skipped)
+{
+    int increment = 0;
+    if (mbAddress >= 0)
+        for (const int neighbour : NeighboursAB(mbAddress, m_mbaff && KnownPairField(mbAddress)))
+            increment += neighbour >= 0 && !m_skipped.at(neighbour) ? 1 : 0;
+    cabac.Decision(m_skipP[static_cast<std::size_t>(increment)], skipped ? 1 : 0);
+}
+
+void SliceWriter::CabacPairFlag(CabacEncoder& cabac, int mbAddress)
+{
+    const int pair = mbAddress / 2;
+    if (m_pairKinds.contains(pair))
+        return; // read with the top macroblock
+    // ctxIdxInc: the pairs left and above that are in the slice and of field macroblocks (9.3.3.1.1.1).
+    const int width = m_sps.widthMbs;
+    int increment = 0;
+    if (pair % width > 0 && Written(2 * (pair - 1)))
+        increment += m_pairKinds.at(pair - 1) ? 1 : 0;
+    if (pair >= width && Written(2 * (pair - width)))
+        increment += m_pairKinds.at(pair - width) ? 1 : 0;
+    cabac.Decision(m_fieldFlag[static_cast<std::size_t>(increment)], m_pairField ? 1 : 0);
+    m_pairKinds[pair] = m_pairField;
 }
 
 void SliceWriter::StartCodedMacroblock()
@@ -130,12 +175,24 @@ void SliceWriter::Type(int pType, int bType)
 SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
 {
     if (m_cabac) {
-        if (m_header.type != SliceType::I)
-            throw std::logic_error("CABAC pcm macroblocks are written in I slices only");
+        if (m_header.Inter() && (m_header.type != SliceType::P || m_pps.sliceGroups > 1))
+            throw std::logic_error("CABAC pcm macroblocks are written in I slices, and P slices without groups");
         CabacEncoder& cabac = NextCabacMacroblock();
+        if (m_header.Inter())
+            CabacSkipFlag(cabac, mbAddress, false);
         if (m_mbaff)
             CabacPairFlag(cabac, mbAddress);
-        cabac.Decision(m_mbTypeI[static_cast<std::size_t>(CabacMbTypeIncrement(mbAddress))], 1);
+        if (m_header.Inter()) {
+            // The prefix says intra, the suffix bin 0 not I_NxN (9.3.2.5; ctxIdxInc 0 for both).
+            cabac.Decision(m_mbTypePPrefix[0], 1);
+            cabac.Decision(m_mbTypePSuffix[0], 1);
+        } else {
+            // mb_type bin 0 takes ctxIdxInc from the neighbours in the slice that are not I_NxN: all of them here.
+            int increment = 0;
+            for (const int neighbour : NeighboursAB(mbAddress, m_pairField))
+                increment += neighbour >= 0 ? 1 : 0;
+            cabac.Decision(m_mbTypeI[static_cast<std::size_t>(increment)], 1);
+        }
         cabac.Terminate(1); // I_PCM, then the engine is flushed
         PcmSamples(source, mbAddress);
         cabac.Restart(); // 9.3.1.2: the engine starts again after the samples
@@ -144,7 +201,7 @@ SliceWriter& SliceWriter::Pcm(const Picture& source, int mbAddress)
         Type(kIntraAfterP + kIPcm, kIntraAfterB + kIPcm);
         PcmSamples(source, mbAddress);
     }
-    m_addresses.push_back(mbAddress);
+    m_skipped[mbAddress] = false;
     return *this;
 }
 
@@ -188,9 +245,15 @@ SliceWriter& SliceWriter::Skip()
     }
     if (m_header.type != SliceType::P)
         throw std::logic_error("CABAC skipped macroblocks are written in P slices only");
-    // No neighbour is a macroblock that was not skipped: ctxIdxInc 0. In an MBAFF frame every pair is skipped
-    // whole, and its flag inferred.
-    NextCabacMacroblock().Decision(m_skipP[0], 1);
+    // With slice groups the address is not known, nor needed: no macroblock of the slice is coded.
+    const int address = NextAddress();
+    CabacSkipFlag(NextCabacMacroblock(), address, true);
+    if (address >= 0) {
+        m_skipped[address] = true;
+        // A pair skipped whole takes the kind inferred for it.
+        if (m_mbaff && address % 2 != 0 && m_skipped.at(address - 1))
+            m_pairKinds[address / 2] = KnownPairField(address);
+    }
     Advance();
     return *this;
 }
