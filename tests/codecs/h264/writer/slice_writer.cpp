@@ -80,11 +80,10 @@ std::array<int, 2> SliceWriter::NeighboursAB(int mbAddress, bool pairField) cons
         const bool above = mbAddress >= width && Written(mbAddress - width);
         return {left ? mbAddress - 1 : -1, above ? mbAddress - width : -1};
     }
-    // Table 6-4 at (-1, 0) and (0, -1). Of the pair to the left, a bottom macroblock meets the half that holds its
-    // first line: the top macroblock of a field pair under a frame one, else the one of its own place. Above, the
-    // top macroblock of a frame pair meets the bottom one of the pair above, its bottom one the top one of its own
-    // pair; a field macroblock meets the macroblock of its parity above when that pair is of fields too, else the
-    // bottom one.
+    // Table 6-4 at (-1, 0) and (0, -1). To the left, a bottom macroblock meets the bottom one of a pair of its own
+    // kind, and the top one of a pair of the other kind; a top macroblock always the top one. Above, a bottom frame
+    // macroblock meets the top one of its own pair, a top field macroblock the top one of a field pair above, and
+    // every other the bottom one of the pair above.
     const int pair = mbAddress / 2;
     const bool bottom = mbAddress % 2 != 0;
     const int left = pair % width > 0 && Written(2 * (pair - 1)) ? 2 * (pair - 1) : -1;
