@@ -2,9 +2,9 @@
 
 #include "codecs/jpeg/core/layouts.h"
 #include "codecs/jpeg/core/samples.h"
-#include "codecs/jpeg/platform/processor.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace vorn::jpeg {
 namespace {
@@ -60,9 +60,25 @@ void JpegAverageRowsMmx(std::uint8_t* to, const std::uint8_t* a, const std::uint
     AverageRows<HalvesFirst>(to, a, b, width, bitsPerPixel, grouped);
 }
 
-LineAverage JpegSelectLineAverage(int simdLevel)
+void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::size_t stride, unsigned flags,
+                          bool useMmx, LineFormat format)
 {
-    return simdLevel == kLevelScalar ? JpegAverageRows : JpegAverageRowsMmx;
+    const LineAverage average = useMmx ? JpegAverageRowsMmx : JpegAverageRows;
+    const bool secondField = (flags & kRowsSecondField) != 0;
+    const bool towardsLowerMemory = ((flags & kRowsBottomUp) != 0) != secondField;
+    const std::ptrdiff_t step = towardsLowerMemory ? -std::ptrdiff_t(stride) : std::ptrdiff_t(stride);
+    // The filled line lies between a decoded line and the next one of the table for the first field, the previous
+    // one for the second.
+    const std::ptrdiff_t other = secondField ? -1 : 1;
+    const std::size_t bytes = RowBytes(format.width, format.bitsPerPixel);
+    for (std::ptrdiff_t i = 0; i < rows; ++i) {
+        std::uint8_t* line = table[i] + step;
+        const std::ptrdiff_t neighbour = i + other;
+        if (neighbour >= 0 && neighbour < std::ssize(table))
+            average(line, table[i], table[neighbour], format.width, format.bitsPerPixel);
+        else
+            std::memcpy(line, table[i], bytes);
+    }
 }
 
 } // namespace vorn::jpeg

@@ -1,7 +1,9 @@
 // The average of two lines of a field, which fills the line of the other field that lies between them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vorn::jpeg {
 
@@ -15,7 +17,24 @@ void JpegAverageRows(std::uint8_t* to, const std::uint8_t* a, const std::uint8_t
 // the sum; a sample that reaches past the last whole group is (a + b) >> 1.
 void JpegAverageRowsMmx(std::uint8_t* to, const std::uint8_t* a, const std::uint8_t* b, int width, int bitsPerPixel);
 
-// The average of the processor level; the level is fixed for a decode, so this is chosen once.
-LineAverage JpegSelectLineAverage(int simdLevel);
+// How a table of row pointers lies over the caller's bitmap: row 0 is the last line in memory, and the table lists the
+// second field's lines.
+enum RowTableFlag : unsigned {
+    kRowsBottomUp = 0x2,
+    kRowsSecondField = 0x4,
+};
+
+struct LineFormat {
+    int width;
+    int bitsPerPixel;
+};
+
+// Line doubling of one field: `table` lists the decoded lines of the field in picture order, and the first `rows` of
+// them each fill the line of the other field beside them, one `stride` away towards the next picture line for the
+// first field and towards the previous one for the second. That line is the average of the two decoded lines around
+// it (JpegAverageRowsMmx with `useMmx`, else JpegAverageRows), or a copy of the one when the other is not decoded.
+// The caller keeps every filled line inside its bitmap.
+void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::size_t stride, unsigned flags,
+                          bool useMmx, LineFormat format);
 
 } // namespace vorn::jpeg

@@ -172,13 +172,68 @@ TEST(JpegDecodeKernels, FieldLinesAverageAsTheirLevelRounds)
          {0x01, 0x12, 0x20, 0x01, 0x12, 0x20, 0x01, 0x22, 0x20}},
     };
     for (const auto& row : kCases) {
-        for (const int level : kLevels) {
-            SCOPED_TRACE(testing::Message() << row.name << " at level " << level);
+        for (const bool mmx : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (mmx ? " in groups" : " exactly"));
             std::vector<std::uint8_t> line(row.a.size());
-            JpegSelectLineAverage(level)(line.data(), row.a.data(), row.b.data(), row.width, row.bitsPerPixel);
-            const bool grouped = level != kLevelScalar && !row.grouped.empty();
+            (mmx ? JpegAverageRowsMmx : JpegAverageRows)(line.data(), row.a.data(), row.b.data(), row.width,
+                                                         row.bitsPerPixel);
+            const bool grouped = mmx && !row.grouped.empty();
             EXPECT_EQ(line, grouped ? row.grouped : row.exact);
         }
+    }
+}
+
+// A field's decoded lines fill the other field's lines beside them: each between two decoded lines with their
+// average, the one past the last decoded line with a copy, and nothing outside the frame. Lines of nine bytes show the
+// grouped average in their first eight bytes and the exact one in the ninth.
+TEST(JpegDecodeKernels, FieldLinesFillTheOtherFieldBesideThem)
+{
+    constexpr int kWidth = 9;
+    constexpr std::size_t kStride = 12;
+    constexpr int kUntouched = 0xEE;
+    using Line = std::pair<int, int>; // its first and last byte
+    constexpr Line kNone{kUntouched, kUntouched};
+    const Line first{11, 11}, second{31, 31}, third{51, 51};
+    const struct {
+        const char* what;
+        int frameLines, field;
+        bool bottomUp, mmx;
+        int rows;
+        std::vector<Line> picture; // every line of the frame, from the top
+    } kCases[] = {
+        {"first field", 6, 0, false, false, 3, {first, {21, 21}, second, {41, 41}, third, third}},
+        {"first field in groups", 6, 0, false, true, 3, {first, {20, 21}, second, {40, 41}, third, third}},
+        {"first field bottom-up", 6, 0, true, false, 3, {first, {21, 21}, second, {41, 41}, third, third}},
+        {"second field", 6, 1, false, false, 3, {first, first, {21, 21}, second, {41, 41}, third}},
+        {"second field bottom-up", 6, 1, true, true, 3, {first, first, {20, 21}, second, {40, 41}, third}},
+        {"odd frame, the last line decoded", 5, 0, false, false, 2, {first, {21, 21}, second, {41, 41}, third}},
+        {"fewer rows than decoded", 6, 0, false, false, 1, {first, {21, 21}, second, kNone, third, kNone}},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.what);
+        // One guard line on either side of the frame.
+        std::vector<std::uint8_t> bitmap((row.frameLines + 2) * kStride, kUntouched);
+        const auto memoryLine = [&](int line) {
+            return bitmap.data() + (1 + (row.bottomUp ? row.frameLines - 1 - line : line)) * kStride;
+        };
+        std::vector<std::uint8_t*> table;
+        for (int line = row.field; line < row.frameLines; line += 2) {
+            std::fill_n(memoryLine(line), kWidth, static_cast<std::uint8_t>(11 + 20 * table.size()));
+            table.push_back(memoryLine(line));
+        }
+        const unsigned flags = (row.bottomUp ? kRowsBottomUp : 0u) | (row.field ? kRowsSecondField : 0u);
+        JpegDoubleFieldLines(table, row.rows, kStride, flags, row.mmx, {kWidth, 8});
+
+        std::vector<Line> picture;
+        for (int line = 0; line < row.frameLines; ++line) {
+            const std::uint8_t* bytes = memoryLine(line);
+            EXPECT_TRUE(std::all_of(bytes + 1, bytes + kWidth - 1, [&](int b) { return b == bytes[0]; })) << line;
+            EXPECT_TRUE(std::all_of(bytes + kWidth, bytes + kStride, [](int b) { return b == kUntouched; })) << line;
+            picture.emplace_back(bytes[0], bytes[kWidth - 1]);
+        }
+        EXPECT_EQ(picture, row.picture);
+        EXPECT_TRUE(std::all_of(bitmap.begin(), bitmap.begin() + kStride, [](int b) { return b == kUntouched; }));
+        EXPECT_TRUE(std::all_of(bitmap.end() - kStride, bitmap.end(), [](int b) { return b == kUntouched; }));
     }
 }
 
