@@ -360,7 +360,8 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 }
 
 // Four bytes a pixel give the inks C, M, Y, K, however the stream holds them; laid over white they show the colours
-// that another decoder shows.
+// that another decoder shows. Three bytes a pixel show what is left of white once each ink and the black are taken
+// off it.
 TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
 {
     constexpr int kWhite = 255;
@@ -399,6 +400,18 @@ TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
         }
         EXPECT_GE(Psnr(inks, decodedInks), 40) << kind;
         EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, photograph), shown), 40) << kind;
+
+        JpegBitmap colours(inks.width, -inks.height, 24);
+        ASSERT_EQ(DecodeWith(stream, colours, [](JpegState&) {}), kOk) << kind;
+        int mismatches = 0;
+        for (int y = 0; y < inks.height; ++y) {
+            for (int x = 0; x < inks.width; ++x) {
+                const std::uint8_t* ink = decoded.Rows()[y] + 4 * x;
+                for (int c = 0; c < 3; ++c)
+                    mismatches += colours.Rows()[y][3 * x + c] != std::max(kWhite - ink[3] - ink[2 - c], 0);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << kind;
     }
 }
 
