@@ -274,10 +274,20 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             state.flags |= kFirstField;
         else if (polarity == kEvenField || polarity == '2')
             state.flags |= kSecondField;
-        if (segment.Left() >= 9) {
+        // The field's size and the bytes to test readable, big-endian at bytes 6 and 10. A writer of this segment
+        // puts text at byte 10, and its own size, little-endian, at byte 6, which holds only for a first field.
+        constexpr std::size_t kSizesEnd = 14;
+        constexpr std::string_view kTextForSizes = "96 A";
+        work.fieldSize = work.fieldSizeLimit = 0;
+        if (body.size() >= kSizesEnd) {
             segment.Take(1);
             work.fieldSize = segment.Big32();
             work.fieldSizeLimit = segment.Big32();
+            if (std::ranges::equal(body.subspan(10, 4), kTextForSizes,
+                                   [](std::uint8_t byte, char letter) { return byte == std::uint8_t(letter); })) {
+                const std::uint32_t size = RecordReader(body.subspan(6)).Little32();
+                work.fieldSize = work.fieldSizeLimit = state.Has(kFirstField) ? size : 0;
+            }
         }
     } else if (marker == kApp0 && segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
         state.flags2 |= kJfifSegment;
