@@ -64,20 +64,23 @@ void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::s
                           bool useMmx, LineFormat format)
 {
     const LineAverage average = useMmx ? JpegAverageRowsMmx : JpegAverageRows;
+    const std::ptrdiff_t down = (flags & kRowsBottomUp) ? -std::ptrdiff_t(stride) : std::ptrdiff_t(stride);
     const bool secondField = (flags & kRowsSecondField) != 0;
-    const bool towardsLowerMemory = ((flags & kRowsBottomUp) != 0) != secondField;
-    const std::ptrdiff_t step = towardsLowerMemory ? -std::ptrdiff_t(stride) : std::ptrdiff_t(stride);
-    // The filled line lies between a decoded line and the next one of the table for the first field, the previous
-    // one for the second.
-    const std::ptrdiff_t other = secondField ? -1 : 1;
+    // Line j of the other field lies just above decoded line j + 1 of the first field, and just above decoded line j
+    // of the second; each needs one of its two neighbours decoded.
+    const std::ptrdiff_t firstBelow = secondField ? 0 : 1;
+    const std::ptrdiff_t decoded = std::ssize(table);
     const std::size_t bytes = RowBytes(format.width, format.bitsPerPixel);
-    for (std::ptrdiff_t i = 0; i < rows; ++i) {
-        std::uint8_t* line = table[i] + step;
-        const std::ptrdiff_t neighbour = i + other;
-        if (neighbour >= 0 && neighbour < std::ssize(table))
-            average(line, table[i], table[neighbour], format.width, format.bitsPerPixel);
+    for (std::ptrdiff_t j = 0; j < std::min<std::ptrdiff_t>(rows, decoded + 1 - firstBelow); ++j) {
+        const std::ptrdiff_t below = j + firstBelow;
+        const std::ptrdiff_t above = below - 1;
+        const bool hasAbove = above >= 0;
+        const bool hasBelow = below < decoded;
+        std::uint8_t* line = hasAbove ? table[above] + down : table[below] - down;
+        if (hasAbove && hasBelow)
+            average(line, table[above], table[below], format.width, format.bitsPerPixel);
         else
-            std::memcpy(line, table[i], bytes);
+            std::memcpy(line, table[hasAbove ? above : below], bytes);
     }
 }
 

@@ -29,11 +29,12 @@ struct LineFormat {
     int bitsPerPixel;
 };
 
-// Line doubling of one field: `table` lists the decoded lines of the field in picture order, and the first `rows` of
-// them each fill the line of the other field beside them, one `stride` away towards the next picture line for the
-// first field and towards the previous one for the second. That line is the average of the two decoded lines around
-// it (JpegAverageRowsMmx with `useMmx`, else JpegAverageRows), or a copy of the one when the other is not decoded.
-// The caller keeps every filled line inside its bitmap.
+// Line doubling of one field: `table` lists the field's decoded lines in picture order, each one `stride` from its
+// neighbours of the other field, and the other field's first `rows` lines are filled from them. Each is the average
+// of the decoded lines above and below it (JpegAverageRowsMmx with `useMmx`, else JpegAverageRows), or a copy of the
+// one of them that is decoded: the last line of the first field's frame, the first and last of the second's. Of the
+// second field's lines `rows` may count one more than the decoded ones, the line after the last of them. The caller
+// keeps every filled line inside its bitmap.
 void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::size_t stride, unsigned flags,
                           bool useMmx, LineFormat format);
 

@@ -185,8 +185,8 @@ TEST(JpegDecodeKernels, FieldLinesAverageAsTheirLevelRounds)
 }
 
 // A field's decoded lines fill the other field's lines beside them: each between two decoded lines with their
-// average, the one past the last decoded line with a copy, and nothing outside the frame. Lines of nine bytes show the
-// grouped average in their first eight bytes and the exact one in the ninth.
+// average, one with a single decoded neighbour with a copy of it, and nothing outside the frame. Lines of nine bytes
+// show the grouped average in their first eight bytes and the exact one in the ninth.
 TEST(JpegDecodeKernels, FieldLinesFillTheOtherFieldBesideThem)
 {
     constexpr int kWidth = 9;
@@ -208,6 +208,13 @@ TEST(JpegDecodeKernels, FieldLinesFillTheOtherFieldBesideThem)
         {"second field", 6, 1, false, false, 3, {first, first, {21, 21}, second, {41, 41}, third}},
         {"second field bottom-up", 6, 1, true, true, 3, {first, first, {20, 21}, second, {40, 41}, third}},
         {"odd frame, the last line decoded", 5, 0, false, false, 2, {first, {21, 21}, second, {41, 41}, third}},
+        {"second field and the line after it",
+         7,
+         1,
+         true,
+         false,
+         4,
+         {first, first, {21, 21}, second, {41, 41}, third, third}},
         {"fewer rows than decoded", 6, 0, false, false, 1, {first, {21, 21}, second, kNone, third, kNone}},
     };
     for (const auto& row : kCases) {
