@@ -70,7 +70,7 @@ TEST(JpegQzr, AFileDecodesInAnotherDecoderOnceUnmasked)
 }
 
 // The short header carries the same marker segments under the mask as the file header does: put in front of a file's
-// scans in that header's place, it makes a stream another decoder shows.
+// scans in that header's place, it makes a stream another decoder shows, and that our decoder reads as the file.
 TEST(JpegQzr, TheShortHeaderLeadsTheSameSegmentsAsTheFileHeader)
 {
     const Image image = Photograph(64, 48, 3);
