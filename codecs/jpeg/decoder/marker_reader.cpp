@@ -538,6 +538,8 @@ void JpegReadFrameMarkers(JpegState& state)
     DecoderWork& work = state.decoder.work;
     if (JpegIsTiled(state))
         return; // the first tile's tables serve every tile, and a tile's size is never left to a DNL segment
+    // The segments of a QZR file bring their own tables: none are implied.
+    Require(!state.Has(kHasMarkers) || (work.huffmanSeen && work.quantSeen), kBadFormat);
     if (!work.huffmanSeen) {
         // Motion JPEG and NITF leave out the tables that they imply.
         Require((state.Has(kVideoStream) || state.Has(kNitf)) && !state.Has(kLossless), kBadDcTable);

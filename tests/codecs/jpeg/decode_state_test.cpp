@@ -281,23 +281,6 @@ TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
     }
 }
 
-// The stream without its segments of `marker`, and with `replacement` where the first of them was.
-Bytes Without(const Bytes& stream, int marker, const Bytes& replacement = {})
-{
-    Bytes result;
-    std::size_t from = 0;
-    for (const Segment& segment : Segments(stream)) {
-        if (segment.marker != marker)
-            continue;
-        result.insert(result.end(), stream.begin() + from, stream.begin() + segment.position);
-        if (from == 0)
-            result.insert(result.end(), replacement.begin(), replacement.end());
-        from = segment.position + 4 + segment.body.size();
-    }
-    result.insert(result.end(), stream.begin() + from, stream.end());
-    return result;
-}
-
 TEST(JpegDecodeState, ANitfImageWithoutTablesTakesTheBuiltInOnes)
 {
     const Image grey = Photograph(40, 24, 1);

@@ -152,6 +152,31 @@ TEST(JpegQzr, TheSegmentProcedureHearsOfAnSoiBeforeTheSegments)
     EXPECT_EQ(std::ranges::count(heard, kSoi, &std::pair<int, std::size_t>::first), 1);
 }
 
+// The file with its marker segments of `marker` taken out from under the mask.
+Bytes WithoutMaskedSegments(const Bytes& file, int marker)
+{
+    constexpr std::size_t kHeaderBytes = 46;
+    Bytes stream = {0xFF, kSoi};
+    for (std::size_t i = kHeaderBytes; i < file.size(); ++i)
+        stream.push_back(file[i] ^ kStreamMaskByte);
+    const Bytes kept = Without(stream, marker);
+    Bytes changed(file.begin(), file.begin() + kHeaderBytes);
+    for (std::size_t i = 2; i < kept.size(); ++i)
+        changed.push_back(kept[i] ^ kStreamMaskByte);
+    return changed;
+}
+
+// Nothing implies the tables of a QZR file whose marker segments follow its header.
+TEST(JpegQzr, AFileWhoseSegmentsLackTheirTablesIsRefused)
+{
+    const Image image = Photograph(32, 16, 3);
+    const Bytes file = JpegBitmap(image).Encode(kFormatQzr, 40);
+    JpegBitmap bitmap(image.width, -image.height, 24);
+    ASSERT_EQ(bitmap.Decode(WithoutMaskedSegments(file, 0x100)), kSuccess);
+    EXPECT_EQ(bitmap.Decode(WithoutMaskedSegments(file, kDht)), kBadFormat);
+    EXPECT_EQ(bitmap.Decode(WithoutMaskedSegments(file, kDqt)), kBadFormat);
+}
+
 TEST(JpegQzr, ARawStreamGivesItsLengthAndTheRecordsFrame)
 {
     const JpegBitmap bitmap(Photograph(64, 48, 3));
