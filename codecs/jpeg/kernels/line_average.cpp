@@ -71,7 +71,8 @@ void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::s
     const std::ptrdiff_t firstBelow = secondField ? 0 : 1;
     const std::ptrdiff_t decoded = std::ssize(table);
     const std::size_t bytes = RowBytes(format.width, format.bitsPerPixel);
-    for (std::ptrdiff_t j = 0; j < std::min<std::ptrdiff_t>(rows, decoded + 1 - firstBelow); ++j) {
+    const std::ptrdiff_t fillable = decoded == 0 ? 0 : decoded + 1 - firstBelow;
+    for (std::ptrdiff_t j = 0; j < std::min<std::ptrdiff_t>(rows, fillable); ++j) {
         const std::ptrdiff_t below = j + firstBelow;
         const std::ptrdiff_t above = below - 1;
         const bool hasAbove = above >= 0;

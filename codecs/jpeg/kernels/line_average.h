@@ -33,8 +33,8 @@ struct LineFormat {
 // neighbours of the other field, and the other field's first `rows` lines are filled from them. Each is the average
 // of the decoded lines above and below it (JpegAverageRowsMmx with `useMmx`, else JpegAverageRows), or a copy of the
 // one of them that is decoded: the last line of the first field's frame, the first and last of the second's. Of the
-// second field's lines `rows` may count one more than the decoded ones, the line after the last of them. The caller
-// keeps every filled line inside its bitmap.
+// second field's lines one more than the decoded ones has a decoded neighbour, the line after the last of them; lines
+// without one are not filled. The caller keeps every filled line inside its bitmap.
 void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::size_t stride, unsigned flags,
                           bool useMmx, LineFormat format);
 

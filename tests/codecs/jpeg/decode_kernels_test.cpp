@@ -216,6 +216,14 @@ TEST(JpegDecodeKernels, FieldLinesFillTheOtherFieldBesideThem)
          4,
          {first, first, {21, 21}, second, {41, 41}, third, third}},
         {"fewer rows than decoded", 6, 0, false, false, 1, {first, {21, 21}, second, kNone, third, kNone}},
+        {"more rows than there are neighbours",
+         6,
+         0,
+         false,
+         false,
+         9,
+         {first, {21, 21}, second, {41, 41}, third, third}},
+        {"nothing decoded", 1, 1, false, false, 1, {kNone}},
     };
     for (const auto& row : kCases) {
         SCOPED_TRACE(row.what);
