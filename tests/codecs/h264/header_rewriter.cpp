@@ -58,6 +58,7 @@ h264w::Sps WriterSps(const h264::SPS& sps)
     w.widthMbs = static_cast<int>(sps.pic_width_in_mbs_minus1) + 1;
     w.heightMapUnits = static_cast<int>(sps.pic_height_in_map_units_minus1) + 1;
     w.frameMbsOnly = sps.frame_mbs_only_flag;
+    w.mbaff = sps.mb_adaptive_frame_field_flag;
     return w;
 }
 
