@@ -299,6 +299,30 @@ TEST(JpegResume, BandsAndThreadsGiveTheSameBytes)
     }
 }
 
+// The memory entry point resumes by itself: a frame with a damaged interval comes whole, with that interval painted,
+// as a success; data that ends early is kLostSync, unless the caller accepts an early end.
+TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersByTheEndOfTheData)
+{
+    const Image colour = Photograph(77, 53, 3);
+    const Bytes clean = EncodeWithCjpeg(colour, "-sample 2x1 -quality 90 -restart 4B");
+    Bytes damaged = clean;
+    kCorruptInterval.apply(damaged, RestartAt(damaged, 1));
+    kRenumberedMarker.apply(damaged, RestartAt(damaged, 5));
+    const Bytes cut(clean.begin(), clean.begin() + std::ptrdiff_t(RestartAt(clean, 2) + RestartAt(clean, 3)) / 2);
+    struct Row {
+        const Bytes& stream;
+        std::uint32_t options;
+        int result;
+    };
+    for (const Row row : {Row{damaged, 0, kSuccess}, Row{damaged, kDecodeThreaded, kSuccess}, Row{cut, 0, kLostSync},
+                          Row{cut, kDecodeAcceptEarlyEnd, kSuccess}, Row{cut, kDecodeThreaded, kLostSync}}) {
+        SCOPED_TRACE(testing::Message() << row.stream.size() << " bytes, options " << row.options);
+        JpegBitmap bitmap(colour.width, -colour.height, 24, 0x5A);
+        EXPECT_EQ(bitmap.Decode(row.stream, row.options), row.result);
+        EXPECT_EQ(bitmap.pixels, DecodeResuming(row.stream, colour).bitmap.pixels);
+    }
+}
+
 // The pattern has squares of 4 pixels whatever their size: 4, 8 or 12 bytes. Pixels of other sizes are left as they
 // were.
 TEST(JpegResume, TheCheckerPatternPaintsPixelsOfOneToThreeBytesOnly)
