@@ -170,6 +170,18 @@ bool DecodeBits(JpegState& state, Decode&& decode)
     return bits.BitsLeft() >= 0;
 }
 
+// After the scan's last unit: the bytes up to the next marker are the scan's own, also those that damage, decoded
+// into fewer bits, left unread.
+void EndScanData(JpegState& state)
+{
+    JpegInput& input = state.input;
+    JpegBitReaderStop(state.decoder.work.bits, input);
+    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) != kStuffedZero)
+        return;
+    if (SearchMarker(input) != kNoByte)
+        JpegInputSeek(input, -2);
+}
+
 // Stops the scan at `unit`: JpegDecodeRows answers kLostSync and leaves the phase as it is, and the next call
 // resumes at the restart marker that follows.
 [[noreturn]] void StopForResync(ScanCursor& cursor, LostStep step)
@@ -219,7 +231,7 @@ void DecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose&& l
         --cursor.lostUnits;
     }
     if (first < units && cursor.unit == units)
-        JpegBitReaderStop(work.bits, state.input);
+        EndScanData(state);
 }
 
 struct McuGrid {

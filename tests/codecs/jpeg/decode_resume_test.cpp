@@ -146,15 +146,24 @@ double PsnrOfCleanMcus(const Image& expected, const Image& actual, const std::ve
     return squares == 0 ? kExact : 10 * std::log10(255.0 * 255.0 * double(count) / squares);
 }
 
+// Where the restart markers of scan `scan` lie.
+std::vector<std::size_t> Restarts(const Bytes& stream, int scan = 0)
+{
+    const std::vector<Segment> segments = Segments(stream);
+    const std::size_t scanStart = FindSegment(stream, kSos, scan).position;
+    std::vector<std::size_t> markers;
+    for (const Segment& segment : segments) {
+        if (segment.position > scanStart && IsRestart(segment.marker))
+            markers.push_back(segment.position);
+        else if (segment.position > scanStart && !markers.empty())
+            break;
+    }
+    return markers;
+}
+
 std::size_t RestartAt(const Bytes& stream, int index, int scan = 0)
 {
-    const std::size_t scanStart = FindSegment(stream, kSos, scan).position;
-    int seen = 0;
-    for (const Segment& segment : Segments(stream)) {
-        if (segment.position > scanStart && IsRestart(segment.marker) && seen++ == index)
-            return segment.position;
-    }
-    throw std::runtime_error("no restart marker " + std::to_string(index));
+    return Restarts(stream, scan).at(index);
 }
 
 // Damage to the data after restart marker `index` of scan `scan` (counted over the whole scan).
@@ -227,13 +236,16 @@ TEST(JpegResume, DamageLosesTheMcusUpToTheNextRestartMarkerAndTheRestMatches)
         if (lossless) {
             EXPECT_EQ(Psnr(DecodeWithDcmtk(row.stream, row.shape), clean.bitmap.ToImage()), kExact);
         }
+        const int last = int(Restarts(row.stream, row.scan).size()) - 1;
         for (const Damage* damage : {&kCorruptInterval, &kRemovedMarker, &kRenumberedMarker}) {
-            for (const int index : {0, 3}) {
+            for (const int index : {0, 3, last}) {
                 SCOPED_TRACE(std::string(row.what) + ", " + damage->what + " at " + std::to_string(index));
                 Bytes stream = row.stream;
                 damage->apply(stream, RestartAt(stream, index, row.scan));
                 const Resumed damaged = DecodeResuming(stream, row.shape);
-                EXPECT_EQ(damaged.result, kOk);
+                // A loss that runs to the end of the data is an early end; one in a scan that others follow is not.
+                const bool early = index == last && damage->losesTheNextInterval && row.kind != Kind::Progressive;
+                EXPECT_EQ(damaged.result, early ? kLostSync : kOk);
                 // The later scans that refine the lost blocks lose step in them too.
                 if (row.kind == Kind::Progressive)
                     EXPECT_GE(damaged.pauses, damage->losesTheNextInterval ? 1 : 0);
