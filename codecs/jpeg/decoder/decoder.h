@@ -31,7 +31,7 @@ int JpegReadHeaderOnly(JpegState& state);
 // Where the data loses step with its restart markers (a code that no table has, a marker due that is missing or has
 // another number), the call stops and returns kLostSync with the phase unchanged; `progress` is the limit's part of
 // the region. The next call, with the same rows, looks for the restart marker where the data can be followed again,
-// paints the MCUs lost before it with a checker pattern (JpegPaintLostPixels), and goes on; a progressive image
+// paints the MCUs lost before it with a checker pattern (JpegFillChecker), and goes on; a progressive image
 // shows an MCU that any scan lost as lost. The call that finds the image done returns kLostSync when the data ended
 // before the last MCU (of any tile), with the rest painted as lost; every row has been delivered by then.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);

@@ -44,14 +44,14 @@ struct RestartProgress {
 // followed again.
 enum class LostStep {
     None,
-    Damaged,   // the data of `unit` could not be decoded
-    MarkerDue, // the restart marker due before `unit` is missing or has another number
+    Damaged,   // the data of `resumeMcu` could not be decoded
+    MarkerDue, // the restart marker due before `resumeMcu` is missing or has another number
 };
 
 // Where the scan in progress stands between two calls of the frame driver.
 struct ScanCursor {
-    int unit = 0;      // the next to decode: an MCU, or a sample of a lossless scan
-    int lostUnits = 0; // from `unit` on, those whose data was lost
+    int resumeMcu = 0;   // the next to decode: an MCU of the scan, or a sample of a lossless scan
+    int skippedMcus = 0; // from `resumeMcu` on, those whose data was lost
     LostStep lostStep = LostStep::None;
     RestartProgress restarts;
 };

@@ -64,7 +64,7 @@ public:
 
     // Where the scan stopped at unit `unit` for `step`: the units from it on that are lost, up to the restart marker
     // where decoding resumes (all that are left when none follows).
-    int Resume(int unit, LostStep step)
+    int ResyncToMarker(int unit, LostStep step)
     {
         JpegBitReaderStop(Bits(), m_state.input);
         const int interval = m_state.decoder.work.activeRestartInterval;
@@ -182,7 +182,7 @@ void EndScanData(JpegState& state)
         JpegInputSeek(input, -2);
 }
 
-// Stops the scan at `unit`: JpegDecodeRows answers kLostSync and leaves the phase as it is, and the next call
+// Stops the scan at `resumeMcu`: JpegDecodeRows answers kLostSync and leaves the phase as it is, and the next call
 // resumes at the restart marker that follows.
 [[noreturn]] void StopForResync(ScanCursor& cursor, LostStep step)
 {
@@ -198,13 +198,13 @@ void DecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose&& l
 {
     DecoderWork& work = state.decoder.work;
     ScanCursor& cursor = work.cursor;
-    const int first = cursor.unit;
+    const int first = cursor.resumeMcu;
     Restarts restarts(state, units);
     if (cursor.lostStep != LostStep::None)
-        cursor.lostUnits = restarts.Resume(cursor.unit, std::exchange(cursor.lostStep, LostStep::None));
-    while (cursor.unit < end) {
-        const int unit = cursor.unit;
-        if (cursor.lostUnits == 0) {
+        cursor.skippedMcus = restarts.ResyncToMarker(cursor.resumeMcu, std::exchange(cursor.lostStep, LostStep::None));
+    while (cursor.resumeMcu < end) {
+        const int unit = cursor.resumeMcu;
+        if (cursor.skippedMcus == 0) {
             if (!restarts.Before(unit))
                 StopForResync(cursor, LostStep::MarkerDue);
             bool decoded = false;
@@ -217,20 +217,20 @@ void DecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose&& l
                     throw;
             }
             if (decoded) {
-                ++cursor.unit;
+                ++cursor.resumeMcu;
                 continue;
             }
             if (work.activeRestartInterval != 0)
                 StopForResync(cursor, LostStep::Damaged);
             work.truncated = true;
             JpegBitReaderStop(work.bits, state.input);
-            cursor.lostUnits = units - unit;
+            cursor.skippedMcus = units - unit;
         }
         lose(unit);
-        ++cursor.unit;
-        --cursor.lostUnits;
+        ++cursor.resumeMcu;
+        --cursor.skippedMcus;
     }
-    if (first < units && cursor.unit == units)
+    if (first < units && cursor.resumeMcu == units)
         EndScanData(state);
 }
 
@@ -365,8 +365,8 @@ void DecodeInterleavedLimitThreaded(JpegState& state, DestinationRows rows, cons
     const int result =
         Guarded([&] { DecodeUnits(state, grid.Units(), grid.EndOf(state, state.bands.limit), decode, lose); });
     const ScanCursor& cursor = state.decoder.work.cursor;
-    if (task && cursor.lostStep != LostStep::None && cursor.unit / grid.columns == taskRow)
-        task->EndAt(cursor.unit % grid.columns); // the rest of its row comes with the call that resumes
+    if (task && cursor.lostStep != LostStep::None && cursor.resumeMcu / grid.columns == taskRow)
+        task->EndAt(cursor.resumeMcu % grid.columns); // the rest of its row comes with the call that resumes
     queue();
     pool.WaitQueued();
     // Also when the decode stopped for a resynchronisation: the rows are the caller's once the call returns.
@@ -511,7 +511,7 @@ void DecodeLosslessLimit(JpegState& state, DestinationRows rows, const Rect& win
         PutLosslessSamples(state, row, left, right, lines.current, lines.packed);
         for (int x = left; x < right; ++x) {
             if (lines.lost[x])
-                JpegPaintLostPixels(state, row, left, x, x + 1, 0, y);
+                JpegFillChecker(state, row, left, x, x + 1, 0, y);
         }
     };
     // Ends a sample's row where the caller's part of it ends, and the image's.

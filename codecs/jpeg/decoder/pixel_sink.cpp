@@ -60,10 +60,10 @@ void PixelSink::PutLost(int mcuX, int mcuY)
     const Rect mcu = McuRect(mcuX, mcuY);
     const Rect visible = Intersection(mcu, m_window);
     for (int y = visible.top; y < visible.bottom; ++y)
-        JpegPaintLostPixels(m_state, Row(y), m_window.left, visible.left, visible.right, mcu.left, y - mcu.top);
+        JpegFillChecker(m_state, Row(y), m_window.left, visible.left, visible.right, mcu.left, y - mcu.top);
 }
 
-void JpegPaintLostPixels(const JpegState& state, std::uint8_t* row, int rowLeft, int left, int right, int x0, int dy)
+void JpegFillChecker(const JpegState& state, std::uint8_t* row, int rowLeft, int left, int right, int x0, int dy)
 {
     const int bytes = state.bytesPerPixel;
     const bool packed = bytes == kPacked12;
