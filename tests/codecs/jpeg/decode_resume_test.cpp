@@ -335,6 +335,23 @@ TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersByTheEndOfTheData)
     }
 }
 
+// Without restart markers nothing follows damage: a code that no table has is refused, unless the caller accepts an
+// early end, which then paints the rest of the image as lost.
+TEST(JpegResume, DamageWithoutRestartsIsAnEarlyEndWhereOneIsAccepted)
+{
+    const Image grey = Photograph(77, 53, 1);
+    Bytes stream = EncodeWithCjpeg(grey, "-grayscale -quality 90");
+    const Segment scan = FindSegment(stream, kSos);
+    kCorruptInterval.apply(stream, scan.position + 2 + scan.body.size());
+    JpegBitmap refused(77, -53, 8);
+    EXPECT_EQ(refused.Decode(stream), kBadCode);
+    JpegBitmap accepted(77, -53, 8, 0x5A);
+    ASSERT_EQ(accepted.Decode(stream, kDecodeAcceptEarlyEnd), kSuccess);
+    Resumed painted{accepted, 0, kOk, 8, 8, 1};
+    const Resumed whole = DecodeResuming(EncodeWithCjpeg(grey, "-grayscale -quality 90"), grey);
+    EXPECT_THAT(Classify(painted, whole), testing::Each(Mcu::Lost));
+}
+
 // The pattern has squares of 4 pixels whatever their size: 4, 8 or 12 bytes. Pixels of other sizes are left as they
 // were.
 TEST(JpegResume, TheCheckerPatternPaintsPixelsOfOneToThreeBytesOnly)
