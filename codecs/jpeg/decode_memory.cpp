@@ -4,6 +4,7 @@
 #include "codecs/jpeg/core/samples.h"
 #include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/kernels/line_average.h"
+#include "codecs/jpeg/platform/processor.h"
 
 namespace vorn::jpeg {
 namespace {
@@ -16,6 +17,8 @@ struct Destination {
     Lines frame; // every line, from the top of the picture
     int width;
     int bitsPerPixel;
+    std::size_t stride;
+    bool bottomUp;
 };
 
 bool StartsWith(ByteSpan source, std::string_view magic)
@@ -128,22 +131,13 @@ Lines FieldLines(const Lines& frame, int field, int count)
     return lines;
 }
 
-// Fills the lines of the other field: each between two decoded lines with their average, one at the edge with a
-// copy of its neighbour. The average rounds as the processor level does.
+// Fills the lines of the other field that lie among the decoded ones and just after them.
 void DoubleFieldLines(const Destination& destination, int field, int decoded, int width, int simdLevel)
 {
-    const LineAverage average = JpegSelectLineAverage(simdLevel);
-    const Lines& frame = destination.frame;
-    const std::size_t bytes = RowBytes(width, destination.bitsPerPixel);
-    const int last = std::min<int>(field + 2 * decoded, std::ssize(frame));
-    for (int line = 1 - field; line < last; line += 2) {
-        const bool hasAbove = line - 1 >= field;
-        const bool hasBelow = line + 1 < last;
-        if (hasAbove && hasBelow)
-            average(frame[line], frame[line - 1], frame[line + 1], width, destination.bitsPerPixel);
-        else
-            std::memcpy(frame[line], frame[hasAbove ? line - 1 : line + 1], bytes);
-    }
+    const int last = std::min<int>(field + 2 * decoded, std::ssize(destination.frame));
+    const unsigned flags = (destination.bottomUp ? kRowsBottomUp : 0u) | (field == 1 ? kRowsSecondField : 0u);
+    JpegDoubleFieldLines(FieldLines(destination.frame, field, decoded), (last + field) / 2, destination.stride, flags,
+                         simdLevel != kLevelScalar, {width, destination.bitsPerPixel});
 }
 
 // Where the second field's image starts: after the first, past the bytes that pad it.
@@ -216,9 +210,10 @@ int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int f
         Require(bitsPerPixel == 8 || bitsPerPixel == 12 || bitsPerPixel == 16 || bitsPerPixel == 24 ||
                     bitsPerPixel == 32,
                 kBadBitsPerPixel);
-        const Destination destination{JpegBuildRowPointers(static_cast<std::uint8_t*>(pixels), std::abs(height),
-                                                           BitmapStride(width, bitsPerPixel), height < 0),
-                                      width, bitsPerPixel};
+        const std::size_t stride = BitmapStride(width, bitsPerPixel);
+        const Destination destination{
+            JpegBuildRowPointers(static_cast<std::uint8_t*>(pixels), std::abs(height), stride, height < 0), width,
+            bitsPerPixel, stride, height < 0};
         result = DecodeMemory(ByteSpan(static_cast<const std::uint8_t*>(source), length), destination, format, options,
                               rawFormat);
     });

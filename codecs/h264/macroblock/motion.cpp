@@ -217,47 +217,71 @@ struct Colocated {
     ColocatedScale scale = ColocatedScale::OneToOne;
 };
 
-// The picture whose motion the co-located blocks carry, and the mapping of block rows into it.
+// The picture whose motion the co-located blocks carry, and how its block rows map to the current ones. `mixed`
+// marks the interlaced combinations in which an MBAFF frame is the current picture or the co-located one: their
+// rows follow the kind of each pair (colocated_row_mixed); the others map rows by `scale` alone.
 struct ColocatedSource {
     const StorablePicture* picture;
     ColocatedScale scale;
+    bool mixed = false;
 };
+
+// Of a complementary field pair, the field whose motion serves (table 8-6): for a field macroblock of an MBAFF
+// frame the field of its own parity, else the field nearer in order to the current frame.
+const StorablePicture* FieldOfPair(const MbDecoder& m, const StorablePicture& col)
+{
+    const StorablePicture* top = col.top_source ? col.top_source.get() : col.bottom_source.get();
+    const StorablePicture* bottom = col.bottom_source ? col.bottom_source.get() : top;
+    if (m.field)
+        return m.top ? top : bottom;
+    return std::abs(top->poc - m.picture.poc) < std::abs(bottom->poc - m.picture.poc) ? top : bottom;
+}
 
 ColocatedSource colocated_source(const MbDecoder& m, const StorablePicture& col)
 {
-    // An MBAFF frame takes its co-located blocks from a coded frame, by the pairs' kinds (colocated_row_in_pairs).
-    if (m.mbaff) {
-        Require(col.coded_frame && !col.top_source && !col.bottom_source);
-        return {&col, ColocatedScale::OneToOne};
-    }
+    const bool pair = col.top_source || col.bottom_source;
+    if (m.mbaff)
+        return pair ? ColocatedSource{FieldOfPair(m, col), ColocatedScale::FieldToFrame, true}
+                    : ColocatedSource{&col, ColocatedScale::OneToOne, true};
     if (m.picture.structure != FRAME && col.frame_source) {
-        // A coded frame of field macroblock pairs keeps its pairs' motion by macroblock: a field picture over one is
-        // not decoded yet.
-        Require(!col.frame_source->mb_aff_frame_flag);
-        return {col.frame_source.get(), ColocatedScale::FrameToField};
+        const StorablePicture* frame = col.frame_source.get();
+        return {frame, ColocatedScale::FrameToField, frame->mb_aff_frame_flag};
     }
-    if (m.picture.structure == FRAME && (col.top_source || col.bottom_source)) {
-        // Table 8-6: of a field pair, the field nearer in order to the current frame.
-        const StorablePicture* top = col.top_source ? col.top_source.get() : col.bottom_source.get();
-        const StorablePicture* bottom = col.bottom_source ? col.bottom_source.get() : top;
-        const bool useTop = std::abs(top->poc - m.picture.poc) < std::abs(bottom->poc - m.picture.poc);
-        return {useTop ? top : bottom, ColocatedScale::FieldToFrame};
-    }
+    if (m.picture.structure == FRAME && pair)
+        return {FieldOfPair(m, col), ColocatedScale::FieldToFrame};
     return {&col, ColocatedScale::OneToOne};
 }
 
-// Table 8-8 for an MBAFF frame: the block row, in the co-located frame's motion, of block row `by` of the current
-// macroblock. Pairs of the same kind meet block for block; a field macroblock over a frame pair takes its upper half
-// from the top macroblock and the lower from the bottom one; a frame macroblock over a field pair takes the field
-// nearer in order, at the rows of its own half of the pair.
-int colocated_row_in_pairs(const MbDecoder& m, const StorablePicture& col, int by, ColocatedScale& scale)
+// Table 8-8 where an MBAFF frame takes part: the block row, in the co-located picture's motion, of block row `by`
+// of the current macroblock. An MBAFF frame keeps its pairs' motion by macroblock, the top one's four rows over the
+// bottom one's. Pairs of the same kind meet block for block; a field macroblock over a frame pair takes its upper
+// half from the top macroblock and the lower from the bottom one; a frame macroblock over a field pair takes the
+// field nearer in order, at the rows of its own half of the pair. A field picture meets an MBAFF frame the same
+// way, as a field macroblock of the parity of the field; an MBAFF frame meets a field as over a field pair.
+int colocated_row_mixed(const MbDecoder& m, const ColocatedSource& source, int by, ColocatedScale& scale)
 {
-    const int pairTop = m.address & ~1;
-    const int pairRow = m.mbY & ~1;
+    const StorablePicture& col = *source.picture;
+    if (col.structure != FRAME) {
+        // An MBAFF frame over a field of a complementary pair: the field's rows hold the pairs' rows.
+        if (m.field) {
+            scale = ColocatedScale::OneToOne;
+            return 4 * (m.mbY / 2) + by;
+        }
+        return (4 * m.mbY + by) / 2;
+    }
+    const bool fieldPicture = m.picture.structure != FRAME;
+    const bool field = fieldPicture || m.field;
+    const bool bottom = fieldPicture ? m.picture.structure == BOTTOM_FIELD : !m.top;
+    // The macroblock row of the pair's top macroblock, and its address: a field's macroblock row spans one row of
+    // pairs.
+    const int pairRow = fieldPicture ? 2 * m.mbY : m.mbY & ~1;
+    const int pairTop = fieldPicture ? 2 * m.address : m.address & ~1;
     const bool colField = col.mb_aff_frame_flag && col.mb_field[pairTop] != 0;
-    if (m.field == colField)
-        return 4 * m.mbY + by;
-    if (m.field) {
+    if (field == colField) {
+        scale = ColocatedScale::OneToOne;
+        return 4 * (pairRow + (bottom ? 1 : 0)) + by;
+    }
+    if (field) {
         scale = ColocatedScale::FrameToField;
         return 4 * (pairRow + by / 2) + (2 * by) % 4;
     }
@@ -276,8 +300,8 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
     // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
     ColocatedScale scale = source.scale;
     int row = 4 * m.mbY + by;
-    if (m.mbaff)
-        row = colocated_row_in_pairs(m, *source.picture, by, scale);
+    if (source.mixed)
+        row = colocated_row_mixed(m, source, by, scale);
     else if (source.scale == ColocatedScale::FrameToField)
         row *= 2;
     else if (source.scale == ColocatedScale::FieldToFrame)

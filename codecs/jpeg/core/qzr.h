@@ -26,9 +26,11 @@ inline constexpr int kMarkersFollow = 0x08;
 // Byte 21 of the header.
 inline constexpr int kPlainColourCode = 0x20;
 
-// Raw streams: the option byte, and the kind of header that has one.
+// Raw streams: the option byte, and the kinds of header. The plain kind is the length alone; the extended kind adds
+// the option byte, the colour byte and the quality, and every other kind keeps those four bytes without reading them.
 inline constexpr int kRawFirstField = 0x02;
 inline constexpr int kRawSecondField = 0x04;
+inline constexpr int kRawPlainKind = 0x10;
 inline constexpr int kRawExtendedKind = 0x20;
 
 // The colour byte holds the sampling, by set, and says whether only one field of the frame is coded.

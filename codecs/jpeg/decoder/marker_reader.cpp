@@ -274,10 +274,20 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
             state.flags |= kFirstField;
         else if (polarity == kEvenField || polarity == '2')
             state.flags |= kSecondField;
-        if (segment.Left() >= 9) {
+        // The field's size and the bytes to test readable, big-endian at bytes 6 and 10. A writer of this segment
+        // puts text at byte 10, and its own size, little-endian, at byte 6, which holds only for a first field.
+        constexpr std::size_t kSizesEnd = 14;
+        constexpr std::string_view kTextForSizes = "96 A";
+        work.fieldSize = work.fieldSizeLimit = 0;
+        if (body.size() >= kSizesEnd) {
             segment.Take(1);
             work.fieldSize = segment.Big32();
             work.fieldSizeLimit = segment.Big32();
+            if (std::ranges::equal(body.subspan(10, 4), kTextForSizes,
+                                   [](std::uint8_t byte, char letter) { return byte == std::uint8_t(letter); })) {
+                const std::uint32_t size = RecordReader(body.subspan(6)).Little32();
+                work.fieldSize = work.fieldSizeLimit = state.Has(kFirstField) ? size : 0;
+            }
         }
     } else if (marker == kApp0 && segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
         state.flags2 |= kJfifSegment;
@@ -528,6 +538,8 @@ void JpegReadFrameMarkers(JpegState& state)
     DecoderWork& work = state.decoder.work;
     if (JpegIsTiled(state))
         return; // the first tile's tables serve every tile, and a tile's size is never left to a DNL segment
+    // The segments of a QZR file bring their own tables: none are implied.
+    Require(!state.Has(kHasMarkers) || (work.huffmanSeen && work.quantSeen), kBadFormat);
     if (!work.huffmanSeen) {
         // Motion JPEG and NITF leave out the tables that they imply.
         Require((state.Has(kVideoStream) || state.Has(kNitf)) && !state.Has(kLossless), kBadDcTable);

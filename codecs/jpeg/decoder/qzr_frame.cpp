@@ -1,6 +1,8 @@
 #include "codecs/jpeg/decoder/qzr_frame.h"
 
 #include "codecs/jpeg/core/coding_mode.h"
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/core/qzr.h"
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/io/qzr_reader.h"
 #include "codecs/jpeg/tables/builtin_tables.h"
@@ -81,7 +83,15 @@ void JpegReadQzrHeader(JpegState& state)
         return;
     }
     state.flags |= kHasMarkers;
+    // The container stands in for the stream's SOI: a segment procedure is told of one, without a body, before the
+    // segments that follow.
+    if (state.decoder.segmentProc)
+        Check(state.decoder.segmentProc(kSoi, {}));
     JpegReadFrameMarkers(state);
+    if (header.shortForm) {
+        state.frameHeight = header.fieldCoded ? 2 * state.height : state.height;
+        return;
+    }
     // The container's size holds where a field is coded.
     Require(state.width == header.width, kFrameMismatch);
     state.height = std::min(state.height, header.height);
@@ -95,7 +105,7 @@ void JpegReadRawHeader(JpegState& state)
         // byte is masked.
         Require(record != nullptr, kBadFormat);
         JpegRawFormat plain = *record;
-        plain.headerKind = 0;
+        plain.headerKind = qzr::kRawPlainKind;
         const std::array<std::uint8_t, 4> length = {4, 0, 0, 0};
         const QzrRawHeader header = JpegParseRawQzrHeader(length, &plain);
         state.fieldCoded = header.fieldCoded;

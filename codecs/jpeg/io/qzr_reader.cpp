@@ -51,6 +51,45 @@ ByteSpan ReadThumbnail(RecordReader& reader)
     return start.first(start.size() - reader.Left());
 }
 
+void SetSampling(QzrFileHeader& header, int colourByte)
+{
+    const auto [set, fieldCoded] = SamplingOf(colourByte);
+    header.samplingSet = set;
+    header.componentCount = ComponentsOf(set);
+    header.fieldCoded = fieldCoded;
+}
+
+void SetCoding(QzrFileHeader& header, std::uint32_t coding)
+{
+    header.markersFollow = (coding & qzr::kMarkersFollow) != 0;
+    header.progressive = (coding & qzr::kProgressiveScans) != 0;
+}
+
+bool IsShortForm(ByteSpan stream)
+{
+    return stream.size() >= 4 && RecordReader(stream).Little32() == qzr::kShortHeaderSize;
+}
+
+// Its own size, what follows, the colour byte, the coding bits, the quality and where the masked data begins.
+QzrFileHeader ParseShortHeader(ByteSpan stream)
+{
+    RecordReader reader(stream);
+    QzrFileHeader header;
+    header.shortForm = true;
+    reader.Little32();
+    const int follows = reader.Byte();
+    SetSampling(header, reader.Byte());
+    SetCoding(header, static_cast<std::uint32_t>(reader.Little16()));
+    header.quality = reader.Little16();
+    header.maskStart = reader.Little32();
+    if (follows & qzr::kThumbnailFollows)
+        header.thumbnail = ReadThumbnail(reader);
+    header.headerBytes = stream.size() - reader.Left();
+    // The frame header gives the size; without marker segments nothing would.
+    Require(header.markersFollow, kBadFormat);
+    return header;
+}
+
 } // namespace
 
 std::size_t JpegQzrThumbSize(int width, int height, int bitsPerPixel)
@@ -61,16 +100,15 @@ std::size_t JpegQzrThumbSize(int width, int height, int bitsPerPixel)
 
 QzrFileHeader JpegParseQzrHeader(ByteSpan stream)
 {
+    if (IsShortForm(stream))
+        return ParseShortHeader(stream);
     RecordReader reader(stream);
     QzrFileHeader header;
     header.extended = reader.Accept(qzr::kLongMagic);
     Require(header.extended || reader.Accept(qzr::kShortMagic), kBadFormat);
     reader.Byte();
     const int follows = reader.Byte();
-    const auto [set, fieldCoded] = SamplingOf(reader.Byte());
-    header.samplingSet = set;
-    header.componentCount = ComponentsOf(set);
-    header.fieldCoded = fieldCoded;
+    SetSampling(header, reader.Byte());
     const int xDensity = reader.Little16();
     const int yDensity = reader.Little16();
     if (xDensity != 0 && yDensity != 0) {
@@ -91,9 +129,7 @@ QzrFileHeader JpegParseQzrHeader(ByteSpan stream)
 
     if (header.extended) {
         RecordReader extension(reader.Take(qzr::kExtensionSize));
-        const std::uint32_t coding = extension.Little32();
-        header.markersFollow = (coding & qzr::kMarkersFollow) != 0;
-        header.progressive = (coding & qzr::kProgressiveScans) != 0;
+        SetCoding(header, extension.Little32());
         extension.Take(6);
         header.maskStart = extension.Little32();
     }
@@ -109,9 +145,9 @@ QzrFileHeader JpegParseQzrHeader(ByteSpan stream)
     // A "Vorn" file gives the frame's height and codes one field of it; a "VORN" file gives the field's.
     header.height = height;
     header.frameHeight = height;
-    if (fieldCoded && header.extended)
+    if (header.fieldCoded && header.extended)
         header.height = (height + 1) / 2;
-    else if (fieldCoded)
+    else if (header.fieldCoded)
         header.frameHeight = 2 * height;
     return header;
 }
@@ -131,7 +167,8 @@ QzrRawHeader JpegParseRawQzrHeader(ByteSpan stream, const JpegRawFormat* record)
         colourByte = reader.Byte();
         header.quality = reader.Little16();
     }
-    header.maskStart = header.extended ? kRawLengthSize + kRawExtensionSize : kRawLengthSize;
+    // Only the plain kind is the length alone: every other kind keeps the four bytes after it, read or not.
+    header.maskStart = record->headerKind == qzr::kRawPlainKind ? kRawLengthSize : kRawLengthSize + kRawExtensionSize;
     Require(header.streamLength >= header.maskStart, kBadFormat);
 
     header.fieldFlags = kVideoStream;

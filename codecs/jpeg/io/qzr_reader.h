@@ -10,17 +10,20 @@
 
 namespace vorn::jpeg {
 
-// A QZR file: "VORN" and 24 bytes, or "Vorn" and 46, then an optional thumbnail block and palette.
+// A QZR file: "VORN" and 24 bytes, or "Vorn" and 46, then an optional thumbnail block and palette. The short form
+// opens with its own size, 14, and an optional thumbnail block; it gives no size of the image, so its marker segments
+// must follow.
 struct QzrFileHeader {
+    bool shortForm = false;
     bool extended = false;      // "Vorn": the 22-byte extension follows the header
     bool markersFollow = false; // the extension says that JPEG marker segments come next
     bool progressive = false;
     int samplingSet = kSetGrey;
     int componentCount = 1;
     bool fieldCoded = false; // the image is one field of an interlaced frame
-    int width = 0;
-    int height = 0;      // of the image coded
-    int frameHeight = 0; // of the video frame
+    int width = 0;           // 0 in the short form, where the frame header alone gives the size
+    int height = 0;          // of the image coded
+    int frameHeight = 0;     // of the video frame
     int quality = 0;
     int densityUnits = 0; // dots per inch when both densities are given, else none
     int xDensity = 0;

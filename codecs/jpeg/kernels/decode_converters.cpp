@@ -67,32 +67,57 @@ struct McuSamples {
     int maxV = state.mcuHeight / kBlockSide;
 };
 
-using Inks = std::array<int, 4>; // C, M, Y, K: 0 for none, 255 for full
-
-// Inks come inverted from Adobe's encoders, and as they are from a container that says so. YCCK codes the
-// complements of the inverted inks, and K as CMYK does.
-Inks InksAt(const JpegState& state, const McuSamples& samples, int x, int y)
+// The 8-bit value of a sample without rounding: its high byte once the level shift is back. The samples that are
+// not colour-transformed take it.
+int HighByte(int sample)
 {
-    const int k = Eight(samples.At(3, x, y));
-    Inks stored{Eight(samples.At(0, x, y)), Eight(samples.At(1, x, y)), Eight(samples.At(2, x, y)), k};
-    if (state.Has(kYcck)) {
-        const BgrPixel rgb = YccToBgr(samples.At(0, x, y), samples.At(1, x, y), samples.At(2, x, y));
-        stored = {kMaxEight - rgb.red, kMaxEight - rgb.green, kMaxEight - rgb.blue, k};
-    }
-    if (!state.Has(kContained)) {
-        for (int& ink : stored)
-            ink = kMaxEight - ink;
-    }
-    return stored;
+    return (sample + kSampleBias) >> 8;
 }
 
-// What is left of white under the inks.
-BgrPixel InksToBgr(const Inks& inks)
+std::uint8_t ClampedByte(int value)
 {
-    const int black = inks[3];
-    const auto show = [black](int ink) {
-        return static_cast<std::uint8_t>(((kMaxEight - ink) * (kMaxEight - black) + kMaxEight / 2) / kMaxEight);
-    };
+    return static_cast<std::uint8_t>(std::clamp(value, 0, kMaxEight));
+}
+
+using Inks = std::array<int, 4>; // C, M, Y, K: 0 for none, 255 for full
+
+bool IsAdobeYcck(const JpegState& state)
+{
+    return state.Has(kYcck) && state.Has(kAdobeSegment);
+}
+
+// Inks come inverted from Adobe's encoders, and as they are from a container that says so.
+Inks PlainInksAt(const JpegState& state, const McuSamples& samples, int x, int y)
+{
+    Inks inks{};
+    for (int c = 0; c < 4; ++c) {
+        const int stored = HighByte(samples.At(c, x, y));
+        inks[c] = state.Has(kContained) ? stored : kMaxEight - stored;
+    }
+    return inks;
+}
+
+// Adobe's YCCK codes the complements of the inverted inks C, M, Y as a colour, and K inverted.
+Inks InksAt(const JpegState& state, const McuSamples& samples, int x, int y)
+{
+    if (!IsAdobeYcck(state))
+        return PlainInksAt(state, samples, x, y);
+    const BgrPixel rgb = YccToBgr(samples.At(0, x, y), samples.At(1, x, y), samples.At(2, x, y));
+    return {rgb.red, rgb.green, rgb.blue, kMaxEight - HighByte(samples.At(3, x, y))};
+}
+
+// What is left of white under the inks: each ink and the black take their levels off it.
+BgrPixel InksToBgr(const JpegState& state, const McuSamples& samples, int x, int y)
+{
+    if (state.Has(kYcck)) {
+        const BgrPixel rgb = YccToBgr(samples.At(0, x, y), samples.At(1, x, y), samples.At(2, x, y));
+        if (!state.Has(kAdobeSegment))
+            return rgb;
+        const int white = HighByte(samples.At(3, x, y)); // the inverted K
+        return {ClampedByte(white - rgb.blue), ClampedByte(white - rgb.green), ClampedByte(white - rgb.red)};
+    }
+    const Inks inks = PlainInksAt(state, samples, x, y);
+    const auto show = [&](int ink) { return ClampedByte(kMaxEight - inks[3] - ink); };
     return {show(inks[2]), show(inks[1]), show(inks[0])};
 }
 
@@ -103,18 +128,12 @@ BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y
         // Red, green and blue are the first three components, or those that the caller's channel order names.
         const auto& named = state.decoder.channelOrder;
         const std::array<int, 3> order = state.Has(kNitf) && named ? *named : std::array{0, 1, 2};
-        return {static_cast<std::uint8_t>(Eight(at(order[2]))), static_cast<std::uint8_t>(Eight(at(order[1]))),
-                static_cast<std::uint8_t>(Eight(at(order[0])))};
+        return {static_cast<std::uint8_t>(HighByte(at(order[2]))), static_cast<std::uint8_t>(HighByte(at(order[1]))),
+                static_cast<std::uint8_t>(HighByte(at(order[0])))};
     }
     if (state.componentCount == 3)
         return YccToBgr(at(0), at(1), at(2));
-    return InksToBgr(InksAt(state, samples, x, y));
-}
-
-// The 8-bit value of a sample without rounding: its high byte once the level shift is back.
-int HighByte(int sample)
-{
-    return (sample + kSampleBias) >> 8;
+    return InksToBgr(state, samples, x, y);
 }
 
 void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
@@ -148,25 +167,14 @@ void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t
 void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
 {
     const McuSamples samples{state, blocks};
-    const bool fourBytes = state.bytesPerPixel == 4;
+    const bool inks = state.bytesPerPixel == 4 && state.componentCount == 4 && state.cmykOutput;
     for (int y = 0; y < state.mcuHeight; ++y) {
-        std::uint8_t* pixel = rows[y] + offset;
+        std::uint8_t* row = rows[y] + offset;
         for (int x = 0; x < state.mcuWidth; ++x) {
-            if (fourBytes && state.componentCount == 4 && state.cmykOutput) {
-                for (const int ink : InksAt(state, samples, x, y))
-                    *pixel++ = static_cast<std::uint8_t>(ink);
-                continue;
-            }
-            const BgrPixel bgr = PixelAt(state, samples, x, y);
-            if (state.bytesPerPixel < 3 || state.bytesPerPixel == kPackedNibbles) {
-                JpegPutPixel(state.bytesPerPixel, rows[y] + offset, x, y, bgr);
-                continue;
-            }
-            *pixel++ = bgr.blue;
-            *pixel++ = bgr.green;
-            *pixel++ = bgr.red;
-            if (fourBytes)
-                *pixel++ = kMaxEight;
+            if (inks)
+                std::ranges::copy(InksAt(state, samples, x, y), row + 4 * x);
+            else
+                JpegPutPixel(state.bytesPerPixel, row, x, y, PixelAt(state, samples, x, y));
         }
     }
 }

@@ -2,9 +2,9 @@
 
 #include "codecs/jpeg/core/layouts.h"
 #include "codecs/jpeg/core/samples.h"
-#include "codecs/jpeg/platform/processor.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace vorn::jpeg {
 namespace {
@@ -60,9 +60,29 @@ void JpegAverageRowsMmx(std::uint8_t* to, const std::uint8_t* a, const std::uint
     AverageRows<HalvesFirst>(to, a, b, width, bitsPerPixel, grouped);
 }
 
-LineAverage JpegSelectLineAverage(int simdLevel)
+void JpegDoubleFieldLines(std::span<std::uint8_t* const> table, int rows, std::size_t stride, unsigned flags,
+                          bool useMmx, LineFormat format)
 {
-    return simdLevel == kLevelScalar ? JpegAverageRows : JpegAverageRowsMmx;
+    const LineAverage average = useMmx ? JpegAverageRowsMmx : JpegAverageRows;
+    const std::ptrdiff_t down = (flags & kRowsBottomUp) ? -std::ptrdiff_t(stride) : std::ptrdiff_t(stride);
+    const bool secondField = (flags & kRowsSecondField) != 0;
+    // Line j of the other field lies just above decoded line j + 1 of the first field, and just above decoded line j
+    // of the second; each needs one of its two neighbours decoded.
+    const std::ptrdiff_t firstBelow = secondField ? 0 : 1;
+    const std::ptrdiff_t decoded = std::ssize(table);
+    const std::size_t bytes = RowBytes(format.width, format.bitsPerPixel);
+    const std::ptrdiff_t fillable = decoded == 0 ? 0 : decoded + 1 - firstBelow;
+    for (std::ptrdiff_t j = 0; j < std::min<std::ptrdiff_t>(rows, fillable); ++j) {
+        const std::ptrdiff_t below = j + firstBelow;
+        const std::ptrdiff_t above = below - 1;
+        const bool hasAbove = above >= 0;
+        const bool hasBelow = below < decoded;
+        std::uint8_t* line = hasAbove ? table[above] + down : table[below] - down;
+        if (hasAbove && hasBelow)
+            average(line, table[above], table[below], format.width, format.bitsPerPixel);
+        else
+            std::memcpy(line, table[hasAbove ? above : below], bytes);
+    }
 }
 
 } // namespace vorn::jpeg

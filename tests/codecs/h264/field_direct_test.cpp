@@ -1,5 +1,6 @@
 // Direct prediction across frames and fields: B frames whose co-located picture is a field pair, and B fields whose
-// co-located picture is a field of a coded frame, judged by FFmpeg; and a field whose pair is lost.
+// co-located picture is a field of a coded frame, among field pictures and frames or MBAFF frames, judged by FFmpeg;
+// and a field whose pair is lost.
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/sequence.h"
@@ -60,31 +61,92 @@ StreamSpec MixedDirect(bool spatial, int weightedBipredIdc = 0)
     return spec;
 }
 
+// Explicit weights for every active entry, each its own: a field macroblock that took the weights of its field
+// index instead of its frame's (8.4.2.3) would predict other samples.
+std::vector<Weight> Weights(int active, int seed)
+{
+    std::vector<Weight> weights;
+    for (int index = 0; index < active; ++index)
+        weights.push_back({.luma = true,
+                           .lumaWeight = 24 + 5 * index + seed,
+                           .lumaOffset = 3 * index - seed,
+                           .chroma = index % 2 == 0,
+                           .chromaWeight = {30 - index, 36 + index},
+                           .chromaOffset = {-2 * index, index + seed}});
+    return weights;
+}
+
+// The same in an MBAFF stream, whose frames code pairs of either kind: an MBAFF P frame between field pairs, then
+// B pictures over each kind of co-located picture.
+StreamSpec MbaffDirect(bool spatial, int weightedBipredIdc)
+{
+    StreamSpec spec = MixedDirect(spatial, weightedBipredIdc);
+    spec.sps.mbaff = true;
+    // Room for many direct macroblocks of each kind of pair.
+    spec.sps.widthMbs = 11;
+    spec.sps.heightMapUnits = 4;
+    std::vector<PictureSpec>& p = spec.pictures;
+    p.resize(2);
+    p.push_back(Picture(SliceType::P, 0, 1, 16, 1, spatial)); // an MBAFF frame over the pair
+    p.push_back(Picture(SliceType::P, 1, 2, 32, 3, spatial));
+    // Not from the top field of its own frame: temporal direct prediction of the B frame in between may only meet
+    // references of its own list 0.
+    p.push_back(Picture(SliceType::P, 2, 2, 33, 1, spatial));
+    // List 1 starts with the pair of frame 2: its fields' motion serves both kinds of pair.
+    p.push_back(Picture(SliceType::B, 0, 3, 24, 2, spatial));
+    // List 1 starts with the fields of MBAFF frame 1: its pairs' motion serves the fields.
+    p.push_back(Picture(SliceType::B, 1, 3, 8, 4, spatial));
+    p.push_back(Picture(SliceType::B, 2, 3, 9, 4, spatial));
+    // List 1 starts with MBAFF frame 1 itself.
+    p.push_back(Picture(SliceType::B, 0, 3, 12, 2, spatial));
+    for (PictureSpec& picture : p) {
+        // Still blocks in the co-located pictures, for spatial direct prediction to tell them.
+        if (picture.header.type == SliceType::P)
+            picture.vectorReach = 1;
+        if (picture.header.type == SliceType::B && weightedBipredIdc == 1) {
+            picture.header.weightsL0 = Weights(picture.header.activeL0, 1);
+            picture.header.weightsL1 = Weights(picture.header.activeL1, 2);
+        }
+    }
+    return spec;
+}
+
 struct DirectCase {
     const char* name;
     bool spatial;
     int weightedBipredIdc;
+    bool mbaff;
+    int frames;
 };
 
 class H264MixedDirect : public testing::TestWithParam<DirectCase> {};
 
 TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
 {
-    const Bytes stream = AnnexB(WriteStream(MixedDirect(GetParam().spatial, GetParam().weightedBipredIdc)));
+    const DirectCase& c = GetParam();
+    const StreamSpec spec =
+        c.mbaff ? MbaffDirect(c.spatial, c.weightedBipredIdc) : MixedDirect(c.spatial, c.weightedBipredIdc);
+    const Bytes stream = AnnexB(WriteStream(spec));
     const Judged judged = DecodeWithFfmpeg(stream);
     ASSERT_EQ(judged.complaints, "");
     const DecodedStream decoded = DecodeAnnexB(stream);
     EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, 5);
+    EXPECT_EQ(decoded.frames, c.frames);
     EXPECT_TRUE(decoded.yuv == judged.yuv);
 }
 
 // Implicit weights take the distances of the fields, or of the frames, that the block refers to.
 const DirectCase kDirectCases[] = {
-    {"Temporal", false, 0},
-    {"Spatial", true, 0},
-    {"TemporalImplicitWeights", false, 2},
-    {"SpatialImplicitWeights", true, 2},
+    {"Temporal", false, 0, false, 5},
+    {"Spatial", true, 0, false, 5},
+    {"TemporalImplicitWeights", false, 2, false, 5},
+    {"SpatialImplicitWeights", true, 2, false, 5},
+    {"MbaffTemporal", false, 0, true, 6},
+    {"MbaffSpatial", true, 0, true, 6},
+    {"MbaffTemporalImplicitWeights", false, 2, true, 6},
+    {"MbaffSpatialImplicitWeights", true, 2, true, 6},
+    {"MbaffTemporalExplicitWeights", false, 1, true, 6},
+    {"MbaffSpatialExplicitWeights", true, 1, true, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, H264MixedDirect, testing::ValuesIn(kDirectCases),

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <random>
 
 namespace vorn::jpeg {
@@ -172,18 +173,94 @@ TEST(JpegDecodeKernels, FieldLinesAverageAsTheirLevelRounds)
          {0x01, 0x12, 0x20, 0x01, 0x12, 0x20, 0x01, 0x22, 0x20}},
     };
     for (const auto& row : kCases) {
-        for (const int level : kLevels) {
-            SCOPED_TRACE(testing::Message() << row.name << " at level " << level);
+        for (const bool mmx : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.name << (mmx ? " in groups" : " exactly"));
             std::vector<std::uint8_t> line(row.a.size());
-            JpegSelectLineAverage(level)(line.data(), row.a.data(), row.b.data(), row.width, row.bitsPerPixel);
-            const bool grouped = level != kLevelScalar && !row.grouped.empty();
+            (mmx ? JpegAverageRowsMmx : JpegAverageRows)(line.data(), row.a.data(), row.b.data(), row.width,
+                                                         row.bitsPerPixel);
+            const bool grouped = mmx && !row.grouped.empty();
             EXPECT_EQ(line, grouped ? row.grouped : row.exact);
         }
     }
 }
 
-// One MCU of a fixed sampling set, each component flat at its sample, converted as the decoder would at a level.
-std::vector<std::uint8_t> ConvertFlatMcu(int samplingSet, int bytesPerPixel, int level, std::array<int, 3> samples)
+// A field's decoded lines fill the other field's lines beside them: each between two decoded lines with their
+// average, one with a single decoded neighbour with a copy of it, and nothing outside the frame. Lines of nine bytes
+// show the grouped average in their first eight bytes and the exact one in the ninth.
+TEST(JpegDecodeKernels, FieldLinesFillTheOtherFieldBesideThem)
+{
+    constexpr int kWidth = 9;
+    constexpr std::size_t kStride = 12;
+    constexpr int kUntouched = 0xEE;
+    using Line = std::pair<int, int>; // its first and last byte
+    constexpr Line kNone{kUntouched, kUntouched};
+    const Line first{11, 11}, second{31, 31}, third{51, 51};
+    const struct {
+        const char* what;
+        int frameLines, field;
+        bool bottomUp, mmx;
+        int rows;
+        std::vector<Line> picture; // every line of the frame, from the top
+    } kCases[] = {
+        {"first field", 6, 0, false, false, 3, {first, {21, 21}, second, {41, 41}, third, third}},
+        {"first field in groups", 6, 0, false, true, 3, {first, {20, 21}, second, {40, 41}, third, third}},
+        {"first field bottom-up", 6, 0, true, false, 3, {first, {21, 21}, second, {41, 41}, third, third}},
+        {"second field", 6, 1, false, false, 3, {first, first, {21, 21}, second, {41, 41}, third}},
+        {"second field bottom-up", 6, 1, true, true, 3, {first, first, {20, 21}, second, {40, 41}, third}},
+        {"odd frame, the last line decoded", 5, 0, false, false, 2, {first, {21, 21}, second, {41, 41}, third}},
+        {"second field and the line after it",
+         7,
+         1,
+         true,
+         false,
+         4,
+         {first, first, {21, 21}, second, {41, 41}, third, third}},
+        {"fewer rows than decoded", 6, 0, false, false, 1, {first, {21, 21}, second, kNone, third, kNone}},
+        {"more rows than there are neighbours",
+         6,
+         0,
+         false,
+         false,
+         9,
+         {first, {21, 21}, second, {41, 41}, third, third}},
+        {"nothing decoded", 1, 1, false, false, 1, {kNone}},
+    };
+    for (const auto& row : kCases) {
+        SCOPED_TRACE(row.what);
+        // One guard line on either side of the frame.
+        std::vector<std::uint8_t> bitmap((row.frameLines + 2) * kStride, kUntouched);
+        const auto memoryLine = [&](int line) {
+            return bitmap.data() + (1 + (row.bottomUp ? row.frameLines - 1 - line : line)) * kStride;
+        };
+        std::vector<std::uint8_t*> table;
+        for (int line = row.field; line < row.frameLines; line += 2) {
+            std::fill_n(memoryLine(line), kWidth, static_cast<std::uint8_t>(11 + 20 * table.size()));
+            table.push_back(memoryLine(line));
+        }
+        const unsigned flags = (row.bottomUp ? kRowsBottomUp : 0u) | (row.field ? kRowsSecondField : 0u);
+        JpegDoubleFieldLines(table, row.rows, kStride, flags, row.mmx, {kWidth, 8});
+
+        std::vector<Line> picture;
+        for (int line = 0; line < row.frameLines; ++line) {
+            const std::uint8_t* bytes = memoryLine(line);
+            EXPECT_TRUE(std::all_of(bytes + 1, bytes + kWidth - 1, [&](int b) { return b == bytes[0]; })) << line;
+            EXPECT_TRUE(std::all_of(bytes + kWidth, bytes + kStride, [](int b) { return b == kUntouched; })) << line;
+            picture.emplace_back(bytes[0], bytes[kWidth - 1]);
+        }
+        EXPECT_EQ(picture, row.picture);
+        EXPECT_TRUE(std::all_of(bitmap.begin(), bitmap.begin() + kStride, [](int b) { return b == kUntouched; }));
+        EXPECT_TRUE(std::all_of(bitmap.end() - kStride, bitmap.end(), [](int b) { return b == kUntouched; }));
+    }
+}
+
+constexpr std::uint8_t kUnwritten = 0xA5; // what the destination holds before the converter runs
+
+using Adjust = std::function<void(JpegState&)>;
+
+// One MCU of a sampling set, each component flat at its sample, converted as the decoder would at a level: the first
+// pixel's bytes.
+std::vector<std::uint8_t> ConvertFlatMcu(int samplingSet, int bytesPerPixel, int level, std::array<int, 4> samples,
+                                         const Adjust& adjust = {})
 {
     const std::unique_ptr<JpegState> state = JpegStateAlloc();
     JpegStateReset(*state, samplingSet);
@@ -192,13 +269,15 @@ std::vector<std::uint8_t> ConvertFlatMcu(int samplingSet, int bytesPerPixel, int
     state->simdLevel = level;
     JpegSetupCodingMode(*state, Direction::Decode);
     state->bytesPerPixel = bytesPerPixel;
+    if (adjust)
+        adjust(*state);
     std::vector<std::int16_t> blocks(state->blocksPerMcu * kBlockSize);
     for (int c = 0; c < state->componentCount; ++c) {
         const int end = c + 1 < state->componentCount ? state->firstBlock[c + 1] : state->blocksPerMcu;
         std::fill(blocks.begin() + state->firstBlock[c] * kBlockSize, blocks.begin() + end * kBlockSize,
                   static_cast<std::int16_t>(samples[c]));
     }
-    std::vector<std::uint8_t> pixels(state->mcuHeight * state->mcuWidth * 4);
+    std::vector<std::uint8_t> pixels(state->mcuHeight * state->mcuWidth * 4, kUnwritten);
     std::vector<std::uint8_t*> rows;
     for (int y = 0; y < state->mcuHeight; ++y)
         rows.push_back(pixels.data() + y * state->mcuWidth * 4);
@@ -251,7 +330,7 @@ std::vector<std::uint8_t> ByWords(int y, int cb, int cr)
 }
 
 // Level 0 takes the tables for every YCbCr pixel; the levels above it take the 16-bit form for three-byte pixels
-// of the fixed sets only, and the tables for the others.
+// of the fixed sets only, and the tables for the others. The fourth byte of a four-byte pixel is the caller's.
 TEST(JpegDecodeKernels, YccPixelsFollowTheArithmeticOfTheirLevel)
 {
     const std::array<int, 3> kSamples[] = {
@@ -271,13 +350,87 @@ TEST(JpegDecodeKernels, YccPixelsFollowTheArithmeticOfTheirLevel)
                 const std::vector<std::uint8_t> tables = ByTables(y, cb, cr);
                 EXPECT_EQ(ConvertFlatMcu(samplingSet, 3, level, {y, cb, cr}),
                           level == kLevelScalar ? tables : ByWords(y, cb, cr));
-                const std::vector<std::uint8_t> four = ConvertFlatMcu(samplingSet, 4, level, {y, cb, cr});
-                EXPECT_EQ(std::vector(four.begin(), four.begin() + 3), tables);
+                std::vector<std::uint8_t> four = tables;
+                four.push_back(kUnwritten);
+                EXPECT_EQ(ConvertFlatMcu(samplingSet, 4, level, {y, cb, cr}), four);
             }
         }
     }
     // The two forms differ where the test cannot pass by accident.
     EXPECT_NE(ByTables(0, 0, 16384), ByWords(0, 0, 16384));
+}
+
+// A sample whose high byte is `value`, with a fraction that rounding would carry into the next value.
+int WithHighByte(int value)
+{
+    return value * 256 - 32768 + 200;
+}
+
+std::uint8_t Level(int value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+// Components without colour transform give their samples' high bytes, unrounded. Inks stored inverted, as they are
+// unless a container says otherwise, come back inverted for every output; on white each ink and the black take their
+// levels off, down to 0. Adobe's YCCK gives the inverted inks C, M, Y as a colour, taken off its inverted K. The
+// fourth byte of a four-byte pixel is the caller's, except where it holds K.
+TEST(JpegDecodeKernels, StoredColoursAndInksTakeTheirSamplesHighBytes)
+{
+    const Adjust rgb = [](JpegState& state) { state.flags |= kStoredAsRgb; };
+    const auto inks = [](std::uint32_t flags, std::uint32_t flags2, bool cmykOutput) {
+        return [=](JpegState& state) {
+            state.flags |= flags;
+            state.flags2 |= flags2;
+            state.cmykOutput = cmykOutput;
+        };
+    };
+    const std::array<int, 4> stored = {WithHighByte(200), WithHighByte(100), WithHighByte(255), WithHighByte(230)};
+    const std::array<int, 4> deep = {WithHighByte(10), WithHighByte(0), WithHighByte(128), WithHighByte(200)};
+    const std::array<int, 4> plainInks = {WithHighByte(55), WithHighByte(155), WithHighByte(0), WithHighByte(25)};
+    const std::array<int, 4> ycck = {1000, -20000, 30000, WithHighByte(200)};
+    const std::vector<std::uint8_t> colour = ByTables(1000, -20000, 30000); // B, G, R
+    const auto takenOff = [&](int white) {
+        return std::vector<std::uint8_t>{Level(white - colour[0]), Level(white - colour[1]), Level(white - colour[2])};
+    };
+    const auto with = [](std::vector<std::uint8_t> bytes, int last) {
+        bytes.push_back(static_cast<std::uint8_t>(last));
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        int samplingSet, bytesPerPixel;
+        std::array<int, 4> samples;
+        Adjust adjust;
+        std::vector<std::uint8_t> expected;
+    } kCases[] = {
+        {"R, G, B", kSetYcc444, 3, {-100, 200, -32768}, rgb, {0, 128, 127}},
+        {"R, G, B in four bytes", kSetYcc444, 4, {32767, -1, WithHighByte(7)}, rgb, {7, 127, 255, kUnwritten}},
+        // Inks C 55, M 155, Y 0, K 25.
+        {"inverted CMYK", kSetGeneral4, 3, stored, inks(0, kCmyk, false), {230, 75, 175}},
+        {"inverted CMYK in four bytes", kSetGeneral4, 4, stored, inks(0, kCmyk, false), {230, 75, 175, kUnwritten}},
+        {"plain CMYK", kSetGeneral4, 3, plainInks, inks(kContained, kCmyk, false), {230, 75, 175}},
+        // Inks C 245, M 255, Y 127, K 55: more than white.
+        {"deep CMYK", kSetGeneral4, 3, deep, inks(0, kCmyk, false), {73, 0, 0}},
+        {"inverted CMYK as inks", kSetGeneral4, 4, stored, inks(0, kCmyk, true), {55, 155, 0, 25}},
+        {"plain CMYK as inks", kSetGeneral4, 4, plainInks, inks(kContained, kCmyk, true), {55, 155, 0, 25}},
+        {"Adobe's YCCK", kSetGeneral4, 3, ycck, inks(kAdobeSegment, kYcck, false), takenOff(200)},
+        {"Adobe's YCCK with no black",
+         kSetGeneral4,
+         4,
+         {0, 0, 0, 32767},
+         inks(kAdobeSegment, kYcck, false),
+         {127, 127, 127, kUnwritten}},
+        {"Adobe's YCCK as inks", kSetGeneral4, 4, ycck, inks(kAdobeSegment, kYcck, true),
+         with({colour[2], colour[1], colour[0]}, 55)},
+        {"YCCK without Adobe's segment", kSetGeneral4, 3, ycck, inks(0, kYcck, false), colour},
+    };
+    for (const auto& row : kCases) {
+        for (const int level : kLevels) {
+            SCOPED_TRACE(testing::Message() << row.what << " at level " << level);
+            EXPECT_EQ(ConvertFlatMcu(row.samplingSet, row.bytesPerPixel, level, row.samples, row.adjust), row.expected);
+        }
+    }
 }
 
 } // namespace

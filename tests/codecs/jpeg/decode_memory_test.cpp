@@ -280,6 +280,33 @@ TEST(JpegDecode, AnMjpgSegmentTellsWhereThePaddedSecondFieldStarts)
     EXPECT_NE(Decoded(padded(first), image), expected);
 }
 
+// Some writers of "AVI1" put text at byte 10 where the field's padded size belongs, and the size, little-endian, at
+// byte 6: for a first field that size tells where the second begins.
+TEST(JpegDecode, AnAvi1SegmentWithTextForItsSizesGivesTheFirstFieldsSizeLittleEndian)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes fields = JpegBitmap(image).Encode(23, 6, kEncodeTwoFields | kEncodeVideoStream);
+    const Segment avi1 = FindSegment(fields, kApp0);
+    ASSERT_EQ(avi1.body.at(4), 1); // the first field
+    const std::size_t body = avi1.position + 4;
+    const std::uint32_t padded = avi1.body.at(6) << 24 | avi1.body.at(7) << 16 | avi1.body.at(8) << 8 | avi1.body.at(9);
+    const std::size_t split = FindSegment(fields, kSoi, 1).position;
+    ASSERT_EQ(padded, split);
+
+    // Padding beyond the size that the segment states hides the second field from any search but by that size.
+    const Bytes padding(100, 0);
+    Bytes withText = fields;
+    withText.insert(withText.begin() + std::ptrdiff_t(split), padding.begin(), padding.end());
+    const std::uint32_t size = padded + static_cast<std::uint32_t>(padding.size());
+    for (int i = 0; i < 4; ++i)
+        withText[body + 6 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    std::ranges::copy(TextBytes("96 A"), withText.begin() + std::ptrdiff_t(body + 10));
+
+    const Image expected = Decoded(fields, image);
+    EXPECT_GE(Psnr(image, expected), 30);
+    EXPECT_EQ(Decoded(withText, image), expected);
+}
+
 TEST(JpegDecode, ARawStreamOfBothFieldsFillsTheirLines)
 {
     const Image image = Photograph(48, 64, 3);

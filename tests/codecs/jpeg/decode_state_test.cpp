@@ -281,23 +281,6 @@ TEST(JpegDecodeState, AChannelOrderPicksTheComponentsOfRedGreenAndBlue)
     }
 }
 
-// The stream without its segments of `marker`, and with `replacement` where the first of them was.
-Bytes Without(const Bytes& stream, int marker, const Bytes& replacement = {})
-{
-    Bytes result;
-    std::size_t from = 0;
-    for (const Segment& segment : Segments(stream)) {
-        if (segment.marker != marker)
-            continue;
-        result.insert(result.end(), stream.begin() + from, stream.begin() + segment.position);
-        if (from == 0)
-            result.insert(result.end(), replacement.begin(), replacement.end());
-        from = segment.position + 4 + segment.body.size();
-    }
-    result.insert(result.end(), stream.begin() + from, stream.end());
-    return result;
-}
-
 TEST(JpegDecodeState, ANitfImageWithoutTablesTakesTheBuiltInOnes)
 {
     const Image grey = Photograph(40, 24, 1);
@@ -360,7 +343,8 @@ TEST(JpegDecodeState, TheMatrixColourModeDecodesWhatItEncodes)
 }
 
 // Four bytes a pixel give the inks C, M, Y, K, however the stream holds them; laid over white they show the colours
-// that another decoder shows.
+// that another decoder shows. Three bytes a pixel show what is left of white once each ink and the black are taken
+// off it.
 TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
 {
     constexpr int kWhite = 255;
@@ -399,6 +383,18 @@ TEST(JpegDecodeState, FourComponentImagesGiveTheirInksInFourBytes)
         }
         EXPECT_GE(Psnr(inks, decodedInks), 40) << kind;
         EXPECT_GE(Psnr(DecodeWithFfmpeg(stream, photograph), shown), 40) << kind;
+
+        JpegBitmap colours(inks.width, -inks.height, 24);
+        ASSERT_EQ(DecodeWith(stream, colours, [](JpegState&) {}), kOk) << kind;
+        int mismatches = 0;
+        for (int y = 0; y < inks.height; ++y) {
+            for (int x = 0; x < inks.width; ++x) {
+                const std::uint8_t* ink = decoded.Rows()[y] + 4 * x;
+                for (int c = 0; c < 3; ++c)
+                    mismatches += colours.Rows()[y][3 * x + c] != std::max(kWhite - ink[3] - ink[2 - c], 0);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << kind;
     }
 }
 

@@ -151,6 +151,22 @@ Segment FindSegment(const Bytes& stream, int marker, int skipped)
     throw std::runtime_error("no marker " + std::to_string(marker));
 }
 
+Bytes Without(const Bytes& stream, int marker, const Bytes& replacement)
+{
+    Bytes result;
+    std::size_t from = 0;
+    for (const Segment& segment : Segments(stream)) {
+        if (segment.marker != marker)
+            continue;
+        result.insert(result.end(), stream.begin() + from, stream.begin() + segment.position);
+        if (from == 0)
+            result.insert(result.end(), replacement.begin(), replacement.end());
+        from = segment.position + 4 + segment.body.size();
+    }
+    result.insert(result.end(), stream.begin() + from, stream.end());
+    return result;
+}
+
 std::unique_ptr<jpeg::JpegState> EncodingState(int samplingSet, int dialect, int width, int height, int quality)
 {
     using namespace jpeg;

@@ -30,6 +30,9 @@ std::vector<Segment> Segments(const Bytes& stream);
 std::vector<int> Markers(const Bytes& stream);
 Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
 
+// The stream without its segments of `marker`, and with `replacement` where the first of them was.
+Bytes Without(const Bytes& stream, int marker, const Bytes& replacement = {});
+
 // A state that codes a `width` x `height` image of the sampling set in the dialect, as the frame driver is given one.
 std::unique_ptr<jpeg::JpegState> EncodingState(int samplingSet, int dialect, int width, int height, int quality);
 

@@ -1,5 +1,7 @@
 #include "codecs/jpeg/core/failure.h"
 #include "codecs/jpeg/core/flags.h"
+#include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/encoder/encoder.h"
 #include "codecs/jpeg/encoder/qzr_writer.h"
 #include "codecs/jpeg/io/qzr_reader.h"
@@ -68,7 +70,7 @@ TEST(JpegQzr, AFileDecodesInAnotherDecoderOnceUnmasked)
 }
 
 // The short header carries the same marker segments under the mask as the file header does: put in front of a file's
-// scans in that header's place, it makes a stream another decoder shows.
+// scans in that header's place, it makes a stream another decoder shows, and that our decoder reads as the file.
 TEST(JpegQzr, TheShortHeaderLeadsTheSameSegmentsAsTheFileHeader)
 {
     const Image image = Photograph(64, 48, 3);
@@ -102,7 +104,77 @@ TEST(JpegQzr, TheShortHeaderLeadsTheSameSegmentsAsTheFileHeader)
         stream.push_back(shortHeader[i] ^ kStreamMaskByte);
     for (std::size_t i = 46 + tables; i < file.size(); ++i)
         stream.push_back(file[i] ^ kStreamMaskByte);
-    EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), 30);
+    const Image plain = DecodeWithDjpeg(stream);
+    EXPECT_GE(Psnr(image, plain), 30);
+
+    // The header reader reads the short form: the frame header gives the size, and the pixels are the file's.
+    Bytes shortFile = shortHeader;
+    shortFile.insert(shortFile.end(), file.begin() + std::ptrdiff_t(46 + tables), file.end());
+    const QzrFileHeader header = JpegParseQzrHeader(shortFile);
+    EXPECT_TRUE(header.shortForm);
+    EXPECT_TRUE(header.markersFollow);
+    EXPECT_FALSE(header.progressive);
+    EXPECT_EQ(std::tie(header.quality, header.samplingSet), std::tie(state->quality, state->samplingSet));
+    EXPECT_EQ(std::tie(header.maskStart, header.headerBytes), std::make_tuple(std::uint64_t{14}, std::size_t{14}));
+    JpegBitmap fromShort(image.width, -image.height, 24);
+    ASSERT_EQ(fromShort.Decode(shortFile, 0, kFormatQzr), kSuccess);
+    JpegBitmap fromFile(image.width, -image.height, 24);
+    ASSERT_EQ(fromFile.Decode(file), kSuccess);
+    EXPECT_EQ(fromShort.pixels, fromFile.pixels);
+    EXPECT_GE(Psnr(plain, fromShort.ToImage()), 44);
+}
+
+// The container stands in for the SOI that the stream leaves out: the segment procedure hears of one, without a
+// body, before the first marker segment, and after the thumbnail block that comes before them.
+TEST(JpegQzr, TheSegmentProcedureHearsOfAnSoiBeforeTheSegments)
+{
+    const Image image = Photograph(32, 16, 3);
+    Bytes file = JpegBitmap(image).Encode(kFormatQzr, 40);
+    const Bytes thumbnail = {1, 1, 24, 9, 8, 7};
+    file[5] = 0x10;
+    file[34] += static_cast<std::uint8_t>(thumbnail.size());
+    file.insert(file.begin() + 46, thumbnail.begin(), thumbnail.end());
+    const int firstMarker = file.at(46 + thumbnail.size() + 1) ^ kStreamMaskByte;
+
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    ASSERT_EQ(JpegOpenMemorySource(*state, file), kOk);
+    std::vector<std::pair<int, std::size_t>> heard;
+    state->decoder.segmentProc = [&](int marker, ByteSpan body) {
+        heard.emplace_back(marker, body.size());
+        return kOk;
+    };
+    ASSERT_EQ(JpegDecodeBegin(*state), kOk);
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard[0], std::make_pair(int{kQzrThumbnailSegment}, thumbnail.size()));
+    EXPECT_EQ(heard[1], std::make_pair(int{kSoi}, std::size_t{0}));
+    EXPECT_EQ(heard[2].first, firstMarker);
+    EXPECT_NE(firstMarker, kSoi);
+    EXPECT_EQ(std::ranges::count(heard, kSoi, &std::pair<int, std::size_t>::first), 1);
+}
+
+// The file with its marker segments of `marker` taken out from under the mask.
+Bytes WithoutMaskedSegments(const Bytes& file, int marker)
+{
+    constexpr std::size_t kHeaderBytes = 46;
+    Bytes stream = {0xFF, kSoi};
+    for (std::size_t i = kHeaderBytes; i < file.size(); ++i)
+        stream.push_back(file[i] ^ kStreamMaskByte);
+    const Bytes kept = Without(stream, marker);
+    Bytes changed(file.begin(), file.begin() + kHeaderBytes);
+    for (std::size_t i = 2; i < kept.size(); ++i)
+        changed.push_back(kept[i] ^ kStreamMaskByte);
+    return changed;
+}
+
+// Nothing implies the tables of a QZR file whose marker segments follow its header.
+TEST(JpegQzr, AFileWhoseSegmentsLackTheirTablesIsRefused)
+{
+    const Image image = Photograph(32, 16, 3);
+    const Bytes file = JpegBitmap(image).Encode(kFormatQzr, 40);
+    JpegBitmap bitmap(image.width, -image.height, 24);
+    ASSERT_EQ(bitmap.Decode(WithoutMaskedSegments(file, 0x100)), kSuccess);
+    EXPECT_EQ(bitmap.Decode(WithoutMaskedSegments(file, kDht)), kBadFormat);
+    EXPECT_EQ(bitmap.Decode(WithoutMaskedSegments(file, kDqt)), kBadFormat);
 }
 
 TEST(JpegQzr, ARawStreamGivesItsLengthAndTheRecordsFrame)
@@ -149,6 +221,18 @@ TEST(JpegQzr, ReadsFieldsDensityThumbnailAndPalette)
     EXPECT_TRUE(header.palette);
     EXPECT_EQ(header.headerBytes, 24u + thumbnail.size() + 768);
     EXPECT_EQ(header.maskStart, header.headerBytes);
+
+    // The short form: its size, a thumbnail, 1x1 sampling of one field, progressive scans after marker segments.
+    file = {14, 0, 0, 0, 0x10, 0xA0, 0x0C, 0, 75, 0, 23, 0, 0, 0};
+    file.insert(file.end(), thumbnail.begin(), thumbnail.end());
+    file.resize(file.size() + 10);
+    header = JpegParseQzrHeader(file);
+    EXPECT_TRUE(header.shortForm);
+    EXPECT_EQ(std::tie(header.samplingSet, header.componentCount, header.fieldCoded),
+              std::make_tuple(int{kSetYcc444}, 3, true));
+    EXPECT_EQ(std::tie(header.markersFollow, header.progressive, header.quality), std::make_tuple(true, true, 75));
+    EXPECT_EQ(Bytes(header.thumbnail.begin(), header.thumbnail.end()), thumbnail);
+    EXPECT_EQ(std::tie(header.headerBytes, header.maskStart), std::make_tuple(std::size_t{23}, std::uint64_t{23}));
 }
 
 TEST(JpegQzr, RefusesMalformedHeaders)
@@ -180,6 +264,9 @@ TEST(JpegQzr, RefusesMalformedHeaders)
          }()},
         {"thumbnail cut", thumbnailCut},
         {"palette missing", changed(5, 0x01)},
+        // Nothing but marker segments would give the short form's size.
+        {"short form without marker segments", {14, 0, 0, 0, 0, 0x20, 0x04, 0, 40, 0, 14, 0, 0, 0}},
+        {"short form cut", {14, 0, 0, 0, 0, 0x20, 0x08, 0, 40, 0, 14, 0, 0}},
     };
     for (const auto& row : kCases) {
         SCOPED_TRACE(row.what);
@@ -214,6 +301,46 @@ TEST(JpegQzr, ChecksTheRawRecordAndTheStreamLength)
     EXPECT_EQ(failure(record(20, 0x10000, 0x20), 100), kBadImageSize);
     EXPECT_EQ(failure(kGood, 99), kPrematureEnd);
     EXPECT_EQ(failure(kGood, 6), kPrematureEnd);
+
+    // The plain kind is the length alone; every other kind keeps four bytes after it, read only by the extended kind.
+    for (const auto& [kind, maskStart, quality] :
+         {std::tuple(0x20, 8u, 30), std::tuple(0x10, 4u, 45), std::tuple(0x00, 8u, 45), std::tuple(0x1F, 8u, 45)}) {
+        JpegRawFormat changed = record(20, 720, kind);
+        changed.quality = 45;
+        const QzrRawHeader read = JpegParseRawQzrHeader(stream, &changed);
+        EXPECT_EQ(std::tie(read.maskStart, read.quality), std::make_tuple(std::uint64_t{maskStart}, quality)) << kind;
+    }
+}
+
+// A raw stream decodes alike under every kind of header that the record names: with the four bytes after the length
+// kept but not read, and without them.
+TEST(JpegQzr, EveryRawHeaderKindFindsTheCodedData)
+{
+    const Image image = Photograph(64, 48, 3);
+    const Bytes stream = JpegBitmap(image).Encode(kFormatQzr, 6, kEncodeVideoStream);
+    JpegRawFormat record{};
+    ASSERT_EQ(JpegFillRawFormatRecord(record, 64, 48, 24, 6, kFormatQzr, 0), kOk);
+    ASSERT_EQ(record.headerKind, 0x20);
+    const auto decode = [&](const Bytes& bytes, int kind) {
+        JpegRawFormat changed = record;
+        changed.headerKind = static_cast<std::uint8_t>(kind);
+        JpegBitmap bitmap(64, -48, 24);
+        EXPECT_EQ(bitmap.Decode(bytes, 0, kFormatRawQzr, &changed), kSuccess) << kind;
+        return bitmap.pixels;
+    };
+    const Bytes expected = decode(stream, 0x20);
+    JpegBitmap shown(64, -48, 24);
+    shown.pixels = expected;
+    EXPECT_GE(Psnr(image, shown.ToImage()), 30);
+
+    Bytes plain(stream.begin(), stream.begin() + 4);
+    plain.insert(plain.end(), stream.begin() + 8, stream.end());
+    const std::uint32_t length = static_cast<std::uint32_t>(plain.size());
+    for (int i = 0; i < 4; ++i)
+        plain[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    EXPECT_EQ(decode(stream, 0x00), expected);
+    EXPECT_EQ(decode(stream, 0x11), expected);
+    EXPECT_EQ(decode(plain, 0x10), expected);
 }
 
 } // namespace

@@ -7,14 +7,21 @@ namespace {
 
 class MacroblockChooser {
 public:
-    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps)
-        : m_random(seed), m_header(header), m_l0(header.ActiveL0(pps)), m_l1(header.ActiveL1(pps))
+    MacroblockChooser(std::uint32_t seed, const SliceHeader& header, const Pps& pps, int vectorReach)
+        : m_random(seed),
+          m_header(header),
+          m_l0(header.ActiveL0(pps)),
+          m_l1(header.ActiveL1(pps)),
+          m_reach(vectorReach),
+          m_cabac(pps.cabac)
     {}
 
     void Write(SliceWriter& slice, const Picture& source, int mbAddress)
     {
         if (m_header.type == SliceType::I)
             return void(slice.Pcm(source, mbAddress));
+        if (m_cabac) // what CABAC P slices hold
+            return Below(4) == 0 ? void(slice.Pcm(source, mbAddress)) : void(slice.Skip());
         const bool b = m_header.type == SliceType::B;
         const int choice = Below(8);
         if (choice == 0)
@@ -29,11 +36,18 @@ public:
             inter.l0 = lists != 1;
             inter.l1 = lists != 0;
         }
-        inter.refL0 = Below(m_l0);
-        inter.refL1 = Below(m_l1);
+        inter.refL0 = Below(m_field ? 2 * m_l0 : m_l0);
+        inter.refL1 = Below(m_field ? 2 * m_l1 : m_l1);
         inter.mvdL0 = Difference();
         inter.mvdL1 = Difference();
         slice.Predicted(inter);
+    }
+
+    // The kind of the next pair of an MBAFF frame: its field macroblocks refer to fields, two to each frame.
+    bool FieldPair()
+    {
+        m_field = Below(2) != 0;
+        return m_field;
     }
 
 private:
@@ -43,6 +57,8 @@ private:
     // is the nearest edge sample (8.4.2.2).
     Vector Difference()
     {
+        if (m_reach > 0)
+            return {Below(2 * m_reach + 1) - m_reach, Below(2 * m_reach + 1) - m_reach};
         if (Below(8) != 0)
             return {Below(33) - 16, Below(17) - 8};
         const int sign = Below(2) ? 1 : -1;
@@ -53,6 +69,9 @@ private:
     const SliceHeader& m_header;
     int m_l0;
     int m_l1;
+    int m_reach;
+    bool m_cabac;
+    bool m_field = false;
 };
 
 std::uint32_t PictureSeed(std::size_t picture, std::uint32_t seed)
@@ -77,14 +96,21 @@ std::vector<Bytes> WriteStream(const StreamSpec& spec, std::uint32_t seed)
         const PictureSpec& picture = spec.pictures[index];
         const Pps& pps = spec.pps[static_cast<std::size_t>(picture.pps)];
         const Picture source = SourceOf(spec, index, seed);
-        const int mbs = spec.sps.widthMbs * source.height / 16;
-        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps);
+        // Slices start at a macroblock, or at a pair of them in an MBAFF frame.
+        const int perUnit = spec.sps.PairsIn(picture.header.field) ? 2 : 1;
+        const int sliceUnits = spec.sps.widthMbs * source.height / 16 / perUnit;
+        MacroblockChooser chooser(PictureSeed(index, seed), picture.header, pps, picture.vectorReach);
         for (int slice = 0; slice < picture.slices; ++slice) {
             SliceHeader header = picture.header;
-            header.firstMb = mbs * slice / picture.slices;
+            header.firstMb = sliceUnits * slice / picture.slices;
+            header.qpDelta += slice * picture.sliceQpStep;
             SliceWriter writer(spec.sps, pps, header);
-            for (int mb = header.firstMb; mb < mbs * (slice + 1) / picture.slices; ++mb)
-                chooser.Write(writer, source, mb);
+            for (int unit = header.firstMb; unit < sliceUnits * (slice + 1) / picture.slices; ++unit) {
+                if (perUnit == 2)
+                    writer.Pair(chooser.FieldPair());
+                for (int mb = perUnit * unit; mb < perUnit * (unit + 1); ++mb)
+                    chooser.Write(writer, source, mb);
+            }
             units.push_back(writer.Unit());
         }
     }

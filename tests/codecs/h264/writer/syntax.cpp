@@ -145,7 +145,7 @@ Bytes WriteSps(const Sps& sps)
     bits.Ue(sps.maxRefFrames).Flag(sps.gapsAllowed).Ue(sps.widthMbs - 1).Ue(sps.heightMapUnits - 1);
     bits.Flag(sps.frameMbsOnly);
     if (!sps.frameMbsOnly)
-        bits.Flag(false);                     // no MBAFF
+        bits.Flag(sps.mbaff);
     bits.Flag(true).Flag(sps.cropBottom > 0); // direct_8x8_inference, frame_cropping
     if (sps.cropBottom > 0)
         bits.Ue(0).Ue(0).Ue(0).Ue(sps.cropBottom);

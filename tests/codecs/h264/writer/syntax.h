@@ -39,6 +39,7 @@ struct Sps {
     int widthMbs = 4;
     int heightMapUnits = 3; // macroblock rows of a frame, or of a field when frameMbsOnly is false
     bool frameMbsOnly = true;
+    bool mbaff = false; // mb_adaptive_frame_field_flag: frames of the stream code macroblock pairs
     int cropBottom = 0; // frame_crop_bottom_offset: two luma lines each in a frame-only 4:2:0 stream
     // Written in the VUI so that every decoder buffers the same number of frames before output; -1 leaves the VUI out.
     int maxReorderFrames = -1;
@@ -47,6 +48,8 @@ struct Sps {
     int FrameHeightMbs() const { return heightMapUnits * (frameMbsOnly ? 1 : 2); }
     int Width() const { return widthMbs * 16; }
     int Height() const { return FrameHeightMbs() * 16; }
+    // Whether a picture of the given structure codes macroblock pairs (7.4.3, MbaffFrameFlag).
+    bool PairsIn(bool fieldPicture) const { return mbaff && !frameMbsOnly && !fieldPicture; }
 };
 
 struct Pps {
@@ -98,7 +101,7 @@ struct Weight {
 };
 
 struct SliceHeader {
-    int firstMb = 0;
+    int firstMb = 0; // first_mb_in_slice: counts pairs in an MBAFF frame
     SliceType type = SliceType::I;
     int nalRefIdc = 3;
     bool idr = false;
