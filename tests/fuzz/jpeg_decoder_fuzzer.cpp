@@ -209,6 +209,12 @@ void Deliver(JpegState& state, const BandChoice& bands)
         const int result = JpegDecodeRows(state, rows, progress);
         if (result > kOk)
             std::abort();
+        // Lost synchronisation leaves the phase running: the next call resumes the same limit at a restart marker.
+        if (result == kLostSync && state.phase != Phase::Idle) {
+            if (progress != window)
+                std::abort();
+            continue;
+        }
         if (result != kOk || progress.Empty())
             return;
         if (progress != window)

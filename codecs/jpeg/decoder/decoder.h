@@ -26,12 +26,19 @@ int JpegReadHeaderOnly(JpegState& state);
 // without being delivered. A progressive image comes from its coefficients once its scans are read, and also after
 // each scan that `progressiveDisplay` names, as the scans so far give it; `phase` is Phase::FinalOutput while the
 // last of these passes runs. A tiled image's limits hold whole tiles or lie in one: only the tiles that hold pixels
-// of the region are read, and a progressive tile comes from its coefficients alone. The call that finds the image
-// done returns kLostSync when the data ended before the last MCU (of any tile); every row has been delivered by then.
+// of the region are read, and a progressive tile comes from its coefficients alone.
+//
+// Where the data loses step with its restart markers (a code that no table has, a marker due that is missing or has
+// another number), the call stops and returns kLostSync with the phase unchanged; `progress` is the limit's part of
+// the region. The next call, with the same rows, looks for the restart marker where the data can be followed again,
+// paints the MCUs lost before it with a checker pattern (JpegFillChecker), and goes on; a progressive image
+// shows an MCU that any scan lost as lost. The call that finds the image done returns kLostSync when the data ended
+// before the last MCU (of any tile), with the rest painted as lost; every row has been delivered by then.
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
 // Calls JpegDecodeRows until the image is done, with the rows of each limit taken from `image`, whose rows hold the
-// region: image[0] is its top line, and each row starts at its left edge.
+// region: image[0] is its top line, and each row starts at its left edge. It resumes after each loss of step, so
+// kLostSync means that the data ended early.
 int JpegDecodeImage(JpegState& state, DestinationRows image);
 
 // Before the first rows: decodes only the first `height` lines, as for a field whose stream holds a frame's height.

@@ -40,10 +40,19 @@ struct RestartProgress {
     std::uint64_t markerAhead = 0; // just past the marker that the last search found; none searched for yet
 };
 
+// Why a scan stopped short of its data: the call that resumes it looks for the restart marker where the data can be
+// followed again.
+enum class LostStep {
+    None,
+    Damaged,   // the data of `resumeMcu` could not be decoded
+    MarkerDue, // the restart marker due before `resumeMcu` is missing or has another number
+};
+
 // Where the scan in progress stands between two calls of the frame driver.
 struct ScanCursor {
-    int unit = 0;      // the next to decode: an MCU, or a sample of a lossless scan
-    int lostUnits = 0; // from `unit` on, those whose data was lost
+    int resumeMcu = 0;   // the next to decode: an MCU of the scan, or a sample of a lossless scan
+    int skippedMcus = 0; // from `resumeMcu` on, those whose data was lost
+    LostStep lostStep = LostStep::None;
     RestartProgress restarts;
 };
 
@@ -52,7 +61,8 @@ struct LosslessRows {
     std::vector<std::uint16_t> above;
     std::vector<std::uint16_t> current;
     std::vector<std::uint8_t> packed;
-    int firstUnit = 0; // of the restart interval in progress
+    std::vector<std::uint8_t> lost; // per column of the row in progress: its sample's data was lost
+    int firstUnit = 0;              // of the restart interval in progress
 };
 
 enum class DecodeStage {
@@ -93,6 +103,7 @@ struct DecoderWork {
 
     // The decoded frame.
     std::vector<std::int16_t> mcuBlocks;
+    std::vector<std::uint8_t> lostMcus; // of a frame in the store: per MCU, whether a scan lost any of its data
     // Per coefficient: 0 until a scan codes it, then 1 + the point transform of the last scan that did.
     PerComponent<std::array<std::uint8_t, kBlockSize>> coefProgress{};
 };

@@ -34,45 +34,47 @@ int SearchMarker(JpegInput& input)
 }
 
 // The restart intervals of a scan (T.81, B.2.4.4). Damage within an interval loses the rest of it; the number of the
-// marker that is found next tells how many further intervals were lost. What it knows lasts from one band to the next.
+// marker that is found next tells how many further intervals were lost. What it knows lasts from one call to the next.
 class Restarts {
 public:
     Restarts(JpegState& state, int units)
         : m_state(state), m_units(units), m_progress(state.decoder.work.cursor.restarts)
     {}
 
-    // Before unit `unit` of the scan: the number of units from it on that are lost (all that are left at the end of
-    // the data).
-    int Before(int unit)
+    // Before unit `unit` of the scan: false when the restart marker due there is missing or has another number, so
+    // that the data cannot be followed without looking for the marker where it resumes.
+    bool Before(int unit)
     {
         const int interval = m_state.decoder.work.activeRestartInterval;
         if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_progress.synced, false))
-            return 0;
+            return true;
         JpegInput& input = m_state.input;
         if (MarkerMayBeMissing() && !JpegOnlyFillBitsLeft(Bits(), input) && !RestartAhead())
-            return 0; // the data goes on as if no restart were due
+            return true; // the data goes on as if no restart were due
         JpegBitReaderStop(Bits(), input);
+        const std::uint64_t at = input.position;
         const int marker = JpegReadMarkerCode(input);
         if (marker == kRst0 + m_progress.expected) {
-            Restart(marker);
-            return 0;
+            Restart(m_progress.expected);
+            return true;
         }
-        const int lost = Lost(unit, marker == kNoByte ? SearchMarker(input) : marker);
-        m_progress.synced = lost > 0;
-        return lost;
+        input.position = at;
+        return false;
     }
 
-    // After damage within unit `unit`: the units lost from it on.
-    int Damaged(int unit)
+    // Where the scan stopped at unit `unit` for `step`: the units from it on that are lost, up to the restart marker
+    // where decoding resumes (all that are left when none follows).
+    int ResyncToMarker(int unit, LostStep step)
     {
         JpegBitReaderStop(Bits(), m_state.input);
         const int interval = m_state.decoder.work.activeRestartInterval;
-        if (interval == 0)
+        const int boundary = step == LostStep::MarkerDue ? unit : unit + interval - unit % interval;
+        if (boundary >= m_units) {
+            // The damage is in the last interval: nothing of the scan follows it.
+            EndScan(SearchMarker(m_state.input));
             return m_units - unit;
-        const int toBoundary = interval - unit % interval;
-        const int lost = Lost(unit + toBoundary, SearchMarker(m_state.input));
-        m_progress.synced = true;
-        return std::min(toBoundary + lost, m_units - unit);
+        }
+        return std::min<std::int64_t>(std::int64_t{boundary} - unit + LostFrom(boundary), m_units - unit);
     }
 
 private:
@@ -96,22 +98,59 @@ private:
         return m_progress.markerAhead != RestartProgress::kNoMarkerAhead;
     }
 
-    void Restart(int marker)
+    void Restart(int number)
     {
-        m_progress.expected = (marker - kRst0 + 1) % kRestartNumbers;
+        m_progress.expected = (number + 1) % kRestartNumbers;
         JpegBitReaderFill(Bits(), m_state.input);
         JpegResetPredictors(m_state);
     }
 
-    int Lost(int unit, int marker)
+    // The units lost from `boundary` on, where a restart marker was due: the intervals whose markers the next marker's
+    // number says were lost with them. Decoding resumes after that marker. Without one, the rest of the scan is lost;
+    // a marker other than a restart begins what follows the scan.
+    std::int64_t LostFrom(int boundary)
     {
+        const int marker = SearchMarker(m_state.input);
         if (!IsRestart(marker)) {
-            m_state.decoder.work.truncated = true;
-            return m_units - unit;
+            EndScan(marker);
+            return m_units;
         }
-        const int skipped = (marker - kRst0 - m_progress.expected + kRestartNumbers) % kRestartNumbers;
-        Restart(marker);
-        return std::min(skipped * m_state.decoder.work.activeRestartInterval, m_units - unit);
+        int number = marker - kRst0;
+        if (Misnumbered(boundary, number))
+            number = m_progress.expected;
+        const int skipped = (number - m_progress.expected + kRestartNumbers) % kRestartNumbers;
+        Restart(number);
+        m_progress.synced = true;
+        return std::int64_t{skipped} * m_state.decoder.work.activeRestartInterval;
+    }
+
+    // After a search that found `marker` in place of a restart marker: the data ended, with EOI or without, or the
+    // marker begins what follows the scan, and is left for it.
+    void EndScan(int marker)
+    {
+        if (marker == kNoByte || marker == kEoi)
+            m_state.decoder.work.truncated = true;
+        else
+            JpegInputSeek(m_state.input, -2);
+    }
+
+    // A marker whose number would skip intervals is taken for the expected one when its own number is what was
+    // damaged, not the data: the scan has no room for the intervals that it would skip, or the marker after it
+    // counts on from the expected number rather than from its own.
+    bool Misnumbered(int boundary, int number)
+    {
+        const int expected = m_progress.expected;
+        if (number == expected)
+            return false;
+        const int interval = m_state.decoder.work.activeRestartInterval;
+        const int skipped = (number - expected + kRestartNumbers) % kRestartNumbers;
+        if (boundary / interval + skipped >= DivideUp(m_units, interval))
+            return true;
+        JpegInput& input = m_state.input;
+        const std::uint64_t position = input.position;
+        const int next = SearchMarker(input);
+        input.position = position;
+        return next == kRst0 + (expected + 1) % kRestartNumbers;
     }
 
     JpegState& m_state;
@@ -131,42 +170,68 @@ bool DecodeBits(JpegState& state, Decode&& decode)
     return bits.BitsLeft() >= 0;
 }
 
+// After the scan's last unit: the bytes up to the next marker are the scan's own, also those that damage, decoded
+// into fewer bits, left unread.
+void EndScanData(JpegState& state)
+{
+    JpegInput& input = state.input;
+    JpegBitReaderStop(state.decoder.work.bits, input);
+    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) != kStuffedZero)
+        return;
+    if (SearchMarker(input) != kNoByte)
+        JpegInputSeek(input, -2);
+}
+
+// Stops the scan at `resumeMcu`: JpegDecodeRows answers kLostSync and leaves the phase as it is, and the next call
+// resumes at the restart marker that follows.
+[[noreturn]] void StopForResync(ScanCursor& cursor, LostStep step)
+{
+    cursor.lostStep = step;
+    Fail(kLostSync);
+}
+
 // Decodes the scan's units from where the last call stopped up to `end` with `decode`, which is false when a unit ran
-// past the data, and hands each unit whose data cannot be had to `lose`. The scan has `units` in all.
+// past the data, and hands each unit whose data cannot be had to `lose`. The scan has `units` in all. With restart
+// intervals, damage stops the call (StopForResync); without, it loses the rest of the scan.
 template <class Decode, class Lose>
 void DecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose&& lose)
 {
     DecoderWork& work = state.decoder.work;
     ScanCursor& cursor = work.cursor;
-    const int first = cursor.unit;
+    const int first = cursor.resumeMcu;
     Restarts restarts(state, units);
-    while (cursor.unit < end) {
-        const int unit = cursor.unit;
-        if (cursor.lostUnits == 0) {
-            cursor.lostUnits = restarts.Before(unit);
-            if (cursor.lostUnits == 0) {
-                bool decoded = false;
-                try {
-                    decoded = decode(unit);
-                } catch (const Failure& failure) {
-                    if (failure.code != kBadCode || work.activeRestartInterval == 0)
-                        throw;
-                }
-                if (decoded) {
-                    ++cursor.unit;
-                    continue;
-                }
-                if (work.activeRestartInterval == 0)
-                    work.truncated = true;
-                cursor.lostUnits = restarts.Damaged(unit);
+    if (cursor.lostStep != LostStep::None)
+        cursor.skippedMcus = restarts.ResyncToMarker(cursor.resumeMcu, std::exchange(cursor.lostStep, LostStep::None));
+    while (cursor.resumeMcu < end) {
+        const int unit = cursor.resumeMcu;
+        if (cursor.skippedMcus == 0) {
+            if (!restarts.Before(unit))
+                StopForResync(cursor, LostStep::MarkerDue);
+            bool decoded = false;
+            try {
+                decoded = decode(unit);
+            } catch (const Failure& failure) {
+                // A code that no table has is damage where restarts can resume, or an early end where the caller
+                // accepts one.
+                if (failure.code != kBadCode || (work.activeRestartInterval == 0 && !state.Has(kAcceptEarlyEnd)))
+                    throw;
             }
+            if (decoded) {
+                ++cursor.resumeMcu;
+                continue;
+            }
+            if (work.activeRestartInterval != 0)
+                StopForResync(cursor, LostStep::Damaged);
+            work.truncated = true;
+            JpegBitReaderStop(work.bits, state.input);
+            cursor.skippedMcus = units - unit;
         }
         lose(unit);
-        ++cursor.unit;
-        --cursor.lostUnits;
+        ++cursor.resumeMcu;
+        --cursor.skippedMcus;
     }
-    if (first < units && cursor.unit == units)
-        JpegBitReaderStop(work.bits, state.input);
+    if (first < units && cursor.resumeMcu == units)
+        EndScanData(state);
 }
 
 struct McuGrid {
@@ -223,9 +288,10 @@ void ConvertBand(JpegState& state, const JpegBand& band, std::span<const std::in
     PixelSink sink(state, DestinationRows(band.rows.data(), std::max(band.rect.Height(), 0)), band.rect);
     for (int x = band.firstMcu; x < band.endMcu; ++x)
         sink.Put(coefficients.data() + std::size_t(x) * JpegCoefficientsPerMcu(state), x, band.mcuRow);
-    // The tracker holds the caller's image, of which a tile is a part.
+    // The tracker holds the caller's image, of which a tile is a part. A row whose decode stopped short is entered
+    // once, by the band that ends it.
     JpegRegionTracker* tracker = state.decoder.regionTracker.get();
-    if (tracker != nullptr && !band.rect.Empty())
+    if (tracker != nullptr && !band.rect.Empty() && band.endMcu == DivideUp(state.width, state.mcuWidth))
         tracker->Add(band.rowOffset, band.columnOffset, band.rect);
 }
 
@@ -298,13 +364,17 @@ void DecodeInterleavedLimitThreaded(JpegState& state, DestinationRows rows, cons
     };
     const int result =
         Guarded([&] { DecodeUnits(state, grid.Units(), grid.EndOf(state, state.bands.limit), decode, lose); });
+    const ScanCursor& cursor = state.decoder.work.cursor;
+    if (task && cursor.lostStep != LostStep::None && cursor.resumeMcu / grid.columns == taskRow)
+        task->EndAt(cursor.resumeMcu % grid.columns); // the rest of its row comes with the call that resumes
     queue();
     pool.WaitQueued();
-    Check(result);
-    Check(pool.FirstTaskError());
+    // Also when the decode stopped for a resynchronisation: the rows are the caller's once the call returns.
     PixelSink sink(state, rows, window);
     for (const int unit : lost)
         sink.PutLost(unit % grid.columns, unit / grid.columns);
+    Check(result);
+    Check(pool.FirstTaskError());
 }
 
 // One scan into the coefficient store. A scan of one component codes only the blocks that hold its samples
@@ -331,10 +401,13 @@ void DecodeStoredScan(JpegState& state)
             JpegDecodeAcRefine(bits, scan, block, state.eobRun, state.installed.ac.Decoder(c));
     };
     int y = 0;
-    const auto decode = [&](int unit) {
+    const auto rowOf = [&](int unit) {
         while (unit >= rowStarts[y + 1])
             ++y;
-        const ScanRow row(state, y * state.mcuHeight);
+        return ScanRow(state, y * state.mcuHeight);
+    };
+    const auto decode = [&](int unit) {
+        const ScanRow row = rowOf(unit);
         std::int16_t* const coefficients = JpegMapCoefficients(state, 0, y * state.mcuHeight);
         bool decoded = true;
         row.ForEachBlock(coefficients, unit - rowStarts[y], [&](int c, std::int16_t* block) {
@@ -342,17 +415,30 @@ void DecodeStoredScan(JpegState& state)
         });
         return decoded;
     };
-    DecodeUnits(state, rowStarts.back(), rowStarts.back(), decode, [](int) {});
+    // An MCU that a scan lost any data of is shown as lost, whatever the other scans give it.
+    std::vector<std::uint8_t>& lostMcus = state.decoder.work.lostMcus;
+    const auto lose = [&](int unit) {
+        const ScanRow row = rowOf(unit);
+        lostMcus.resize(grid.Units());
+        lostMcus[std::size_t(y) * grid.columns + row.McuColumn(unit - rowStarts[y])] = 1;
+    };
+    DecodeUnits(state, rowStarts.back(), rowStarts.back(), decode, lose);
 }
 
 // The image as the store holds it, in the part of the limit rectangle that `window` is.
 void OutputStoredCoefficients(JpegState& state, DestinationRows rows, const Rect& window)
 {
     PixelSink sink(state, rows, window);
+    const std::vector<std::uint8_t>& lostMcus = state.decoder.work.lostMcus;
+    const int columns = DivideUp(state.width, state.mcuWidth);
     for (int y = window.top / state.mcuHeight; y < DivideUp(window.bottom, state.mcuHeight); ++y) {
         const std::int16_t* coefficients = JpegMapCoefficients(state, 0, y * state.mcuHeight);
-        for (int x = window.left / state.mcuWidth; x < DivideUp(window.right, state.mcuWidth); ++x)
-            sink.Put(coefficients + x * JpegCoefficientsPerMcu(state), x, y);
+        for (int x = window.left / state.mcuWidth; x < DivideUp(window.right, state.mcuWidth); ++x) {
+            if (!lostMcus.empty() && lostMcus[std::size_t(y) * columns + x])
+                sink.PutLost(x, y);
+            else
+                sink.Put(coefficients + x * JpegCoefficientsPerMcu(state), x, y);
+        }
     }
 }
 
@@ -415,17 +501,29 @@ void DecodeLosslessLimit(JpegState& state, DestinationRows rows, const Rect& win
     const std::size_t samples = std::size_t(width) * count;
     if (lines.above.size() != samples) {
         lines = {std::vector<std::uint16_t>(samples), std::vector<std::uint16_t>(samples),
-                 std::vector<std::uint8_t>(RowBytes(width, state.bitsPerPixel) + 1), 0};
+                 std::vector<std::uint8_t>(RowBytes(width, state.bitsPerPixel) + 1), std::vector<std::uint8_t>(width),
+                 0};
     }
     const int reset = JpegPredictorReset(state);
+    // Puts the row's samples where they go, and paints those whose data was lost.
+    // Each sample is an MCU, so the squares of the pattern lie on the image's own grid.
+    const auto putRow = [&](std::uint8_t* row, int left, int right, int y) {
+        PutLosslessSamples(state, row, left, right, lines.current, lines.packed);
+        for (int x = left; x < right; ++x) {
+            if (lines.lost[x])
+                JpegFillChecker(state, row, left, x, x + 1, 0, y);
+        }
+    };
     // Ends a sample's row where the caller's part of it ends, and the image's.
     const auto rowDone = [&](int x, int y) {
         if (stored && x == width - 1)
-            PutLosslessSamples(state, StoredLine(state, y), 0, width, lines.current, lines.packed);
+            putRow(StoredLine(state, y), 0, width, y);
         else if (!stored && x == window.right - 1 && y >= window.top && y < window.bottom)
-            PutLosslessSamples(state, rows[y - window.top], window.left, window.right, lines.current, lines.packed);
-        if (x == width - 1)
+            putRow(rows[y - window.top], window.left, window.right, y);
+        if (x == width - 1) {
             std::swap(lines.above, lines.current);
+            std::ranges::fill(lines.lost, 0);
+        }
     };
     const auto decodeSample = [&](BitUnpacker& bits, int unit) {
         const int x = unit % width;
@@ -455,6 +553,7 @@ void DecodeLosslessLimit(JpegState& state, DestinationRows rows, const Rect& win
     const auto lose = [&](int unit) {
         const int x = unit % width;
         std::fill_n(lines.current.begin() + std::ptrdiff_t(x) * count, count, 0);
+        lines.lost[x] = 1;
         rowDone(x, unit / width);
     };
     const int end = stored ? width * state.height : (state.bands.limit.bottom - 1) * width + state.bands.limit.right;
@@ -596,9 +695,11 @@ void EndOutputPass(JpegState& state)
 void DecodeTilePart(JpegState& state, DestinationRows rows, bool first)
 {
     DecoderWork& work = state.decoder.work;
-    if (first) {
+    // A call that resumes after lost data goes on with the tile's decode where it stopped.
+    if (first && work.cursor.lostStep == LostStep::None) {
         work.tileTruncated = work.tileTruncated || work.truncated;
         work.truncated = false;
+        work.lostMcus.clear();
         StartScan(state);
         work.stored = state.Has(kProgressive) || LosslessRowsStored(state);
         work.stage = work.stored ? DecodeStage::Output : DecodeStage::Scans;
@@ -606,10 +707,11 @@ void DecodeTilePart(JpegState& state, DestinationRows rows, bool first)
             JpegCreateBigBuffer(state);
             // Only the whole image is shown: a tile's scans are not those of the image.
             state.phase = Phase::Decoding;
-            do
-                DecodeStoredScans(state);
-            while (state.phase != Phase::FinalOutput);
         }
+    }
+    if (first && work.stored) {
+        while (state.phase != Phase::FinalOutput)
+            DecodeStoredScans(state);
     }
     const Rect window = Window(state);
     if (window.Empty())
@@ -775,6 +877,12 @@ int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& pro
     if (state.phase != Phase::Decoding && state.phase != Phase::FinalOutput)
         return kOk;
     const int result = Guarded([&] { progress = DecodeLimit(state, rows); });
+    if (result == kLostSync && state.decoder.work.cursor.lostStep != LostStep::None) {
+        // The data lost step with its restart markers. The phase stays: the next call resumes the same limit
+        // rectangle at the marker where the data can be followed again, and paints what was lost before it.
+        progress = Window(state);
+        return kLostSync;
+    }
     if (result != kOk) {
         state.phase = Phase::Idle;
         return result;
@@ -797,6 +905,8 @@ int JpegDecodeImage(JpegState& state, DestinationRows image)
             rows = JpegRowsOf(image, part, state.bitsPerPixel);
         JpegScanProgress progress;
         const int result = JpegDecodeRows(state, rows, progress);
+        if (result == kLostSync && state.phase != Phase::Idle)
+            continue; // the same rows again, for the rest of them
         if (result != kOk || progress.Empty())
             return result;
     }

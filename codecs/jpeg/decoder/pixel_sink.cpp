@@ -8,6 +8,7 @@ namespace vorn::jpeg {
 namespace {
 
 constexpr int kCheckerSide = 4;
+constexpr int kAllOnes12 = 0xFFF;
 
 } // namespace
 
@@ -58,13 +59,23 @@ void PixelSink::PutLost(int mcuX, int mcuY)
 {
     const Rect mcu = McuRect(mcuX, mcuY);
     const Rect visible = Intersection(mcu, m_window);
-    const int bits = m_state.bitsPerPixel;
-    for (int y = visible.top; y < visible.bottom; ++y) {
-        std::uint8_t* row = Row(y);
-        for (int x = visible.left; x < visible.right; ++x) {
-            const std::uint8_t value = ((x - mcu.left) / kCheckerSide + (y - mcu.top) / kCheckerSide) % 2 ? 0x00 : 0xFF;
-            std::fill(row + RowBytes(x - m_window.left, bits), row + RowBytes(x + 1 - m_window.left, bits), value);
-        }
+    for (int y = visible.top; y < visible.bottom; ++y)
+        JpegFillChecker(m_state, Row(y), m_window.left, visible.left, visible.right, mcu.left, y - mcu.top);
+}
+
+void JpegFillChecker(const JpegState& state, std::uint8_t* row, int rowLeft, int left, int right, int x0, int dy)
+{
+    const int bytes = state.bytesPerPixel;
+    const bool packed = bytes == kPacked12;
+    if (!packed && (bytes < 1 || bytes > 3))
+        return;
+    const int rowPhase = dy / kCheckerSide % 2;
+    for (int x = left; x < right; ++x) {
+        const bool first = ((x - x0) / kCheckerSide + rowPhase) % 2 == 0;
+        if (packed)
+            SetPacked12(row, x - rowLeft, first ? kAllOnes12 : 0);
+        else
+            std::memset(row + std::size_t(x - rowLeft) * bytes, first ? 0xFF : 0x00, bytes);
     }
 }
 

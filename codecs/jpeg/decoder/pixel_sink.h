@@ -17,7 +17,8 @@ public:
     // `coefficients` are the MCU's blocks in MCU order.
     void Put(const std::int16_t* coefficients, int mcuX, int mcuY);
 
-    // Paints an MCU whose data was lost with a checker pattern of 4 by 4 pixels, so that the damage shows.
+    // Paints an MCU whose data was lost with the checker pattern of JpegFillChecker, from its top left corner,
+    // so that the damage shows.
     void PutLost(int mcuX, int mcuY);
 
 private:
@@ -34,6 +35,12 @@ private:
     alignas(32) std::int16_t m_samples[kMaxBlocksPerMcu * kBlockSize];
     std::uint8_t m_edge[kMaxMcuSide][kEdgeRowBytes];
 };
+
+// Paints pixels [left, right) of `row`, whose first byte holds pixel `rowLeft`, as lost: squares of 4 pixels by 4
+// rows, 0xFF and 0x00 by turns along a row and from one run of 4 rows to the next. A square that begins at column
+// `x0` of the run's first row is 0xFF; `dy` is the row's place in the run. Pixels of 1, 2 or 3 whole bytes and
+// packed 12-bit pixels are painted (squares of 4, 8, 12 and 6 bytes); the other pixel sizes are left as they are.
+void JpegFillChecker(const JpegState& state, std::uint8_t* row, int rowLeft, int left, int right, int x0, int dy);
 
 // Copies `count` pixels of a row to another row; also pixels of 12 bits, which share bytes.
 void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel);

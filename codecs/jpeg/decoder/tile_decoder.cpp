@@ -263,6 +263,9 @@ void JpegDecodeTiledLimit(JpegState& state, DestinationRows rows, JpegTilePart d
     for (int row = firstRow; row <= (window.bottom - 1) / state.tileHeight; ++row) {
         for (int column = firstColumn; column <= (window.right - 1) / state.tileWidth; ++column) {
             const std::int64_t index = std::int64_t{row} * grid.columns + column;
+            // A call that resumes after lost data goes on in the tile where it stopped; those before it are done.
+            if (state.decoder.work.cursor.lostStep != LostStep::None && index < state.tiles.tileIndex)
+                continue;
             const Rect tile = TileRect(state, index);
             const Rect visible = Intersection(tile, window);
             const bool first = index != state.tiles.tileIndex;

@@ -111,6 +111,8 @@ public:
 
     const JpegBand& Band() const { return m_band; }
     std::span<std::int16_t> Coefficients() { return m_coefficients; }
+    // A band whose decode stopped short converts only the MCUs before `endMcu`.
+    void EndAt(int endMcu) { m_band.endMcu = endMcu; }
 
     void Execute(JpegState& state) override;
 

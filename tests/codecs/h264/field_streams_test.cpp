@@ -47,8 +47,9 @@ Mmco ToLongTerm(int differenceOfPicNumsMinus1, int index)
 }
 
 // Decoding order, with the reference frames held after each step (L: long-term, t: top field only). Field picture
-// numbers count 2 * FrameNumWrap, plus 1 for the current parity (8.2.4.1).
-StreamSpec FieldPictures()
+// numbers count 2 * FrameNumWrap, plus 1 for the current parity (8.2.4.1). With CABAC the writer has no B slices:
+// the pair that is not a reference is coded as P fields.
+StreamSpec FieldPictures(bool cabac = false)
 {
     StreamSpec spec;
     spec.sps.profile = 77;
@@ -58,7 +59,10 @@ StreamSpec FieldPictures()
     spec.sps.maxRefFrames = 3;
     spec.sps.maxReorderFrames = 2;
     spec.sps.maxDecFrameBuffering = 5;
-    spec.pps.emplace_back().bottomFieldPicOrderInFramePresent = true;
+    Pps& pps = spec.pps.emplace_back();
+    pps.bottomFieldPicOrderInFramePresent = true;
+    pps.cabac = cabac;
+    const SliceType b = cabac ? SliceType::P : SliceType::B;
     std::vector<PictureSpec>& p = spec.pictures;
     p.push_back(Coded(SliceType::I, Structure::Top, 0, 0, 0)); // an IDR top field and a P bottom field: 0
     p.back().header.idr = true;
@@ -66,8 +70,8 @@ StreamSpec FieldPictures()
     p.push_back(Coded(SliceType::P, Structure::Frame, 1, 8, 1));   // a frame from the pair: 0 1
     p.push_back(Coded(SliceType::P, Structure::Top, 2, 16, 3));    // 0 1 2t
     p.push_back(Coded(SliceType::P, Structure::Bottom, 2, 17, 4)); // 0 1 2
-    p.push_back(Coded(SliceType::B, Structure::Top, 3, 12, 6, 0)); // a pair that is not a reference
-    p.push_back(Coded(SliceType::B, Structure::Bottom, 3, 13, 6, 0));
+    p.push_back(Coded(b, Structure::Top, 3, 12, 6, 0));            // a pair that is not a reference
+    p.push_back(Coded(b, Structure::Bottom, 3, 13, 6, 0));
     p.back().header.directSpatial = false;
     // Both fields of frame 0 unmarked by the top field of frame 3, frame 1 made long-term field by field: 1L 2 3
     p.push_back(Coded(SliceType::P, Structure::Top, 3, 24, 4));
@@ -113,11 +117,16 @@ TEST(H264FieldPictures, FfmpegShowsTheWrittenFieldsInTheirFrames)
     EXPECT_TRUE(FieldLines(judged.yuv, spec.sps, 0, false) == SourceOf(spec, 0).yuv);
 }
 
-TEST(H264FieldPictures, DecodeAsFfmpegDoes)
+class H264FieldPictureStreams : public testing::TestWithParam<bool> {};
+
+TEST_P(H264FieldPictureStreams, DecodeAsFfmpegDoes)
 {
-    const StreamSpec spec = FieldPictures();
+    const StreamSpec spec = FieldPictures(GetParam());
     const Bytes stream = AnnexB(WriteStream(spec));
     const Judged judged = DecodeWithFfmpeg(stream);
+    EXPECT_EQ(judged.complaints, "");
+    const std::size_t frameBytes = static_cast<std::size_t>(spec.sps.Width()) * spec.sps.Height() * 3 / 2;
+    ASSERT_EQ(judged.yuv.size(), frameBytes * (kFrames - 1));
 
     const DecodedStream decoded = DecodeAnnexB(stream);
     EXPECT_EQ(decoded.refusedUnits, 0);
@@ -128,6 +137,9 @@ TEST(H264FieldPictures, DecodeAsFfmpegDoes)
     const Bytes last(decoded.yuv.begin() + static_cast<std::ptrdiff_t>(judgedBytes), decoded.yuv.end());
     EXPECT_TRUE(FieldLines(last, spec.sps, 0, false) == SourceOf(spec, kUnpaired).yuv);
 }
+
+INSTANTIATE_TEST_SUITE_P(EntropyCoders, H264FieldPictureStreams, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Cabac" : "Cavlc"; });
 
 } // namespace
 } // namespace vorn::test
