@@ -2,7 +2,7 @@
 // co-located picture is a field of a coded frame, among field pictures and frames or MBAFF frames, judged by FFmpeg;
 // and a field whose pair is lost.
 #include "tests/codecs/h264/annexb_decoder.h"
-#include "tests/codecs/h264/writer/ffmpeg_judge.h"
+#include "tests/codecs/h264/decoded_as_ffmpeg.h"
 #include "tests/codecs/h264/writer/sequence.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +126,7 @@ TEST_P(H264MixedDirect, DecodeAsFfmpegDoes)
     const DirectCase& c = GetParam();
     const StreamSpec spec =
         c.mbaff ? MbaffDirect(c.spatial, c.weightedBipredIdc) : MixedDirect(c.spatial, c.weightedBipredIdc);
-    const Bytes stream = AnnexB(WriteStream(spec));
-    const Judged judged = DecodeWithFfmpeg(stream);
-    ASSERT_EQ(judged.complaints, "");
-    const DecodedStream decoded = DecodeAnnexB(stream);
-    EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, c.frames);
-    EXPECT_TRUE(decoded.yuv == judged.yuv);
+    ExpectDecodedAsFfmpegDoes(AnnexB(WriteStream(spec)), c.frames);
 }
 
 // Implicit weights take the distances of the fields, or of the frames, that the block refers to.

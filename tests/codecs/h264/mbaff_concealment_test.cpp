@@ -2,6 +2,7 @@
 // damaged frame is delivered with what was lost copied from the latest reference frame, and the frame count keeps
 // every picture that arrived. FFmpeg's decode of the intact stream is the measure.
 #include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/decoded_as_ffmpeg.h"
 #include "tests/codecs/h264/header_rewriter.h"
 #include "tests/codecs/h264/writer/syntax.h"
 #include "tests/codecs/h264/x264_interlaced.h"

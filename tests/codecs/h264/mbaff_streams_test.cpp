@@ -1,6 +1,6 @@
 // Written MBAFF frames, judged by FFmpeg: pairs of field and frame macroblocks side by side, skip runs across pairs,
 // slices that start at any pair, and the filter's edges at slice borders.
-#include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/decoded_as_ffmpeg.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/sequence.h"
 
@@ -72,12 +72,7 @@ TEST_P(H264MbaffWriter, FfmpegPlacesTheWrittenPairs)
 TEST_P(H264MbaffWriter, DecodeAsFfmpegDoes)
 {
     const StreamSpec spec = MbaffFrames(GetParam());
-    const Bytes stream = AnnexB(WriteStream(spec));
-    const Judged judged = DecodeWithFfmpeg(stream);
-    const DecodedStream decoded = DecodeAnnexB(stream);
-    EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, static_cast<int>(spec.pictures.size()));
-    EXPECT_TRUE(decoded.yuv == judged.yuv);
+    ExpectDecodedAsFfmpegDoes(AnnexB(WriteStream(spec)), static_cast<int>(spec.pictures.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EntropyCoders, H264MbaffWriter, testing::Bool(),
@@ -103,14 +98,7 @@ TEST(H264MbaffDeblocking, FiltersWithinSlicesAsFfmpegDoes)
     Bytes decodedBy[3];
     for (const int idc : {0, 1, 2}) {
         SCOPED_TRACE(idc);
-        const Bytes stream = AnnexB(WriteStream(FilteredMbaffFrames(idc)));
-        const Judged judged = DecodeWithFfmpeg(stream);
-        EXPECT_EQ(judged.complaints, "");
-        const DecodedStream decoded = DecodeAnnexB(stream);
-        EXPECT_EQ(decoded.refusedUnits, 0);
-        EXPECT_EQ(decoded.frames, 5);
-        EXPECT_TRUE(decoded.yuv == judged.yuv);
-        decodedBy[idc] = decoded.yuv;
+        decodedBy[idc] = ExpectDecodedAsFfmpegDoes(AnnexB(WriteStream(FilteredMbaffFrames(idc))), 5);
     }
     // Each setting filters other edges: none, all of them, or all but the slice borders.
     EXPECT_FALSE(decodedBy[2] == decodedBy[1]);

@@ -1,11 +1,7 @@
 #include "tests/codecs/h264/x264_interlaced.h"
 
-#include "tests/codecs/h264/annexb_decoder.h"
-#include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
-
-#include <gtest/gtest.h>
 
 namespace vorn::test {
 
@@ -18,18 +14,6 @@ Bytes EncodeInterlaced(const std::string& x264Options, int width, int height, in
     RunTool({"x264 --quiet --threads 1 --profile main --input-res", size, x264Options, "-o", scratch / "s.264",
              scratch / "source.yuv"});
     return ReadBytes(scratch / "s.264");
-}
-
-Bytes ExpectDecodedAsFfmpegDoes(const Bytes& stream, int frames)
-{
-    const h264w::Judged judged = h264w::DecodeWithFfmpeg(stream);
-    EXPECT_EQ(judged.complaints, "");
-    const DecodedStream decoded = DecodeAnnexB(stream);
-    EXPECT_EQ(decoded.refusedUnits, 0);
-    EXPECT_EQ(decoded.frames, frames);
-    EXPECT_EQ(decoded.yuv.size(), judged.yuv.size());
-    EXPECT_TRUE(decoded.yuv == judged.yuv);
-    return judged.yuv;
 }
 
 } // namespace vorn::test

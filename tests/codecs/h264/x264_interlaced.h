@@ -10,8 +10,4 @@ namespace vorn::test {
 
 Bytes EncodeInterlaced(const std::string& x264Options, int width, int height, int frames);
 
-// Expects the library to decode `stream` as FFmpeg does, every unit taken, `frames` frames equal in every byte;
-// returns FFmpeg's frames.
-Bytes ExpectDecodedAsFfmpegDoes(const Bytes& stream, int frames);
-
 } // namespace vorn::test

@@ -1,6 +1,7 @@
 // x264's MBAFF streams with headers that x264 never writes: explicit weighted bi-prediction in the B slices, and
 // deblocking that stops at slice edges. FFmpeg judges every byte of every frame; that the rewritten stream decodes
 // otherwise than the stream as x264 wrote it shows that the rewritten fields took effect.
+#include "tests/codecs/h264/decoded_as_ffmpeg.h"
 #include "tests/codecs/h264/header_rewriter.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/x264_interlaced.h"

@@ -1,6 +1,7 @@
 // Interlaced streams that x264 codes as MBAFF frames, judged by FFmpeg: every frame equal in every byte. x264 chooses
 // frame or field coding pair by pair, by which of the two has the smaller vertical differences; footage with each
 // field from another moment makes it choose both.
+#include "tests/codecs/h264/decoded_as_ffmpeg.h"
 #include "tests/codecs/h264/x264_interlaced.h"
 
 #include <gtest/gtest.h>
