@@ -412,6 +412,50 @@ TEST(Jpeg2000PacketReader, RefusesDamagedPackets)
     }
 }
 
+// Whether two packets carry one precinct: of one component and resolution.
+bool SamePrecinct(const J2KPacketRead& a, const J2KPacketRead& b)
+{
+    return a.component == b.component && a.resolution == b.resolution && a.precinct == b.precinct;
+}
+
+// A packet of the first layer after the first, with code-block bytes: one whose precinct has packets in later
+// layers. The packets' count when there is none.
+std::size_t FirstLayerPacketWithBody(const std::vector<J2KPacketRead>& packets)
+{
+    std::size_t index = 1;
+    while (index < packets.size() && (packets[index].layer != 0 || packets[index].body == 0))
+        ++index;
+    return index;
+}
+
+// Strict reading refuses `damaged`. Tolerant reading loses exactly the packets that `lost` names, and reads every
+// other as `original` was read from `undamaged`, at the same place; with `lostKeepPlace` the lost ones keep their
+// places too.
+void ExpectDamageLosesOnly(const Bytes& damaged, const Bytes& undamaged, const std::vector<J2KPacketRead>& original,
+                           const std::function<bool(std::size_t)>& lost, bool lostKeepPlace)
+{
+    J2KReading strict;
+    ASSERT_EQ(J2KCodestream_Read(damaged, strict), kSuccess);
+    EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
+
+    J2KReading tolerant;
+    ASSERT_NO_FATAL_FAILURE(ReadTolerantly(damaged, tolerant));
+    const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
+    ASSERT_EQ(packets.size(), original.size());
+    for (std::size_t index = 0; index < packets.size(); ++index) {
+        const bool isLost = lost(index);
+        EXPECT_EQ(packets[index].lost, isLost) << index;
+        if (isLost && !lostKeepPlace)
+            continue;
+        EXPECT_EQ(packets[index].bytes.data() - damaged.data(), original[index].bytes.data() - undamaged.data())
+            << index;
+        if (!isLost) {
+            EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
+            EXPECT_EQ(packets[index].body, original[index].body) << index;
+        }
+    }
+}
+
 // Under tolerant reading a damaged packet is skipped to the next SOP, with the later packets of its precinct; every
 // other packet reads as it did undamaged.
 TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
@@ -420,15 +464,9 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
     const J2KReading reading = ReadAll(stream);
     const std::vector<J2KPacketRead>& original = reading.tileParts.at(0).packets;
     // A packet of the first layer, with code-block bytes, of a precinct that has packets in later layers.
-    std::size_t victim = 1;
-    while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
-        ++victim;
+    const std::size_t victim = FirstLayerPacketWithBody(original);
     ASSERT_LT(victim, original.size());
     const auto at = std::size_t(original[victim].bytes.data() - stream.data());
-    const auto samePrecinct = [&](const J2KPacketRead& packet) {
-        return packet.component == original[victim].component && packet.resolution == original[victim].resolution &&
-               packet.precinct == original[victim].precinct;
-    };
     const auto damaged = [&](std::size_t from, std::size_t count, std::uint8_t value) {
         Bytes copy = stream;
         std::fill_n(copy.begin() + std::ptrdiff_t(at + from), count, value);
@@ -443,26 +481,12 @@ TEST(Jpeg2000PacketReader, ReadsOnAtTheNextSopAfterADamagedPacket)
         {"NoSop", damaged(0, 2, 0x00)},
         {"HeaderAndBody", damaged(std::size_t(kSopSize), size - std::size_t(kSopSize), 0xFF)},
     };
+    const auto lost = [&](std::size_t index) {
+        return index >= victim && SamePrecinct(original[index], original[victim]);
+    };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        J2KReading strict;
-        ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
-        EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
-
-        J2KReading tolerant;
-        ASSERT_NO_FATAL_FAILURE(ReadTolerantly(bytes, tolerant));
-        const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
-        ASSERT_EQ(packets.size(), original.size());
-        for (std::size_t index = 0; index < packets.size(); ++index) {
-            const bool lost = index >= victim && samePrecinct(original[index]);
-            EXPECT_EQ(packets[index].lost, lost) << index;
-            EXPECT_EQ(packets[index].bytes.data() - bytes.data(), original[index].bytes.data() - stream.data())
-                << index;
-            if (!lost) {
-                EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
-                EXPECT_EQ(packets[index].body, original[index].body) << index;
-            }
-        }
+        ExpectDamageLosesOnly(bytes, stream, original, lost, true);
     }
 }
 
@@ -517,10 +541,7 @@ TEST(Jpeg2000PacketReader, ReadsOnAfterDamageThatRunsToTheEndOfATilePart)
         std::function<bool(const J2KPacketRead&, std::size_t)> lost;
     } cases[] = {
         {"PastTheEnd", stream, overrun,
-         [&](const J2KPacketRead& packet, std::size_t) {
-             return packet.component == first.component && packet.resolution == first.resolution &&
-                    packet.precinct == first.precinct;
-         }},
+         [&](const J2KPacketRead& packet, std::size_t) { return SamePrecinct(packet, first); }},
         {"UpToTheEnd", split, swallowed,
          [&](const J2KPacketRead&, std::size_t index) { return index >= 1 && index < firstPart.packets.size(); }},
     };
@@ -558,14 +579,8 @@ TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
             ASSERT_EQ(DecodeWithOpenJpeg(packedStream), decoded);
             const J2KReading packed = ReadAll(packedStream);
             const std::vector<J2KPacketRead>& original = packed.tileParts.at(0).packets;
-            std::size_t victim = 1;
-            while (victim < original.size() && (original[victim].layer != 0 || original[victim].body == 0))
-                ++victim;
+            const std::size_t victim = FirstLayerPacketWithBody(original);
             ASSERT_LT(victim, original.size());
-            const auto samePrecinct = [&](const J2KPacketRead& packet) {
-                return packet.component == original[victim].component &&
-                       packet.resolution == original[victim].resolution && packet.precinct == original[victim].precinct;
-            };
             const auto damaged = [&](ByteSpan span, std::size_t from, std::size_t count) {
                 Bytes copy = packedStream;
                 std::fill_n(copy.begin() + (span.data() - packedStream.data()) + std::ptrdiff_t(from), count, 0xFF);
@@ -579,27 +594,12 @@ TEST(Jpeg2000PacketReader, ReadsPackedHeadersOnAfterADamagedPacket)
                 {"Nsop", damaged(original[victim].bytes, 5, 1)},
                 {"Header", damaged(header, 0, header.size() - (eph ? kMarkerSize : 0))},
             };
+            const auto lost = [&](std::size_t index) {
+                return index >= victim && (!eph || SamePrecinct(original[index], original[victim]));
+            };
             for (const auto& [name, bytes] : cases) {
                 SCOPED_TRACE(name);
-                J2KReading strict;
-                ASSERT_EQ(J2KCodestream_Read(bytes, strict), kSuccess);
-                EXPECT_NE(J2KReading_ReadPackets(strict), kSuccess);
-
-                J2KReading tolerant;
-                ASSERT_NO_FATAL_FAILURE(ReadTolerantly(bytes, tolerant));
-                const std::vector<J2KPacketRead>& packets = tolerant.tileParts.at(0).packets;
-                ASSERT_EQ(packets.size(), original.size());
-                for (std::size_t index = 0; index < packets.size(); ++index) {
-                    const bool lost = index >= victim && (!eph || samePrecinct(original[index]));
-                    EXPECT_EQ(packets[index].lost, lost) << index;
-                    if (!lost) {
-                        EXPECT_EQ(packets[index].bytes.data() - bytes.data(),
-                                  original[index].bytes.data() - packedStream.data())
-                            << index;
-                        EXPECT_TRUE(std::ranges::equal(packets[index].header, original[index].header)) << index;
-                        EXPECT_EQ(packets[index].body, original[index].body) << index;
-                    }
-                }
+                ExpectDamageLosesOnly(bytes, packedStream, original, lost, false);
             }
         }
     }
