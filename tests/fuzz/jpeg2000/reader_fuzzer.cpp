@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = kReducedCanvas; c < std::ssize(codestream.components); ++c) {
         const J2KRect region = J2KCodestream_GetRegion(codestream, c);
         J2KCodestream_MapComponentRegion(codestream, c, region);
-        if (J2KCodestream_FindTile(codestream, c, region.start) != std::optional(tiles.start) && !region.Empty())
+        // The first sample of a component lies in the first tile that has any of it, which need not be the first
+        // tile of the range: tiles narrower than a component's sub-sampling may hold none of its samples.
+        const std::optional<J2KPoint> first = J2KCodestream_FindTile(codestream, c, region.start);
+        if (!region.Empty() &&
+            (!first || !J2KRect_Intersects(J2KCodestream_GetTileRegion(codestream, c, *first), {region.start, kUnit})))
             std::abort();
         J2KCodestream_GetTileRegion(codestream, c, tiles.start);
         J2KCodestream_GetTileRegion(codestream, c, tiles.End() - J2KPoint{1, 1});
