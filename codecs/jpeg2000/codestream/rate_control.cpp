@@ -7,7 +7,6 @@ namespace vorn::j2k {
 namespace {
 
 constexpr float kMaxTolerance = 0.5F;
-constexpr int kUnusedPercent = 5;
 
 std::int64_t CountHeaders(J2KCodestream& codestream)
 {
@@ -83,40 +82,14 @@ int SearchThreshold(J2KCodestream& codestream, std::int64_t budget, float tolera
     return fitting;
 }
 
-// The slope of the best pass that the threshold leaves out, or 0.
-int SteepestLeftOut(J2KCodestream& codestream, int threshold)
-{
-    int steepest = 0;
-    ForEachUnwritten(codestream, [&](const J2KPrecinct& precinct) {
-        for (const J2KPrecinctBand& band : precinct.bands) {
-            for (const J2KBlockNode& block : band.blocks)
-                steepest = std::max(steepest, J2KBlockNode_NextSlope(block, threshold));
-        }
-    });
-    return steepest;
-}
-
-// Commits the passes above this slope, and as many of those just at it as there are bytes for. Returns what remains.
-std::int64_t CommitWithRemainder(J2KCodestream& codestream, int slope, std::int64_t remainder)
+// Commits the passes above this slope, and as many of those just at it as there are bytes for, precinct by precinct
+// in queue order, so that the lowest resolutions get the spare bytes first.
+void CommitWithRemainder(J2KCodestream& codestream, int slope, std::int64_t remainder)
 {
     ForEachUnwritten(codestream, [&](J2KPrecinct& precinct) {
         const std::int64_t allowance = J2KPacket_EstimateSize(precinct, 0, slope) + remainder;
         remainder = allowance - J2KPacket_Commit(precinct, 0, slope - 1, allowance);
     });
-    return remainder;
-}
-
-// Spends what the threshold leaves of the budget, and returns the threshold that goes with the result. One pass can
-// be a large share of a small budget; when it does not fit, the next best passes get their turn.
-int FillRemainder(J2KCodestream& codestream, int threshold, std::int64_t remainder, std::int64_t mayRemain)
-{
-    for (int slope = threshold; slope > 0; slope = SteepestLeftOut(codestream, threshold)) {
-        remainder = CommitWithRemainder(codestream, slope, remainder);
-        threshold = slope - 1;
-        if (remainder <= mayRemain)
-            break;
-    }
-    return threshold;
 }
 
 bool AllComplete(const J2KCodestream& codestream)
@@ -147,9 +120,13 @@ int J2KCodestream_AllocateRate(J2KCodestream& codestream, std::int64_t target, f
     const std::int64_t budget = target - kMarkerSize - codestream.sink->count;
     const int threshold = target == 0 || codestream.keepsEveryPass ? 0 : SearchThreshold(codestream, budget, tolerance);
     if (threshold > 0 && AllComplete(codestream)) {
+        // What the threshold leaves of the budget goes to the passes just at it. Passes further down stay out, even
+        // where one of them would fit what remains: the layer keeps to one threshold.
         const std::int64_t remainder = budget - J2KCodestream_SimulateSize(codestream, threshold);
-        if (remainder > 0)
-            return FillRemainder(codestream, threshold, remainder, target * kUnusedPercent / 100);
+        if (remainder > 0) {
+            CommitWithRemainder(codestream, threshold, remainder);
+            return threshold - 1;
+        }
     }
     J2KCodestream_CommitLayer(codestream, threshold);
     return threshold;

@@ -49,13 +49,15 @@ TEST_P(Jpeg2000AtDepth, ExtremesFitTheirPlanesAndTheCapacity)
     }
 }
 
+// The one layer keeps to one threshold, with only the passes just at it filling what that leaves. Noise makes large
+// passes, one of which may be a few percent of the target.
 TEST_P(Jpeg2000AtDepth, LossyFillsItsTargetAndNoMore)
 {
     const Image noise = Random(320, 240);
     for (const double ratio : {2, 5, 20, 50}) {
         const Frame frame(noise, ratio);
         EXPECT_THAT(std::ssize(frame.Compress()),
-                    testing::AllOf(testing::Le(frame.desc.Length), testing::Ge(frame.desc.Length * 95 / 100)))
+                    testing::AllOf(testing::Le(frame.desc.Length), testing::Ge(frame.desc.Length * 90 / 100)))
             << "ratio " << ratio;
     }
 }
