@@ -26,10 +26,9 @@ J2KBlockCoding CodingOf(const J2KSubband& subband)
 
 // The fraction below the planes only serves to measure distortion, and a decoder would shift it into view along with
 // a region of interest.
-std::uint32_t KeptBits(const J2KSubband& subband)
+std::uint32_t KeptBits(int planes, int shiftedPlanes)
 {
-    const bool shifted = subband.shiftedMagnitudeBits > subband.magnitudeBits;
-    return shifted ? ~0U << std::max(kMagnitudeBits - subband.magnitudeBits, 0) : ~0U;
+    return shiftedPlanes > planes ? ~0U << std::max(kMagnitudeBits - planes, 0) : ~0U;
 }
 
 void Quantise(std::span<const std::int32_t> samples, int planes, std::uint32_t* __restrict words)
@@ -64,7 +63,8 @@ J2KBandCoder::J2KBandCoder(const J2KSubband& subband, J2KWorkspace& workspace, f
       m_orientation(subband.resolution->Codestream().orientation),
       m_coding(CodingOf(subband)),
       m_multiplier(std::ldexp(1 / (subband.step * scale), kMagnitudeBits - subband.magnitudeBits)),
-      m_keptBits(KeptBits(subband)),
+      m_shiftedPlanes(subband.shiftedMagnitudeBits),
+      m_keptBits(KeptBits(subband.magnitudeBits, m_shiftedPlanes)),
       m_blocksLeft(J2KGeometry_RegionFromStream(m_orientation, subband.blockRange))
 {
     // The block coder reads whole cells.
@@ -104,6 +104,15 @@ void J2KBandCoder::EncodeRow()
     }
     m_blocksLeft = J2KRect::Between(m_blocksLeft.start + J2KPoint{1, 0}, m_blocksLeft.End());
     m_rowsGathered = 0;
+
+    // A shift below the planes does not set a region apart (the maximum shift method of ISO/IEC 15444-1 H.1): from
+    // the second row of blocks on, the band counts as shifted by one plane more than its planes, and its samples
+    // keep no fraction below them.
+    const int planes = m_subband.magnitudeBits;
+    if (m_subband.shiftedMagnitudeBits - planes < planes) {
+        m_shiftedPlanes = 2 * planes + 1;
+        m_keptBits = KeptBits(planes, m_shiftedPlanes);
+    }
 }
 
 // The block as it lies in the code stream.

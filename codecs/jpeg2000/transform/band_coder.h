@@ -33,6 +33,7 @@ private:
     J2KOrientation m_orientation;
     J2KBlockCoding m_coding;
     float m_multiplier;       // from an irreversible sample to a magnitude
+    int m_shiftedPlanes;      // the planes with the region-of-interest shift
     std::uint32_t m_keptBits; // of a magnitude
 
     J2KRect m_blocksLeft;
