@@ -132,10 +132,12 @@ J2KGains J2KKernel_StepGains(const J2KKernel& kernel, int levels)
             LiftResponse(target, s % 2 == 0 ? low : high, std::size_t{1} << level, kernel.steps[s].coefficient);
             gains.steps.push_back(AbsoluteSum(target));
         }
-        Scale(low, kernel.lowNormaliser);
-        Scale(high, kernel.highNormaliser);
-        gains.low = AbsoluteSum(low);
-        gains.high = AbsoluteSum(high);
+        if (level + 1 == std::min(levels, kDeepestComputedLevel)) {
+            Scale(low, kernel.lowNormaliser);
+            Scale(high, kernel.highNormaliser);
+            gains.low = AbsoluteSum(low);
+            gains.high = AbsoluteSum(high);
+        }
     }
     return gains;
 }

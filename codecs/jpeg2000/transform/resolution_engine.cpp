@@ -2,6 +2,8 @@
 
 #include "codecs/jpeg2000/codestream/codestream.h"
 
+#include <cmath>
+
 namespace vorn::j2k {
 namespace {
 
@@ -56,6 +58,34 @@ float BandScale(const J2KKernel& kernel, float scale, J2KPoint size, J2KBand ban
     return scale;
 }
 
+// How far a sample may grow through the lifting of one level before its resolution halves it on the way in.
+constexpr float kLargestGrowth = 7.6F;
+
+// The halvings that keep the lifting of this level within kLargestGrowth of a sample, bounded by the gains of the
+// levels above (`scale` is where the caller already stands). In floating point they are exact, and the band scales
+// that make up for them leave every quantised sample as it would be without them.
+int ExtraShift(const J2KKernel& kernel, int level, J2KPoint size, float scale)
+{
+    const J2KGains gains = J2KKernel_StepGains(kernel, level);
+    const float growth = std::ranges::max(gains.steps);
+    float bound = size.y > 1 ? growth * J2KKernel_StepGains(kernel, level - 1).low * scale : scale;
+    if (size.x > 1) {
+        const float output = std::max(gains.low / kernel.lowNormaliser, gains.high / kernel.highNormaliser);
+        bound = std::max(bound, growth * output * scale);
+    }
+    int shift = 0;
+    for (; bound > kLargestGrowth; bound /= 2)
+        ++shift;
+    return shift;
+}
+
+template <typename Sample>
+void Halve(const J2KLineBuf& line, int shift)
+{
+    for (Sample& sample : line.Samples<Sample>())
+        sample = std::ldexp(sample, -shift);
+}
+
 } // namespace
 
 // A decoder undoes the horizontal steps of the stream first, and rounding makes that order matter. So where the
@@ -81,7 +111,11 @@ J2KResEngine::J2KResEngine(const J2KResolution& resolution, J2KWorkspace& worksp
     }
 
     const J2KTileComp& component = *resolution.component;
-    const auto scaleOf = [&](J2KBand band) { return BandScale(component.kernel, scale, m_region.size, band); };
+    if (!m_reversible)
+        m_extraShift = ExtraShift(component.kernel, resolution.level, m_region.size, scale);
+    const auto scaleOf = [&](J2KBand band) {
+        return std::ldexp(BandScale(component.kernel, scale, m_region.size, band), -m_extraShift);
+    };
     m_lower = std::make_unique<J2KResEngine>(component.resolutions[resolution.number - 1], workspace, scaleOf(kLL));
     for (const J2KBand band : {kHL, kLH, kHH})
         m_bands.emplace_back(J2KResolution_GetOrientedSubband(resolution, band), workspace, scaleOf(band));
@@ -108,6 +142,12 @@ void J2KResEngine::Analyse(const J2KLineBuf& line)
     Sample* high = row.high.Samples<Sample>().data();
     const bool beginsEven = m_region.start.x % 2 == 0;
     Deinterleave<Sample>(line.Samples<Sample>(), beginsEven ? low : high, beginsEven ? high : low);
+    if constexpr (std::is_floating_point_v<Sample>) {
+        if (m_extraShift > 0) {
+            Halve<Sample>(row.low, m_extraShift);
+            Halve<Sample>(row.high, m_extraShift);
+        }
+    }
     if (m_rowsFirst)
         LiftHorizontal<Sample>(row);
 

@@ -37,6 +37,7 @@ private:
     std::span<const J2KLiftingStep> m_steps;
     bool m_reversible;
     bool m_rowsFirst;
+    int m_extraShift = 0; // halvings of the samples on their way in; irreversible only
     J2KRect m_region;
     Coord m_nextRow;
     std::vector<J2KLinePair> m_rows; // a ring
