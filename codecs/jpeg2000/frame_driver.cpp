@@ -3,6 +3,8 @@
 #include "codecs/jpeg2000/params/finalize.h"
 #include "codecs/jpeg2000/transform/tile_encoder.h"
 
+#include <deque>
+
 namespace vorn::j2k {
 namespace {
 
@@ -39,6 +41,22 @@ void DescribeCoding(J2KParamCluster& params, const J2KImageDesc& desc, int preci
     J2KParams_SetInt(qcd, attr::Sqcd_G, kGuardBits);
 }
 
+constexpr std::int64_t kSweepBudget = 0x7FFFFFFF;
+constexpr std::int64_t kLargestRowBudget = 0x1FFFFFFE;
+constexpr std::int64_t kBudgetWhileNotReady = 0x20000000;
+
+std::int64_t NextBudget(J2KCodestream& codestream, const J2KTileEncoder& first, const J2KLayerGoal& goal,
+                        std::int64_t budget)
+{
+    const Coord rows = first.tile ? first.rowsLeft.size.y : 0;
+    if (rows >= 1 && rows <= kLargestRowBudget)
+        return rows;
+    if (!J2KCodestream_ReadyForFlush(codestream))
+        return kBudgetWhileNotReady;
+    J2KCodestream_Flush(codestream, goal);
+    return budget + kSweepBudget;
+}
+
 } // namespace
 
 std::unique_ptr<J2KCodestream> J2KFrame_SetUp(const J2KImageDesc& desc, std::uint8_t* output,
@@ -60,16 +78,34 @@ std::unique_ptr<J2KCodestream> J2KFrame_SetUp(const J2KImageDesc& desc, std::uin
     return codestream;
 }
 
+// Sweeps the rows across the tiles of a row of tiles, which all end together, and then takes the next row of tiles.
+// Precincts therefore complete, and wait for the flush, in the order of the frame's rows.
 void J2KFrame_Encode(J2KCodestream& codestream, const J2KImageInfo& image, const J2KImageDesc& desc)
 {
     const J2KRect tiles = J2KCodestream_GetTileRange(codestream);
-    J2KTileEncoder encoder{codestream, image};
-    for (Coord tile = 0; tile < tiles.size.Area(); ++tile) {
-        J2KTileEncoder_Init(encoder, tiles.PointAt(tile));
-        while (J2KTileEncoder_Advance(encoder)) {
+    const J2KLayerGoal goal{.bytes = J2KFrame_ByteTarget(desc, tiles.size.Area())};
+    std::deque<J2KTileEncoder> encoders;
+    for (int column = 0; column < tiles.size.x; ++column)
+        J2KTileEncoder_Init(encoders.emplace_back(codestream, image, column));
+
+    // The budget of sweeps before the stream is offered a flush: one only once the first column has no rows left,
+    // so none while rows are still to come.
+    std::int64_t budget = kSweepBudget;
+    for (bool opened = true; opened;) {
+        bool idle = true;
+        for (J2KTileEncoder& encoder : encoders)
+            idle &= !J2KTileEncoder_PushRow(encoder);
+        if (!idle) {
+            if (--budget <= 0)
+                budget = NextBudget(codestream, encoders.front(), goal, budget);
+            continue;
         }
+        opened = false;
+        for (J2KTileEncoder& encoder : encoders)
+            opened |= J2KTileEncoder_Advance(encoder);
     }
-    J2KCodestream_Flush(codestream, {.bytes = J2KFrame_ByteTarget(desc, tiles.size.Area())});
+    if (J2KCodestream_ReadyForFlush(codestream))
+        J2KCodestream_Flush(codestream, goal);
     Require(codestream.ended && !codestream.sink->Overflowed(), kBadStructure);
 }
 

@@ -18,28 +18,15 @@ J2KRect FrameRegion(const J2KTileEncoder& encoder, const J2KTileComp& component)
     return {part.start - whole.start, part.size};
 }
 
-void EncodeRow(J2KTileEncoder& encoder)
+void OpenTile(J2KTileEncoder& encoder)
 {
-    std::vector<J2KCompLine>& components = encoder.components;
-    for (int c = 0; c < std::ssize(components); ++c)
-        J2KTileComp_PullSamples(encoder.image, c, encoder.rowsLeft.start, components[c].line, components[c].reversible);
-    if (encoder.tile->colourTransform)
-        J2KTileComp_ConvertLine({components[0].line, components[1].line, components[2].line}, components[0].reversible);
-    for (J2KCompLine& component : components)
-        component.engine.PushLine(component.line);
-}
-
-} // namespace
-
-void J2KTileEncoder_Init(J2KTileEncoder& encoder, J2KPoint index)
-{
-    encoder.tile = J2KCodestream_OpenTile(encoder.codestream, index);
+    encoder.tile = J2KCodestream_OpenTile(encoder.codestream, encoder.index);
     Require(encoder.tile != nullptr, kBadStructure);
     Require(std::ssize(encoder.tile->components) == encoder.image.components);
 
     encoder.rowsLeft = FrameRegion(encoder, encoder.tile->components[0]);
     for (const J2KTileComp& component : encoder.tile->components) {
-        Require(FrameRegion(encoder, component) == encoder.rowsLeft);
+        Require(FrameRegion(encoder, component) == encoder.rowsLeft, kBadStructure);
         encoder.components.push_back({component.reversible,
                                       J2KLineBuf_Request(encoder.workspace.arena, encoder.rowsLeft.size.x),
                                       J2KResEngine(component.resolutions.back(), encoder.workspace)});
@@ -47,17 +34,41 @@ void J2KTileEncoder_Init(J2KTileEncoder& encoder, J2KPoint index)
     J2KLineArena_Reserve(encoder.workspace.arena);
 }
 
+} // namespace
+
+void J2KTileEncoder_Init(J2KTileEncoder& encoder)
+{
+    const J2KRect tiles = J2KCodestream_GetTileRange(encoder.codestream);
+    encoder.index = tiles.start + J2KPoint{0, encoder.number};
+    OpenTile(encoder);
+}
+
+bool J2KTileEncoder_PushRow(J2KTileEncoder& encoder)
+{
+    if (!encoder.tile || encoder.rowsLeft.Empty())
+        return false;
+    std::vector<J2KCompLine>& components = encoder.components;
+    for (int c = 0; c < std::ssize(components); ++c)
+        J2KTileComp_PullSamples(encoder.image, c, encoder.rowsLeft.start, components[c].line, components[c].reversible);
+    if (encoder.tile->colourTransform)
+        J2KTileComp_ConvertLine({components[0].line, components[1].line, components[2].line}, components[0].reversible);
+    for (J2KCompLine& component : components)
+        component.engine.PushLine(component.line);
+    encoder.rowsLeft = J2KRect::Between(encoder.rowsLeft.start + J2KPoint{1, 0}, encoder.rowsLeft.End());
+    return true;
+}
+
 bool J2KTileEncoder_Advance(J2KTileEncoder& encoder)
 {
-    if (!encoder.rowsLeft.Empty()) {
-        EncodeRow(encoder);
-        encoder.rowsLeft = J2KRect::Between(encoder.rowsLeft.start + J2KPoint{1, 0}, encoder.rowsLeft.End());
-    }
-    if (!encoder.rowsLeft.Empty())
-        return true;
+    if (!encoder.tile)
+        return false;
     encoder.components.clear();
     J2KTile_Close(*std::exchange(encoder.tile, nullptr));
-    return false;
+    ++encoder.index.y;
+    if (encoder.index.y == J2KCodestream_GetTileRange(encoder.codestream).End().y)
+        return false;
+    OpenTile(encoder);
+    return true;
 }
 
 } // namespace vorn::j2k

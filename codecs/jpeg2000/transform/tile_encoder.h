@@ -1,4 +1,4 @@
-// Takes the rows of one tile from the frame, through the colour and wavelet transforms, to its code-blocks.
+// Takes the rows of a column of tiles from the frame, through the colour and wavelet transforms, to their code-blocks.
 #pragma once
 
 #include "codecs/jpeg2000/transform/resolution_engine.h"
@@ -13,21 +13,33 @@ struct J2KCompLine {
     J2KResEngine engine;
 };
 
-// Every component of the code stream has to have the size of the frame.
+// Works down one column of tiles, one tile at a time. Every component of the code stream has to have the size of the
+// frame, so that a row of the frame is a row of each component. Its engines hold on to its workspace: it stays where
+// it was made.
 struct J2KTileEncoder {
+    J2KTileEncoder(J2KCodestream& codestream, const J2KImageInfo& image, int number)
+        : codestream(codestream), image(image), number(number)
+    {
+    }
+
     J2KCodestream& codestream;
     const J2KImageInfo& image;
+    int number; // among the columns of the tile range
     J2KWorkspace workspace{};
 
+    J2KPoint index{}; // of the open tile, in the caller's frame
     J2KTile* tile = nullptr;
     J2KRect rowsLeft{}; // of the open tile, in the frame
     std::vector<J2KCompLine> components{};
 };
 
-// Opens the tile, by its index in the caller's frame.
-void J2KTileEncoder_Init(J2KTileEncoder& encoder, J2KPoint index);
+// Opens the first tile of its column.
+void J2KTileEncoder_Init(J2KTileEncoder& encoder);
 
-// Codes the open tile's next row. After the last it closes the tile and returns false.
+// Codes the open tile's next row. False when it has none left.
+bool J2KTileEncoder_PushRow(J2KTileEncoder& encoder);
+
+// Closes the open tile and opens the next one down the column. False after the last.
 bool J2KTileEncoder_Advance(J2KTileEncoder& encoder);
 
 } // namespace vorn::j2k
