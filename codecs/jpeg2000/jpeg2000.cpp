@@ -40,6 +40,7 @@ J2KResult J2KCompressImage(const std::uint8_t* pixels, std::uint8_t* output, J2K
         return kNullPointer;
     std::unique_ptr<J2KCodestream> codestream;
     const J2KResult result = ResultOf([&] {
+        // Refused rather than written through; the writer reports it as E_POINTER.
         Require(pixels && output, kNullPointer);
         J2KImageInfo image = J2KImageInfo_Describe(*desc);
         image.pixels = pixels;

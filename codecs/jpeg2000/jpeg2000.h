@@ -37,7 +37,9 @@ struct J2KImageDesc {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::uint32_t Reserved3[2] = {};
-    std::uint32_t Capacity = 0; // the size of the output buffer; nothing is written beyond it
+    // The size of the output buffer; nothing is written beyond it. Word 14 of the record, which the writer leaves 0
+    // and the encoder would otherwise not read: without it the stream would run past the end of a short buffer.
+    std::uint32_t Capacity = 0;
     std::uint32_t Reserved4 = 0;
 };
 static_assert(sizeof(J2KImageDesc) == 60);
@@ -45,7 +47,9 @@ static_assert(sizeof(J2KImageDesc) == 60);
 // A capacity in which every frame so described fits, whatever it shows. Set the byte target first.
 std::uint32_t J2KSafeCapacity(const J2KImageDesc& desc);
 
-// Codes the frame into `output`. A lossy stream stays within the byte target, which counts as at least 450.
+// Codes the frame into `output`. A lossy stream stays within the byte target, which counts as at least 450. A null
+// pointer is refused with kNullPointer, a stride shorter than a row with kBadParameter, and a stream that would not
+// fit the capacity with kBadStructure; nothing is written through a null pointer or beyond the capacity.
 //
 // The top `overrideCount` rows of the picture are taken from `overrideRows` instead, top row first at any depth.
 J2KResult J2KCompressImage(const std::uint8_t* pixels, std::uint8_t* output, J2KImageDesc* desc,

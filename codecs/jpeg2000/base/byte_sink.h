@@ -19,6 +19,17 @@ struct J2KByteSink {
     bool Overflowed() const { return count > std::ssize(buffer); }
 };
 
+// A sink that holds no stream: it counts from all ones.
+inline void J2KByteSink_Reset(J2KByteSink& sink)
+{
+    sink = {.buffer = {}, .count = -1};
+}
+
+inline std::int64_t J2KByteSink_Count(const J2KByteSink& sink)
+{
+    return sink.count;
+}
+
 // Fills in a field of `size` bytes anywhere in the stream.
 inline void J2KByteSink_Patch(J2KByteSink& sink, std::int64_t position, std::int64_t value, int size)
 {

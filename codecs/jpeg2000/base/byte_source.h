@@ -7,12 +7,31 @@ namespace vorn::j2k {
 
 // A read beyond the end gives nothing (a field gives 0) and marks the source, so a parser may check once at its end.
 struct J2KByteSource {
+    static constexpr std::size_t kNoPosition = SIZE_MAX;
+
     ByteSpan bytes;
     std::size_t position = 0;
     bool overrun = false;
 
-    std::size_t Left() const { return bytes.size() - position; }
+    std::size_t Left() const { return position < bytes.size() ? bytes.size() - position : 0; }
 };
+
+// A source over no bytes, at no position.
+inline void J2KByteSource_Clear(J2KByteSource& source)
+{
+    source = {.bytes = {}, .position = J2KByteSource::kNoPosition};
+}
+
+inline void J2KByteSource_Init(J2KByteSource& source, ByteSpan bytes)
+{
+    source = {bytes};
+}
+
+// The bytes read so far; -1 for a cleared source.
+inline std::int64_t J2KByteSource_Position(const J2KByteSource& source)
+{
+    return static_cast<std::int64_t>(source.position);
+}
 
 inline bool J2KByteSource_IsExhausted(const J2KByteSource& source)
 {
@@ -22,7 +41,7 @@ inline bool J2KByteSource_IsExhausted(const J2KByteSource& source)
 // All of the bytes asked for, or none.
 inline ByteSpan J2KByteSource_Read(J2KByteSource& source, std::size_t count)
 {
-    if (count > source.Left()) {
+    if (count > source.Left() || source.position > source.bytes.size()) {
         source.position = source.bytes.size();
         source.overrun = true;
         return {};
@@ -48,6 +67,22 @@ inline int J2KByteSource_GetByte(J2KByteSource& source)
 inline int J2KByteSource_GetU16(J2KByteSource& source)
 {
     return static_cast<int>(J2KUtil_ReadBigEndian(source, 2));
+}
+
+// Steps back over what was just read. The source never writes its caller's bytes, so it can only give back the bytes
+// that stand there: anything else is refused.
+inline void J2KByteSource_UngetByte(J2KByteSource& source, int value)
+{
+    Require(source.position >= 1 && source.position <= source.bytes.size() &&
+                source.bytes[source.position - 1] == (value & 0xFF),
+            kBadStructure);
+    --source.position;
+}
+
+inline void J2KByteSource_UngetU16(J2KByteSource& source, int value)
+{
+    J2KByteSource_UngetByte(source, value);
+    J2KByteSource_UngetByte(source, value >> 8);
 }
 
 // The next two bytes, which stay unread.

@@ -32,6 +32,13 @@ constexpr int J2KUtil_ExactLog2(Coord value)
     return J2KUtil_IsPowerOfTwo(value) ? std::countr_zero(std::uint64_t(value)) : 0;
 }
 
+// A difference of two 16-bit counters, for a test against zero: a difference that is not positive and whose low 16
+// bits lie beyond 0x8000 is taken one cycle further down.
+constexpr Coord J2KUtil_SignExtend16(Coord value)
+{
+    return value > 0 || (value & 0xFFFF) <= 0x8000 ? value : value - 0x10000;
+}
+
 // Also a size or a pair of factors. Arithmetic works on each axis by itself.
 struct J2KPoint {
     Coord y = 0;

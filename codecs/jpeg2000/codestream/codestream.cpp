@@ -48,6 +48,17 @@ void CreateLevelQueues(J2KCodestream& codestream)
 
 } // namespace
 
+void J2KComment_Init(J2KComment& comment)
+{
+    comment = {};
+}
+
+void J2KByteList_Init(J2KComment& comment, ByteSpan bytes, int rcom)
+{
+    comment.text.assign(bytes.begin(), bytes.end());
+    comment.rcom = rcom;
+}
+
 void J2KCodestream_Create(J2KCodestream& codestream)
 {
     J2KSizParams_Finalize(codestream.params.Root());

@@ -37,6 +37,11 @@ struct J2KComment {
     std::int64_t position = 0; // of its segment, once written
 };
 
+// An empty Latin text.
+void J2KComment_Init(J2KComment& comment);
+// Takes a COM payload after its Rcom, as text or, for J2KComment::kBinary, as data.
+void J2KByteList_Init(J2KComment& comment, ByteSpan bytes, int rcom);
+
 // The one quality layer that gets data: it is cut at a slope or, when that is 0, to a size. A size of 0 is no limit.
 struct J2KLayerGoal {
     std::int64_t bytes = 0;

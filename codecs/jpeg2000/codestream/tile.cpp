@@ -143,9 +143,14 @@ J2KRect J2KSubband_MapRegion(const J2KSubband& subband, const J2KRect& region)
     return subband.band == kLL ? region : J2KUtil_SubbandRegion(region, subband.HighPass());
 }
 
+bool J2KSubband_IsReversible(const J2KSubband& subband)
+{
+    return subband.resolution->component->reversible;
+}
+
 float J2KSubband_GetStep(const J2KSubband& subband)
 {
-    return subband.resolution->component->reversible ? 0 : subband.step;
+    return J2KSubband_IsReversible(subband) ? 0 : subband.step;
 }
 
 double J2KSubband_GetDistortionScale(const J2KSubband& subband)
@@ -158,6 +163,11 @@ double J2KSubband_GetRoiWeight(const J2KSubband& subband)
 {
     const double weight = subband.roiWeight.value_or(1);
     return weight >= 0 ? weight * weight : 1;
+}
+
+J2KRect J2KRegion_GetOriented(const J2KResolution& resolution)
+{
+    return J2KGeometry_RegionFromStream(resolution.Codestream().orientation, resolution.region);
 }
 
 J2KBand J2KSubband_GetOrientedBand(const J2KSubband& subband)

@@ -123,6 +123,18 @@ bool J2KTile_UsesColourTransform(const J2KTile& tile);
 // The bits that the samples of the wavelet transform can need.
 int J2KTileComp_GetWorkingPrecision(const J2KTileComp& component);
 
+inline int J2KSubband_GetMagnitudeBits(const J2KSubband& subband)
+{
+    return subband.magnitudeBits;
+}
+
+inline int J2KSubband_GetShiftedMagnitudeBits(const J2KSubband& subband)
+{
+    return subband.shiftedMagnitudeBits;
+}
+
+bool J2KSubband_IsReversible(const J2KSubband& subband);
+
 // The subband's part of a region of its resolution.
 J2KRect J2KSubband_MapRegion(const J2KSubband& subband, const J2KRect& region);
 // 0 for a reversible subband.
@@ -132,6 +144,7 @@ double J2KSubband_GetDistortionScale(const J2KSubband& subband);
 double J2KSubband_GetRoiWeight(const J2KSubband& subband);
 
 // The same things in the caller's frame.
+J2KRect J2KRegion_GetOriented(const J2KResolution& resolution);
 J2KBand J2KSubband_GetOrientedBand(const J2KSubband& subband);
 const J2KSubband& J2KResolution_GetOrientedSubband(const J2KResolution& resolution, J2KBand band);
 J2KRect J2KSubband_GetVisibleRegionOriented(const J2KSubband& subband);

@@ -128,7 +128,9 @@ int J2KCodestream_GetTilePartsWritten(const J2KCodestream& codestream)
 
 J2KComment& J2KCodestream_AddComment(J2KCodestream& codestream)
 {
-    return codestream.comments.emplace_back();
+    J2KComment& comment = codestream.comments.emplace_back();
+    J2KComment_Init(comment);
+    return comment;
 }
 
 J2KComment* J2KCodestream_FindComment(J2KCodestream& codestream, int rcom)

@@ -175,6 +175,8 @@ void J2KParams_FinalizeAll(J2KParamCluster& cluster)
 
 J2KStepCode J2KQuant_StepToExpMant(float step)
 {
+    // The doubling stops past the largest exponent that the segment can hold: a step of 0, or one too small for
+    // any exponent, would double for ever.
     int exponent = 0;
     for (; step < 1 && exponent <= kMaxExponent; ++exponent)
         step *= 2;

@@ -91,6 +91,10 @@ struct J2KPatternItem {
 J2KPatternItem J2KPattern_ParseValue(std::string_view items);
 
 const J2KAttribute* J2KParams_FindAttribute(const J2KParams& object, const J2KAttributeSpec& name);
+// A new attribute without records at the end of the object's; the object must not have one of that name yet.
+J2KAttribute& J2KParams_AppendAttribute(J2KParams& object, const J2KAttributeSpec& name);
+// Frees its records, which leaves it unset.
+void J2KAttribute_FreeCells(J2KAttribute& attribute);
 void J2KParams_MarkHidden(J2KParams& object, const J2KAttributeSpec& name);
 void J2KParams_ClearAttribute(J2KParams& object, const J2KAttributeSpec& name);
 
@@ -116,6 +120,11 @@ std::optional<J2KPoint> J2KParams_GetPair(const J2KParams& object, const J2KAttr
                                           J2KLookup lookup = {});
 // The records from 0 on that can be read, without repeating the last.
 int J2KParams_CountRecords(const J2KParams& object, const J2KAttributeSpec& name, J2KLookup lookup);
+
+// Whether the value can be read, with every option of J2KLookup, and is this one.
+bool J2KParams_IntEquals(const J2KParams& object, const J2KAttributeSpec& name, int record, int field, int expected);
+// The same for a field of the first record, read as a boolean.
+bool J2KParams_BoolEquals(const J2KParams& object, const J2KAttributeSpec& name, int field, bool expected);
 
 // A field that the attribute lacks, or an attribute of another kind, is ignored.
 void J2KParams_SetInt(J2KParams& object, const J2KAttributeSpec& name, int value, int record = 0, int field = 0);

@@ -11,9 +11,7 @@ namespace {
 J2KAttribute& OwnAttribute(J2KParams& object, const J2KAttributeSpec& name)
 {
     const auto found = std::ranges::find(object.attributes, &name, &J2KAttribute::spec);
-    if (found != object.attributes.end())
-        return *found;
-    return object.attributes.emplace_back(J2KAttribute{&name, J2KPattern_CountFields(name.pattern), {}});
+    return found != object.attributes.end() ? *found : J2KParams_AppendAttribute(object, name);
 }
 
 std::optional<int> ReadCell(const J2KAttribute& attribute, int record, int field, bool extend)
@@ -65,6 +63,16 @@ const J2KAttribute* J2KParams_FindAttribute(const J2KParams& object, const J2KAt
     return found == object.attributes.end() ? nullptr : &*found;
 }
 
+J2KAttribute& J2KParams_AppendAttribute(J2KParams& object, const J2KAttributeSpec& name)
+{
+    return object.attributes.emplace_back(J2KAttribute{&name, J2KPattern_CountFields(name.pattern), {}});
+}
+
+void J2KAttribute_FreeCells(J2KAttribute& attribute)
+{
+    attribute.cells = {};
+}
+
 void J2KParams_MarkHidden(J2KParams& object, const J2KAttributeSpec& name)
 {
     OwnAttribute(object, name).hidden = true;
@@ -75,7 +83,7 @@ void J2KParams_ClearAttribute(J2KParams& object, const J2KAttributeSpec& name)
     J2KAttribute& attribute = OwnAttribute(object, name);
     if (!attribute.cells.empty())
         MarkChanged(object);
-    attribute.cells.clear();
+    J2KAttribute_FreeCells(attribute);
 }
 
 std::optional<int> J2KParams_GetInt(const J2KParams& object, const J2KAttributeSpec& name, int record, int field,
@@ -131,6 +139,17 @@ int J2KParams_CountRecords(const J2KParams& object, const J2KAttributeSpec& name
     while (J2KParams_GetInt(object, name, count, 0, lookup))
         ++count;
     return count;
+}
+
+bool J2KParams_IntEquals(const J2KParams& object, const J2KAttributeSpec& name, int record, int field, int expected)
+{
+    return J2KParams_GetInt(object, name, record, field) == expected;
+}
+
+bool J2KParams_BoolEquals(const J2KParams& object, const J2KAttributeSpec& name, int field, bool expected)
+{
+    const std::optional<int> value = J2KParams_GetInt(object, name, 0, field);
+    return value && (*value != 0) == expected;
 }
 
 void J2KParams_SetInt(J2KParams& object, const J2KAttributeSpec& name, int value, int record, int field)

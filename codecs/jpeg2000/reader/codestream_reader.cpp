@@ -48,9 +48,7 @@ void AddComment(J2KCodestream& codestream, ByteSpan payload)
 {
     if (payload.size() < 2 || payload[0] != 0 || payload[1] > J2KComment::kLatinText)
         return;
-    J2KComment& comment = J2KCodestream_AddComment(codestream);
-    comment.rcom = payload[1];
-    comment.text.assign(payload.begin() + 2, payload.end());
+    J2KByteList_Init(J2KCodestream_AddComment(codestream), payload.subspan(2), payload[1]);
 }
 
 std::unique_ptr<J2KCodestream> J2KCodestream_CreateForInput(ByteSpan bytes)
@@ -74,7 +72,7 @@ std::unique_ptr<J2KCodestream> J2KCodestream_CreateForInput(ByteSpan bytes)
 
 // ISO/IEC 15444-1 A.7.1: after Ztlm and Stlm, entries of a tile index of ST bytes, none meaning the tiles in
 // order, and a tile-part length of 2 or 4 bytes. Positions follow once the first SOT is known.
-void AddTilePartEntries(J2KReading& reading, ByteSpan payload)
+void J2KTlm_BuildTilePartIndex(J2KReading& reading, ByteSpan payload)
 {
     J2KByteSource fields{payload};
     J2KByteSource_Read(fields, 1); // Ztlm: the segments come in order in the main header
@@ -110,7 +108,7 @@ std::optional<Segment> J2KCodestream_ReadMainHeader(J2KReading& reading)
             AddComment(codestream, segment->payload);
             break;
         case kTLM:
-            AddTilePartEntries(reading, segment->payload);
+            J2KTlm_BuildTilePartIndex(reading, segment->payload);
             break;
         default:
             Require(!HasNoLength(segment->code), kBadStructure);

@@ -17,11 +17,13 @@ Coord RoundUp(Coord value, Coord unit)
 J2KBlockCoding CodingOf(const J2KSubband& subband)
 {
     const J2KCodestream& codestream = subband.resolution->Codestream();
-    const bool reversible = subband.resolution->component->reversible;
-    Require(subband.magnitudeBits >= 0 && (!reversible || subband.magnitudeBits <= kMagnitudeBits));
+    const bool reversible = J2KSubband_IsReversible(subband);
+    const int planes = J2KSubband_GetMagnitudeBits(subband);
+    // Reversible planes beyond a sample word could not all be coded.
+    Require(planes >= 0 && (!reversible || planes <= kMagnitudeBits));
     const bool neverCut = reversible && codestream.keepsEveryPass && !codestream.mayFlushBySlope;
     const double weight = J2KSubband_GetDistortionScale(subband) * J2KSubband_GetRoiWeight(subband);
-    return {subband.magnitudeBits, reversible, neverCut ? 0 : weight};
+    return {planes, reversible, neverCut ? 0 : weight};
 }
 
 // The fraction below the planes only serves to measure distortion, and a decoder would shift it into view along with
@@ -39,7 +41,8 @@ void Quantise(std::span<const std::int32_t> samples, int planes, std::uint32_t* 
         any |= magnitude;
         *words++ = (sample & kSign) | magnitude << (kMagnitudeBits - planes);
     }
-    // Exponents that were given by hand may be too small.
+    // Exponents that were given by hand may be too small. A magnitude beyond its planes cannot be coded without
+    // loss, so the frame is refused (-536) rather than cut.
     Require(any >> planes == 0);
 }
 

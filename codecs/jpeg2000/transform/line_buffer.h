@@ -24,6 +24,7 @@ struct J2KLineBuf {
     const J2KLineArena* arena = nullptr;
     std::size_t offset = 0;
     std::size_t width = 0;
+    bool ready = false; // its arena holds a block for it; only the queries below ask
 
     template <typename Sample>
     std::span<Sample> Samples() const
@@ -39,6 +40,28 @@ inline J2KLineBuf J2KLineBuf_Request(J2KLineArena& arena, std::size_t width)
     const J2KLineBuf line{&arena, arena.needed + kSpare * J2KLineBuf::kSampleSize, width};
     arena.needed += (width + 3 * kSpare - 1) / kSpare * kSpare * J2KLineBuf::kSampleSize;
     return line;
+}
+
+inline void J2KLineBuf_Clear(J2KLineBuf& line)
+{
+    line = {};
+}
+
+inline void J2KLineBuf_MarkReady(J2KLineBuf& line)
+{
+    line.ready = line.arena && line.arena->block && line.offset < line.arena->capacity;
+}
+
+// The first sample of a ready line, or null.
+inline void* J2KLineBuf_Samples32(const J2KLineBuf& line)
+{
+    return line.ready ? line.arena->block.get() + line.offset : nullptr;
+}
+
+// Lines are never 16 bits wide here.
+inline void* J2KLineBuf_Samples16(const J2KLineBuf&)
+{
+    return nullptr;
 }
 
 // Ends a round of requests, and with it the life of the previous round's lines.

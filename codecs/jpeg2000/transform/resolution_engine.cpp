@@ -94,7 +94,7 @@ J2KResEngine::J2KResEngine(const J2KResolution& resolution, J2KWorkspace& worksp
     : m_steps(resolution.component->kernel.steps),
       m_reversible(resolution.component->reversible),
       m_rowsFirst(resolution.Codestream().orientation.transpose),
-      m_region(J2KGeometry_RegionFromStream(resolution.Codestream().orientation, resolution.region)),
+      m_region(J2KRegion_GetOriented(resolution)),
       m_nextRow(m_region.start.y)
 {
     if (m_region.Empty())

@@ -61,6 +61,7 @@ J2KImageInfo J2KImageInfo_Describe(const J2KImageDesc& desc)
 {
     const int depth = desc.BitsPerPixel;
     Require(depth == 8 || depth == 12 || depth == 16 || depth == 24, kBadBitDepth);
+    // A stride shorter than a packed row would read the rows over each other, and the last one beyond the frame.
     Require(desc.Width > 0 && desc.Height > 0 && desc.Stride >= J2KUtil_CeilDiv(Coord{desc.Width} * depth, 8));
     const int components = depth == 24 ? 3 : 1;
     return {{desc.Height, desc.Width}, components, depth / components, desc.Stride};
