@@ -79,11 +79,11 @@ int ExtraShift(const J2KKernel& kernel, int level, J2KPoint size, float scale)
     return shift;
 }
 
-template <typename Sample>
-void Halve(const J2KLineBuf& line, int shift)
+// By a power of two, which is exact.
+void Scale(const J2KLineBuf& line, float factor)
 {
-    for (Sample& sample : line.Samples<Sample>())
-        sample = std::ldexp(sample, -shift);
+    for (float& sample : line.Samples<float>())
+        sample *= factor;
 }
 
 } // namespace
@@ -144,8 +144,8 @@ void J2KResEngine::Analyse(const J2KLineBuf& line)
     Deinterleave<Sample>(line.Samples<Sample>(), beginsEven ? low : high, beginsEven ? high : low);
     if constexpr (std::is_floating_point_v<Sample>) {
         if (m_extraShift > 0) {
-            Halve<Sample>(row.low, m_extraShift);
-            Halve<Sample>(row.high, m_extraShift);
+            Scale(row.low, std::ldexp(1.0F, -m_extraShift));
+            Scale(row.high, std::ldexp(1.0F, -m_extraShift));
         }
     }
     if (m_rowsFirst)

@@ -19,8 +19,7 @@ struct J2KCompLine {
 struct J2KTileEncoder {
     J2KTileEncoder(J2KCodestream& codestream, const J2KImageInfo& image, int number)
         : codestream(codestream), image(image), number(number)
-    {
-    }
+    {}
 
     J2KCodestream& codestream;
     const J2KImageInfo& image;
