@@ -42,18 +42,18 @@ int CountEmptyPlanes(J2KSampleWords samples, J2KPoint size)
 void CodePass(J2KBlockCoder& state, const J2KBlockJob& job, int pass)
 {
     if (pass == 0 || (job.style & kResetContexts))
-        state.coder.ResetContexts();
+        J2KBlockCoder_ResetContexts(state.coder);
     switch (KindOf(pass)) {
     case kSignificance:
         state.modeller.NextPlane();
-        return state.coder.Encode(state.modeller.SigPass(IsRaw(job, pass)));
+        return J2KMq_EncodeSymbols(state.coder, J2KBlockCoder_SigPass(state.modeller, IsRaw(job, pass)));
     case kRefinement:
-        return state.coder.Encode(state.modeller.RefPass());
+        return J2KMq_EncodeSymbols(state.coder, J2KBlockCoder_RefPass(state.modeller));
     case kCleanup:
-        state.coder.Encode(state.modeller.CleanupPass());
+        J2KMq_EncodeSymbols(state.coder, J2KBlockCoder_CleanupPass(state.modeller));
         if (job.style & kSegmentationSymbols) {
             constexpr std::uint8_t kZero = 2 * kUniformContext;
-            state.coder.Encode(std::to_array<std::uint8_t>({kZero + 1, kZero, kZero + 1, kZero}));
+            J2KMq_EncodeSymbols(state.coder, std::to_array<std::uint8_t>({kZero + 1, kZero, kZero + 1, kZero}));
         }
     }
 }
@@ -86,16 +86,16 @@ void CodePasses(J2KBlockCoder& state, J2KBlockJob& job, const J2KBlockCoding& co
 {
     for (int pass = 0; pass < passCount;) {
         const int segmentEnd = pass + PassesInSegment(job.style, pass, passCount - pass);
-        state.coder.StartSegment(IsRaw(job, pass));
+        J2KMq_StartSegment(state.coder, IsRaw(job, pass));
         for (; pass < std::min(segmentEnd, passCount); ++pass) {
             CodePass(state, job, pass);
-            job.passes.push_back({state.coder.EndPass()});
+            job.passes.push_back({J2KMq_Snapshot(state.coder)});
             if (coding.weight > 0)
                 state.gains.push_back(MeasureGain(state.modeller, job, coding, pass));
             if (IsPastUse(state.gains, job.passes, coding.slopeThreshold))
                 passCount = pass + 1;
         }
-        state.coder.Terminate(job.style & kPredictableTermination, job.passes);
+        J2KMq_Terminate(state.coder, job.style & kPredictableTermination, job.passes);
     }
 }
 
@@ -113,10 +113,10 @@ void J2KBlockCoder_EncodeBlock(J2KBlockCoder& state, J2KBlockJob& job, J2KSample
 
     const int passCount = 3 * (planes - job.missingPlanes) - 2;
     state.modeller.StartBlock(job, samples, kMagnitudeBits - 1 - job.missingPlanes, kMagnitudeBits - planes);
-    state.coder.StartBlock();
+    J2KMq_StartBlock(state.coder);
     state.gains.clear();
     CodePasses(state, job, coding, passCount);
-    job.bytes.assign(state.coder.Bytes().begin(), state.coder.Bytes().end());
+    job.bytes.assign(J2KMq_Bytes(state.coder).begin(), J2KMq_Bytes(state.coder).end());
 
     if (coding.weight > 0)
         J2KSlope_ComputeHull(state.gains, job.passes);

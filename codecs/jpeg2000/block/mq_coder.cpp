@@ -28,136 +28,145 @@ private:
     std::uint32_t m_fraction;
 };
 
-} // namespace
-
-void J2KMqCoder::StartBlock()
+std::size_t Position(const J2KMqCoder& coder)
 {
-    m_segmentStart = 1;
-    m_buffer.resize(std::max(m_buffer.size(), kMaxFlushBytes));
+    return coder.registers.next - coder.buffer.data();
 }
 
-// Table D.7.
-void J2KMqCoder::ResetContexts()
+void Reserve(J2KMqCoder& coder, std::size_t bytes)
 {
-    m_contexts.fill(J2KMq_InitContext(0, 0));
-    m_contexts[kZeroContexts] = J2KMq_InitContext(4, 0);
-    m_contexts[kRunContext] = J2KMq_InitContext(3, 0);
-    m_contexts[kUniformContext] = J2KMq_InitContext(kUniformState, 0);
-}
-
-void J2KMqCoder::StartSegment(bool raw)
-{
-    std::uint8_t* start = m_buffer.data() + m_segmentStart;
-    m_raw = raw;
-    m_byteInFront = start[-1];
-    m_registers = raw ? J2KMqRegisters{0, 0, 8, 0, start} : J2KMqRegisters{0x8000, 0, 12, 0, start - 1};
-    m_snapshots.clear();
-}
-
-void J2KMqCoder::Reserve(std::size_t bytes)
-{
-    const std::size_t position = Position();
-    if (m_buffer.size() < position + bytes) {
-        m_buffer.resize(position + bytes);
-        m_registers.next = m_buffer.data() + position;
+    const std::size_t position = Position(coder);
+    if (coder.buffer.size() < position + bytes) {
+        coder.buffer.resize(position + bytes);
+        coder.registers.next = coder.buffer.data() + position;
     }
-}
-
-void J2KMqCoder::Encode(std::span<const std::uint8_t> symbols)
-{
-    Reserve(symbols.size() * kMaxBytesPerSymbol + kMaxFlushBytes);
-    if (!m_raw)
-        return m_kernels.encode(m_registers, m_contexts.data(), symbols.data(), symbols.size());
-    for (const std::uint8_t symbol : symbols)
-        PutRawBit(symbol & 1);
-}
-
-void J2KMqCoder::PutRawBit(unsigned bit)
-{
-    if (m_registers.ct == 0) {
-        *m_registers.next++ = static_cast<std::uint8_t>(m_registers.held);
-        m_registers.ct = m_registers.held == 0xFF ? 7 : 8;
-        m_registers.held = 0;
-    }
-    m_registers.held = m_registers.held << 1 | bit;
-    --m_registers.ct;
-}
-
-std::uint32_t J2KMqCoder::EndPass()
-{
-    const std::size_t previous = m_snapshots.empty() ? m_segmentStart - !m_raw : m_snapshots.back().position;
-    m_snapshots.push_back({m_registers, Position()});
-    return static_cast<std::uint32_t>(Position() - previous);
 }
 
 // Pads with ones, which a decoder supplies by itself, or with the pattern that D.6 prescribes.
-void J2KMqCoder::FlushRaw(bool predictable)
+void FlushRaw(J2KMqCoder& coder, bool predictable)
 {
-    if (m_registers.ct == 8)
+    J2KMqRegisters& registers = coder.registers;
+    if (registers.ct == 8)
         return;
-    for (unsigned bit = 0; m_registers.ct > 0 || (predictable && m_registers.held == 0xFF); bit ^= 1)
-        PutRawBit(predictable ? bit : 1);
-    *m_registers.next++ = static_cast<std::uint8_t>(m_registers.held);
+    for (unsigned bit = 0; registers.ct > 0 || (predictable && registers.held == 0xFF); bit ^= 1)
+        J2KMq_PutRawBit(coder, predictable ? bit : 1);
+    *registers.next++ = static_cast<std::uint8_t>(registers.held);
 }
 
 // D.4.2: pushes out every bit down to the top bit of the interval's width.
-void J2KMqCoder::FlushArithmetic()
+void FlushArithmetic(J2KMqRegisters& registers)
 {
-    for (int bitsLeft = 12 - m_registers.ct; bitsLeft > 0; bitsLeft -= m_registers.ct) {
-        m_registers.c <<= m_registers.ct;
-        J2KMq_ByteOut(m_registers);
+    for (int bitsLeft = 12 - registers.ct; bitsLeft > 0; bitsLeft -= registers.ct) {
+        registers.c <<= registers.ct;
+        J2KMq_ByteOut(registers);
     }
-    m_registers.c <<= m_registers.ct;
-    J2KMq_ByteOut(m_registers);
+    registers.c <<= registers.ct;
+    J2KMq_ByteOut(registers);
 }
 
 // A decoder reads ones beyond the end. Bytes are taken until that value lies inside the snapshot's interval.
-std::size_t J2KMqCoder::ShortestArithmeticEnd(const Snapshot& snapshot) const
+std::size_t ShortestArithmeticEnd(const J2KMqCoder& coder, const J2KMqSnapshot& snapshot)
 {
-    const J2KMqRegisters& coder = snapshot.registers;
-    IntervalEnd lower(coder.held, coder.c << coder.ct);
-    IntervalEnd upper(coder.held, (coder.c + coder.a) << coder.ct);
+    const J2KMqRegisters& registers = snapshot.registers;
+    IntervalEnd lower(registers.held, registers.c << registers.ct);
+    IntervalEnd upper(registers.held, (registers.c + registers.a) << registers.ct);
     std::size_t end = snapshot.position;
     for (int bits = 8; lower.BeyondNextByte() || !upper.BeyondNextByte(); ++end) {
-        lower.Read(m_buffer[end], bits);
-        upper.Read(m_buffer[end], bits);
-        bits = m_buffer[end] == 0xFF ? 7 : 8;
+        lower.Read(coder.buffer[end], bits);
+        upper.Read(coder.buffer[end], bits);
+        bits = coder.buffer[end] == 0xFF ? 7 : 8;
     }
     return end;
 }
 
-std::size_t J2KMqCoder::WithoutFinalFF(std::size_t end) const
+std::size_t WithoutFinalFF(const J2KMqCoder& coder, std::size_t end)
 {
-    return end > m_segmentStart && m_buffer[end - 1] == 0xFF ? end - 1 : end;
+    return end > coder.segmentStart && coder.buffer[end - 1] == 0xFF ? end - 1 : end;
 }
 
-std::size_t J2KMqCoder::Truncate(const Snapshot& snapshot) const
+} // namespace
+
+void J2KMq_StartBlock(J2KMqCoder& coder)
+{
+    coder.segmentStart = 1;
+    coder.buffer.resize(std::max(coder.buffer.size(), kMaxFlushBytes));
+}
+
+void J2KBlockCoder_ResetContexts(J2KMqCoder& coder)
+{
+    coder.contexts.fill(J2KMq_InitContext(0, 0));
+    coder.contexts[kZeroContexts] = J2KMq_InitContext(4, 0);
+    coder.contexts[kRunContext] = J2KMq_InitContext(3, 0);
+    coder.contexts[kUniformContext] = J2KMq_InitContext(kUniformState, 0);
+}
+
+void J2KMq_StartSegment(J2KMqCoder& coder, bool raw)
+{
+    std::uint8_t* start = coder.buffer.data() + coder.segmentStart;
+    coder.raw = raw;
+    coder.byteInFront = start[-1];
+    coder.registers = raw ? J2KMqRegisters{0, 0, 8, 0, start} : J2KMqRegisters{0x8000, 0, 12, 0, start - 1};
+    coder.snapshots.clear();
+}
+
+void J2KMq_EncodeSymbols(J2KMqCoder& coder, std::span<const std::uint8_t> symbols)
+{
+    Reserve(coder, symbols.size() * kMaxBytesPerSymbol + kMaxFlushBytes);
+    if (!coder.raw)
+        return coder.kernels.encode(coder.registers, coder.contexts.data(), symbols.data(), symbols.size());
+    for (const std::uint8_t symbol : symbols)
+        J2KMq_PutRawBit(coder, symbol & 1);
+}
+
+void J2KMq_PutRawBit(J2KMqCoder& coder, unsigned bit)
+{
+    J2KMqRegisters& registers = coder.registers;
+    if (registers.ct == 0) {
+        *registers.next++ = static_cast<std::uint8_t>(registers.held);
+        registers.ct = registers.held == 0xFF ? 7 : 8;
+        registers.held = 0;
+    }
+    registers.held = registers.held << 1 | bit;
+    --registers.ct;
+}
+
+std::uint32_t J2KMq_Snapshot(J2KMqCoder& coder)
+{
+    const std::size_t previous =
+        coder.snapshots.empty() ? coder.segmentStart - !coder.raw : coder.snapshots.back().position;
+    coder.snapshots.push_back({coder.registers, Position(coder)});
+    return static_cast<std::uint32_t>(Position(coder) - previous);
+}
+
+std::size_t J2KMq_Truncate(const J2KMqCoder& coder, const J2KMqSnapshot& snapshot)
 {
     const std::size_t rawEnd = snapshot.position + (snapshot.registers.ct != 8);
-    std::size_t end = WithoutFinalFF(m_raw ? rawEnd : ShortestArithmeticEnd(snapshot));
+    std::size_t end = WithoutFinalFF(coder, coder.raw ? rawEnd : ShortestArithmeticEnd(coder, snapshot));
     // These pairs, too, are nothing but ones.
-    while (end >= m_segmentStart + 2 && m_buffer[end - 2] == 0xFF && m_buffer[end - 1] == 0x7F)
+    while (end >= coder.segmentStart + 2 && coder.buffer[end - 2] == 0xFF && coder.buffer[end - 1] == 0x7F)
         end -= 2;
     return end;
 }
 
-void J2KMqCoder::Terminate(bool predictable, std::span<J2KPass> passes)
+void J2KMq_Terminate(J2KMqCoder& coder, bool predictable, std::span<J2KPass> passes)
 {
-    if (m_raw)
-        FlushRaw(predictable);
+    if (coder.raw)
+        FlushRaw(coder, predictable);
     else
-        FlushArithmetic();
+        FlushArithmetic(coder.registers);
 
-    const std::size_t segmentEnd = predictable ? WithoutFinalFF(Position()) : Truncate(m_snapshots.back());
-    passes = passes.last(m_snapshots.size());
+    const std::size_t segmentEnd =
+        predictable ? WithoutFinalFF(coder, Position(coder)) : J2KMq_Truncate(coder, coder.snapshots.back());
+    passes = passes.last(coder.snapshots.size());
     std::size_t end = segmentEnd;
     for (std::size_t pass = passes.size(); pass-- > 0;) {
-        const std::size_t start = pass > 0 ? std::min(Truncate(m_snapshots[pass - 1]), end) : m_segmentStart;
+        const std::size_t start =
+            pass > 0 ? std::min(J2KMq_Truncate(coder, coder.snapshots[pass - 1]), end) : coder.segmentStart;
         passes[pass].length = static_cast<std::uint32_t>(end - start);
         end = start;
     }
-    m_buffer[m_segmentStart - 1] = m_byteInFront;
-    m_segmentStart = segmentEnd;
+    coder.buffer[coder.segmentStart - 1] = coder.byteInFront;
+    coder.segmentStart = segmentEnd;
 }
 
 } // namespace vorn::j2k

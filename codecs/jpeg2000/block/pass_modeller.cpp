@@ -108,15 +108,15 @@ J2KPassModeller::Symbols J2KPassModeller::ListSignificance(int cells)
     return {m_symbols.data(), m_kernels.listSignificance(m_significanceCells.data(), cells, m_symbols.data())};
 }
 
-J2KPassModeller::Symbols J2KPassModeller::SigPass(bool raw)
+J2KPassModeller::Symbols J2KBlockCoder_SigPass(J2KPassModeller& modeller, bool raw)
 {
     int listed = 0;
-    for (int cell = m_firstCell; cell < m_endCell; ++cell) {
-        m_visited[cell] = m_improved[cell] = 0;
-        const CellMask candidates = m_inside[cell] & ~m_significant[cell];
+    for (int cell = modeller.m_firstCell; cell < modeller.m_endCell; ++cell) {
+        modeller.m_visited[cell] = modeller.m_improved[cell] = 0;
+        const CellMask candidates = modeller.m_inside[cell] & ~modeller.m_significant[cell];
         if (candidates == 0)
             continue;
-        Neighbours significant = Around(m_significant, cell);
+        Neighbours significant = modeller.Around(modeller.m_significant, cell);
         CellMask coded = candidates & significant.Any();
         if (coded == 0)
             continue;
@@ -124,62 +124,65 @@ J2KPassModeller::Symbols J2KPassModeller::SigPass(bool raw)
         // A sample that becomes significant draws its later neighbours into the pass, and they may draw in theirs.
         CellMask found = 0;
         do {
-            found = coded & m_bits[cell];
+            found = coded & modeller.m_bits[cell];
             coded |= candidates & (Down(found) | NextColumn(found));
-        } while (found != (coded & m_bits[cell]));
+        } while (found != (coded & modeller.m_bits[cell]));
         significant.AddEarlier(found);
 
-        J2KSignificanceCell& symbols = m_significanceCells[listed++];
+        J2KSignificanceCell& symbols = modeller.m_significanceCells[listed++];
         symbols.coded = coded;
         symbols.signs = found;
         symbols.zeroRuns = 0;
-        Describe(symbols, cell, significant, !raw);
-        m_visited[cell] = coded;
-        m_improved[cell] = found;
-        m_significant[cell] |= found;
+        modeller.Describe(symbols, cell, significant, !raw);
+        modeller.m_visited[cell] = coded;
+        modeller.m_improved[cell] = found;
+        modeller.m_significant[cell] |= found;
     }
-    return ListSignificance(listed);
+    return modeller.ListSignificance(listed);
 }
 
-J2KPassModeller::Symbols J2KPassModeller::RefPass()
+J2KPassModeller::Symbols J2KBlockCoder_RefPass(J2KPassModeller& modeller)
 {
     int listed = 0;
-    for (int cell = m_firstCell; cell < m_endCell; ++cell) {
-        const CellMask coded = m_significant[cell] & ~m_visited[cell];
-        m_improved[cell] = coded;
+    for (int cell = modeller.m_firstCell; cell < modeller.m_endCell; ++cell) {
+        const CellMask coded = modeller.m_significant[cell] & ~modeller.m_visited[cell];
+        modeller.m_improved[cell] = coded;
         if (coded == 0)
             continue;
         // Table D.4.
-        const CellMask firstWithNeighbour = ~m_refined[cell] & Around(m_significant, cell).Any();
-        m_refinementCells[listed++] = {coded, {m_bits[cell], firstWithNeighbour, m_refined[cell]}};
-        m_refined[cell] = coded;
+        const CellMask firstWithNeighbour =
+            ~modeller.m_refined[cell] & modeller.Around(modeller.m_significant, cell).Any();
+        modeller.m_refinementCells[listed++] = {coded,
+                                                {modeller.m_bits[cell], firstWithNeighbour, modeller.m_refined[cell]}};
+        modeller.m_refined[cell] = coded;
     }
-    return {m_symbols.data(), m_kernels.listRefinement(m_refinementCells.data(), listed, m_symbols.data())};
+    return {modeller.m_symbols.data(),
+            modeller.m_kernels.listRefinement(modeller.m_refinementCells.data(), listed, modeller.m_symbols.data())};
 }
 
-J2KPassModeller::Symbols J2KPassModeller::CleanupPass()
+J2KPassModeller::Symbols J2KBlockCoder_CleanupPass(J2KPassModeller& modeller)
 {
     int listed = 0;
-    for (int cell = m_firstCell; cell < m_endCell; ++cell) {
-        const CellMask remaining = m_inside[cell] & ~m_significant[cell] & ~m_visited[cell];
-        const CellMask found = remaining & m_bits[cell];
-        m_improved[cell] = found;
+    for (int cell = modeller.m_firstCell; cell < modeller.m_endCell; ++cell) {
+        const CellMask remaining = modeller.m_inside[cell] & ~modeller.m_significant[cell] & ~modeller.m_visited[cell];
+        const CellMask found = remaining & modeller.m_bits[cell];
+        modeller.m_improved[cell] = found;
         if (remaining == 0)
             continue;
-        Neighbours significant = Around(m_significant, cell);
+        Neighbours significant = modeller.Around(modeller.m_significant, cell);
         const CellMask runs = FullColumns(remaining & ~significant.Any() & ~NextColumn(found));
 
-        J2KSignificanceCell& symbols = m_significanceCells[listed++];
+        J2KSignificanceCell& symbols = modeller.m_significanceCells[listed++];
         symbols.coded = remaining & (~runs | BelowFirst(found));
         symbols.signs = found;
         symbols.zeroRuns = FullColumns(runs & ~found);
         if (symbols.zeroRuns == remaining)
             continue;
         significant.AddEarlier(found);
-        Describe(symbols, cell, significant, true);
-        m_significant[cell] |= found;
+        modeller.Describe(symbols, cell, significant, true);
+        modeller.m_significant[cell] |= found;
     }
-    return ListSignificance(listed);
+    return modeller.ListSignificance(listed);
 }
 
 // A table of gains is indexed by the last bits of a sample's bit in this plane and the five bits below it.

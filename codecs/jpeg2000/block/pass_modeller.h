@@ -21,10 +21,10 @@ public:
     void StartBlock(const J2KBlockJob& job, J2KSampleWords samples, int top, int bottom);
     void NextPlane();
 
-    // Raw passes do not predict signs.
-    Symbols SigPass(bool raw);
-    Symbols RefPass();
-    Symbols CleanupPass();
+    // The pass kernels. Raw passes do not predict signs.
+    friend Symbols J2KBlockCoder_SigPass(J2KPassModeller& modeller, bool raw);
+    friend Symbols J2KBlockCoder_RefPass(J2KPassModeller& modeller);
+    friend Symbols J2KBlockCoder_CleanupPass(J2KPassModeller& modeller);
 
     // The squared error that the last pass removed, in 1/65536 of the plane's weight squared. After the final plane
     // of a reversible block no error is left.
@@ -70,5 +70,9 @@ private:
     std::vector<J2KRefinementCell> m_refinementCells;
     std::vector<std::uint8_t> m_symbols;
 };
+
+J2KPassModeller::Symbols J2KBlockCoder_SigPass(J2KPassModeller& modeller, bool raw);
+J2KPassModeller::Symbols J2KBlockCoder_RefPass(J2KPassModeller& modeller);
+J2KPassModeller::Symbols J2KBlockCoder_CleanupPass(J2KPassModeller& modeller);
 
 } // namespace vorn::j2k
