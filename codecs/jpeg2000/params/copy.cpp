@@ -153,6 +153,16 @@ void J2KCrgParams_Copy(const Copy& copy)
     copy.Pairs(attr::SRG_O, copy.transform.firstComponent);
 }
 
+void J2KRgnParams_Copy(const Copy& copy)
+{
+    copy.Values({&attr::Srgn_Shift});
+}
+
+void J2KOrgParams_Copy(const Copy& copy)
+{
+    copy.Values({&attr::Ltwx, &attr::Lzwlt});
+}
+
 void CopyObjects(const std::vector<J2KParams*>& targets, J2KParamCluster& sources, const J2KCopyTransform& transform)
 {
     for (J2KParams* target : targets) {
@@ -176,11 +186,11 @@ void J2KParams_CopyDispatch(J2KParams& target, const J2KParams& source, const J2
     case J2KKind::QCD:
         return J2KQcdParams_Copy(copy);
     case J2KKind::RGN:
-        return copy.Values({&attr::Srgn_Shift});
+        return J2KRgnParams_Copy(copy);
     case J2KKind::POC:
         return J2KPocParams_Copy(copy);
     case J2KKind::ORG:
-        return copy.Values({&attr::Ltwx, &attr::Lzwlt});
+        return J2KOrgParams_Copy(copy);
     case J2KKind::CRG:
         return J2KCrgParams_Copy(copy);
     case J2KKind::TLM:

@@ -153,6 +153,16 @@ void PutSegment(J2KByteSink& sink, J2KMarker marker, const J2KParams& object, co
 
 // In the writers, `known` is the object whose values a reader would apply without this segment.
 
+void J2KSizParams_Write(const J2KParams& siz, J2KByteSink& sink)
+{
+    PutSegment(sink, kSIZ, siz, SizFields(siz));
+}
+
+void J2KCrgParams_Write(const J2KParams& crg, J2KByteSink& sink)
+{
+    PutSegment(sink, kCRG, crg, CrgFields(crg));
+}
+
 void J2KCodParams_Write(const J2KParams& cod, J2KByteSink& sink, const J2KParams* known)
 {
     const bool forComponent = cod.component != kEveryComponent;
@@ -202,7 +212,7 @@ void J2KParams_WriteMarker(J2KParams& object, J2KByteSink& sink, const J2KParams
 {
     switch (object.kind) {
     case J2KKind::SIZ:
-        return PutSegment(sink, kSIZ, object, SizFields(object));
+        return J2KSizParams_Write(object, sink);
     case J2KKind::COD:
         return J2KCodParams_Write(object, sink, known);
     case J2KKind::QCD:
@@ -212,7 +222,7 @@ void J2KParams_WriteMarker(J2KParams& object, J2KByteSink& sink, const J2KParams
     case J2KKind::POC:
         return J2KPocParams_Write(object, sink, known);
     case J2KKind::CRG:
-        return PutSegment(sink, kCRG, object, CrgFields(object));
+        return J2KCrgParams_Write(object, sink);
     case J2KKind::TLM:
         return J2KTlmParams_Write(object, sink);
     case J2KKind::ORG:
