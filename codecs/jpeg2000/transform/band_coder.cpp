@@ -77,15 +77,15 @@ J2KBandCoder::J2KBandCoder(const J2KSubband& subband, J2KWorkspace& workspace, f
     m_rows = J2KLineBuf_Request(workspace.arena, RoundUp(height, kStripeHeight) * m_stride);
 }
 
-void J2KBandCoder::PushLine(const J2KLineBuf& line)
+void J2KBlockCoder_PushLine(J2KBandCoder& coder, const J2KLineBuf& line)
 {
-    std::uint32_t* words = m_rows.Samples<std::uint32_t>().data() + m_rowsGathered * m_stride;
-    if (m_coding.reversible)
-        Quantise(line.Samples<std::int32_t>(), m_coding.planes, words);
+    std::uint32_t* words = coder.m_rows.Samples<std::uint32_t>().data() + coder.m_rowsGathered * coder.m_stride;
+    if (coder.m_coding.reversible)
+        Quantise(line.Samples<std::int32_t>(), coder.m_coding.planes, words);
     else
-        Quantise(line.Samples<float>(), m_multiplier, m_keptBits, words);
-    if (++m_rowsGathered == BlockRegion(m_blocksLeft.start).size.y)
-        EncodeRow();
+        Quantise(line.Samples<float>(), coder.m_multiplier, coder.m_keptBits, words);
+    if (++coder.m_rowsGathered == coder.BlockRegion(coder.m_blocksLeft.start).size.y)
+        J2KBlockCoder_EncodeRow(coder);
 }
 
 J2KRect J2KBandCoder::BlockRegion(J2KPoint index) const
@@ -94,27 +94,28 @@ J2KRect J2KBandCoder::BlockRegion(J2KPoint index) const
     return J2KGeometry_RegionFromStream(m_orientation, cell.Clipped(m_subband.region));
 }
 
-void J2KBandCoder::EncodeRow()
+void J2KBlockCoder_EncodeRow(J2KBandCoder& coder)
 {
-    J2KSampleWords block{m_rows.Samples<std::uint32_t>().data(), m_stride};
-    for (J2KPoint index = m_blocksLeft.start; index.x < m_blocksLeft.End().x; ++index.x) {
-        if (J2KBlockJob* job = J2KBlock_Open(m_subband, index)) {
-            m_coding.slopeThreshold = J2KCodestream_GetSlopeThreshold(m_subband.resolution->Codestream());
-            J2KBlockCoder_EncodeBlock(m_workspace.blockCoder, *job, Turned(block, job->region.size), m_coding);
+    J2KSampleWords block{coder.m_rows.Samples<std::uint32_t>().data(), coder.m_stride};
+    for (J2KPoint index = coder.m_blocksLeft.start; index.x < coder.m_blocksLeft.End().x; ++index.x) {
+        if (J2KBlockJob* job = J2KBlock_Open(coder.m_subband, index)) {
+            coder.m_coding.slopeThreshold = J2KCodestream_GetSlopeThreshold(coder.m_subband.resolution->Codestream());
+            J2KBlockCoder_EncodeBlock(coder.m_workspace.blockCoder, *job, coder.Turned(block, job->region.size),
+                                      coder.m_coding);
             J2KBlock_Close(*job);
         }
-        block.first += BlockRegion(index).size.x;
+        block.first += coder.BlockRegion(index).size.x;
     }
-    m_blocksLeft = J2KRect::Between(m_blocksLeft.start + J2KPoint{1, 0}, m_blocksLeft.End());
-    m_rowsGathered = 0;
+    coder.m_blocksLeft = J2KRect::Between(coder.m_blocksLeft.start + J2KPoint{1, 0}, coder.m_blocksLeft.End());
+    coder.m_rowsGathered = 0;
 
     // A shift below the planes does not set a region apart (the maximum shift method of ISO/IEC 15444-1 H.1): from
     // the second row of blocks on, the band counts as shifted by one plane more than its planes, and its samples
     // keep no fraction below them.
-    const int planes = m_subband.magnitudeBits;
-    if (m_subband.shiftedMagnitudeBits - planes < planes) {
-        m_shiftedPlanes = 2 * planes + 1;
-        m_keptBits = KeptBits(planes, m_shiftedPlanes);
+    const int planes = coder.m_subband.magnitudeBits;
+    if (coder.m_subband.shiftedMagnitudeBits - planes < planes) {
+        coder.m_shiftedPlanes = 2 * planes + 1;
+        coder.m_keptBits = KeptBits(planes, coder.m_shiftedPlanes);
     }
 }
 

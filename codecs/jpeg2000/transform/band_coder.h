@@ -21,11 +21,12 @@ public:
     // A sample of the lines is `scale` times the subband's true sample.
     J2KBandCoder(const J2KSubband& subband, J2KWorkspace& workspace, float scale);
 
-    void PushLine(const J2KLineBuf& line);
+    // Gathers the line into the row of code-blocks, and codes the row once it is full.
+    friend void J2KBlockCoder_PushLine(J2KBandCoder& coder, const J2KLineBuf& line);
+    friend void J2KBlockCoder_EncodeRow(J2KBandCoder& coder);
 
 private:
     J2KRect BlockRegion(J2KPoint index) const;
-    void EncodeRow();
     J2KSampleWords Turned(J2KSampleWords block, J2KPoint streamSize);
 
     const J2KSubband& m_subband;
@@ -41,5 +42,8 @@ private:
     J2KLineBuf m_rows;
     Coord m_rowsGathered = 0;
 };
+
+void J2KBlockCoder_PushLine(J2KBandCoder& coder, const J2KLineBuf& line);
+void J2KBlockCoder_EncodeRow(J2KBandCoder& coder);
 
 } // namespace vorn::j2k

@@ -121,16 +121,16 @@ J2KResEngine::J2KResEngine(const J2KResolution& resolution, J2KWorkspace& worksp
         m_bands.emplace_back(J2KResolution_GetOrientedSubband(resolution, band), workspace, scaleOf(band));
 }
 
-void J2KResEngine::PushLine(const J2KLineBuf& line)
+void J2KResEngine_PushLine(J2KResEngine& engine, const J2KLineBuf& line)
 {
-    if (m_region.Empty())
+    if (engine.m_region.Empty())
         return;
-    if (!m_lower)
-        m_bands[0].PushLine(line);
-    else if (m_reversible)
-        Analyse<std::int32_t>(line);
+    if (!engine.m_lower)
+        J2KBlockCoder_PushLine(engine.m_bands[0], line);
+    else if (engine.m_reversible)
+        engine.Analyse<std::int32_t>(line);
     else
-        Analyse<float>(line);
+        engine.Analyse<float>(line);
 }
 
 template <typename Sample>
@@ -156,32 +156,32 @@ void J2KResEngine::Analyse(const J2KLineBuf& line)
             DoubleLoneSamples<Sample>(row.low);
             DoubleLoneSamples<Sample>(row.high);
         }
-        return EmitRow<Sample>(y);
+        return J2KResEngine_EmitRow<Sample>(*this, y);
     }
     // After the last row, rows that do not exist push the others out.
     const Coord lastTrigger = HasRow(m_nextRow) ? y : y + std::ssize(m_steps) + 1;
     for (Coord trigger = y + (y & 1); trigger <= lastTrigger; trigger += 2)
-        LiftVertical<Sample>(trigger);
+        J2KResEngine_LiftVertical<Sample>(*this, trigger);
 }
 
 // An even row lets each step go ahead by two rows, which finishes two. A missing neighbour is mirrored.
 template <typename Sample>
-void J2KResEngine::LiftVertical(Coord evenRow)
+void J2KResEngine_LiftVertical(J2KResEngine& engine, Coord evenRow)
 {
     Coord y = evenRow;
-    for (const J2KLiftingStep& step : m_steps) {
-        if (!HasRow(--y))
+    for (const J2KLiftingStep& step : engine.m_steps) {
+        if (!engine.HasRow(--y))
             continue;
-        const J2KLinePair& above = Row(HasRow(y - 1) ? y - 1 : y + 1);
-        const J2KLinePair& below = Row(HasRow(y + 1) ? y + 1 : y - 1);
+        const J2KLinePair& above = engine.Row(engine.HasRow(y - 1) ? y - 1 : y + 1);
+        const J2KLinePair& below = engine.Row(engine.HasRow(y + 1) ? y + 1 : y - 1);
         for (const auto half : {&J2KLinePair::low, &J2KLinePair::high}) {
-            Lift((Row(y).*half).template Samples<Sample>(), (above.*half).template Samples<Sample>().data(),
+            Lift((engine.Row(y).*half).template Samples<Sample>(), (above.*half).template Samples<Sample>().data(),
                  (below.*half).template Samples<Sample>().data(), step);
         }
     }
     for (const Coord finished : {y - 1, y}) {
-        if (HasRow(finished))
-            EmitRow<Sample>(finished);
+        if (engine.HasRow(finished))
+            J2KResEngine_EmitRow<Sample>(engine, finished);
     }
 }
 
@@ -206,19 +206,19 @@ void J2KResEngine::LiftHorizontal(const J2KLinePair& row) const
 }
 
 template <typename Sample>
-void J2KResEngine::EmitRow(Coord y)
+void J2KResEngine_EmitRow(J2KResEngine& engine, Coord y)
 {
-    const J2KLinePair& row = Row(y);
-    if (!m_rowsFirst)
-        LiftHorizontal<Sample>(row);
+    const J2KLinePair& row = engine.Row(y);
+    if (!engine.m_rowsFirst)
+        engine.LiftHorizontal<Sample>(row);
 
     const auto pushTo = [&](J2KBand band, const J2KLineBuf& half) {
         if (half.width == 0)
             return;
         if (band == kLL)
-            m_lower->PushLine(half);
+            J2KResEngine_PushLine(*engine.m_lower, half);
         else
-            m_bands[band - kHL].PushLine(half);
+            J2KBlockCoder_PushLine(engine.m_bands[band - kHL], half);
     };
     pushTo(y % 2 == 0 ? kLL : kLH, row.low);
     pushTo(y % 2 == 0 ? kHL : kHH, row.high);

@@ -19,7 +19,13 @@ public:
     // going to be pushed is `scale` times the resolution's true sample.
     J2KResEngine(const J2KResolution& resolution, J2KWorkspace& workspace, float scale = 1);
 
-    void PushLine(const J2KLineBuf& line);
+    // Takes one line of the resolution: a row of the tile-component, or the low half of a low row above.
+    friend void J2KResEngine_PushLine(J2KResEngine& engine, const J2KLineBuf& line);
+
+    template <typename Sample>
+    friend void J2KResEngine_LiftVertical(J2KResEngine& engine, Coord evenRow);
+    template <typename Sample>
+    friend void J2KResEngine_EmitRow(J2KResEngine& engine, Coord y);
 
 private:
     bool HasRow(Coord y) const { return y >= m_region.start.y && y < m_region.End().y; }
@@ -28,11 +34,7 @@ private:
     template <typename Sample>
     void Analyse(const J2KLineBuf& line);
     template <typename Sample>
-    void LiftVertical(Coord evenRow);
-    template <typename Sample>
     void LiftHorizontal(const J2KLinePair& row) const;
-    template <typename Sample>
-    void EmitRow(Coord y);
 
     std::span<const J2KLiftingStep> m_steps;
     bool m_reversible;
@@ -45,5 +47,7 @@ private:
     std::unique_ptr<J2KResEngine> m_lower;
     std::vector<J2KBandCoder> m_bands; // HL, LH and HH; in the lowest resolution, LL alone
 };
+
+void J2KResEngine_PushLine(J2KResEngine& engine, const J2KLineBuf& line);
 
 } // namespace vorn::j2k

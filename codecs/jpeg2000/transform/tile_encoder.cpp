@@ -53,7 +53,7 @@ bool J2KTileEncoder_PushRow(J2KTileEncoder& encoder)
     if (encoder.tile->colourTransform)
         J2KTileComp_ConvertLine({components[0].line, components[1].line, components[2].line}, components[0].reversible);
     for (J2KCompLine& component : components)
-        component.engine.PushLine(component.line);
+        J2KResEngine_PushLine(component.engine, component.line);
     encoder.rowsLeft = J2KRect::Between(encoder.rowsLeft.start + J2KPoint{1, 0}, encoder.rowsLeft.End());
     return true;
 }
