@@ -19,6 +19,11 @@ struct J2KByteSink {
     bool Overflowed() const { return count > std::ssize(buffer); }
 };
 
+inline void J2KByteSink_Init(J2KByteSink& sink, std::span<std::uint8_t> buffer)
+{
+    sink = {buffer};
+}
+
 // A sink that holds no stream: it counts from all ones.
 inline void J2KByteSink_Reset(J2KByteSink& sink)
 {

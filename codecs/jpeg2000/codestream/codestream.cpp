@@ -89,7 +89,7 @@ void J2KCodestream_CreateTileParams(J2KCodestream& codestream, int tile)
 std::unique_ptr<J2KCodestream> J2KCodestream_CreateForOutput(J2KParamCluster& siz, std::span<std::uint8_t> output)
 {
     auto codestream = std::make_unique<J2KCodestream>();
-    codestream->sink = J2KByteSink{output};
+    J2KByteSink_Init(codestream->sink.emplace(), output);
     J2KSizParams_Finalize(siz.Root());
     J2KParams_LinkCopy(codestream->params, siz);
     J2KCodestream_Create(*codestream);

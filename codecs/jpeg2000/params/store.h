@@ -93,6 +93,8 @@ J2KPatternItem J2KPattern_ParseValue(std::string_view items);
 const J2KAttribute* J2KParams_FindAttribute(const J2KParams& object, const J2KAttributeSpec& name);
 // A new attribute without records at the end of the object's; the object must not have one of that name yet.
 J2KAttribute& J2KParams_AppendAttribute(J2KParams& object, const J2KAttributeSpec& name);
+// Makes records up to `count` usable; new ones are unset.
+void J2KAttribute_GrowRecords(J2KAttribute& attribute, int count);
 // Frees its records, which leaves it unset.
 void J2KAttribute_FreeCells(J2KAttribute& attribute);
 void J2KParams_MarkHidden(J2KParams& object, const J2KAttributeSpec& name);

@@ -68,6 +68,12 @@ J2KAttribute& J2KParams_AppendAttribute(J2KParams& object, const J2KAttributeSpe
     return object.attributes.emplace_back(J2KAttribute{&name, J2KPattern_CountFields(name.pattern), {}});
 }
 
+void J2KAttribute_GrowRecords(J2KAttribute& attribute, int count)
+{
+    if (count > attribute.RecordCount())
+        attribute.cells.resize(std::size_t(count) * attribute.fieldCount);
+}
+
 void J2KAttribute_FreeCells(J2KAttribute& attribute)
 {
     attribute.cells = {};
@@ -157,8 +163,7 @@ void J2KParams_SetInt(J2KParams& object, const J2KAttributeSpec& name, int value
     if (name.kind != object.kind || record < 0 || field < 0 || field >= J2KPattern_CountFields(name.pattern))
         return;
     J2KAttribute& attribute = OwnAttribute(object, name);
-    if (record >= attribute.RecordCount())
-        attribute.cells.resize(std::size_t(record + 1) * attribute.fieldCount);
+    J2KAttribute_GrowRecords(attribute, record + 1);
     if (std::exchange(attribute.cells[record * attribute.fieldCount + field], value) != value)
         MarkChanged(object);
     object.pristine = false;
