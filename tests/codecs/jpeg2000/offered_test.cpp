@@ -3,6 +3,7 @@
 #include "codecs/jpeg2000/base/byte_source.h"
 #include "codecs/jpeg2000/codestream/marker_list.h"
 #include "codecs/jpeg2000/codestream/view.h"
+#include "codecs/jpeg2000/packets/packet_store.h"
 #include "tests/codecs/jpeg2000/features.h"
 #include "tests/support/checkers.h"
 
@@ -123,6 +124,41 @@ TEST(Jpeg2000Offered, ACommentStartsAsEmptyTextAndTakesAPayload)
     J2KByteList_Init(comment, payload, J2KComment::kBinary);
     EXPECT_EQ(comment.rcom, J2KComment::kBinary);
     EXPECT_EQ(comment.text, std::string("\0\x7F", 2));
+}
+
+// PLT lengths of two precincts of three layers each: 200 (0x81 0x48), 5, 1 and 127, 128 (0x81 0x00), 0.
+TEST(Jpeg2000Offered, PacketLengthsAreSummedPrecinctByPrecinctWhereTheLayersFollowEachOther)
+{
+    const std::uint8_t first[] = {0x81, 0x48, 0x05};
+    const std::uint8_t second[] = {0x01, 0x7F, 0x81, 0x00, 0x00};
+    J2KParamCluster params;
+    J2KParams& cod = J2KParams_BindRelation(params, J2KKind::COD);
+    J2KParams& poc = J2KParams_BindRelation(params, J2KKind::POC);
+    J2KParams_SetInt(cod, attr::SGcod_Layers, 3);
+    J2KBufServer server;
+
+    for (const int order : {kRPCL, kLRCP}) {
+        J2KParams_SetInt(cod, attr::SGcod_Porder, order);
+        J2KPacketStore store;
+        J2KPacketStore_Init(store, server);
+        J2KPacketStore_BeginTilePart(store, 461, 1000, cod, poc, true);
+        J2KPacketStore_Append(store, first, cod, poc);
+        J2KPacketStore_Append(store, second, cod, poc);
+        if (order == kLRCP) {
+            EXPECT_EQ(J2KPacketStore_Next(store), 0) << "layers apart: nothing stored";
+            continue;
+        }
+        EXPECT_EQ(J2KPacketStore_Next(store), 1000);
+        EXPECT_EQ(J2KPacketStore_Next(store), 1000 + 206);
+        EXPECT_EQ(J2KPacketStore_Next(store), -1) << "the tile-part is covered";
+        EXPECT_EQ(store.count, 2);
+
+        J2KParams_SetInt(cod, attr::SGcod_Layers, 2);
+        EXPECT_EQ(ResultOf([&] { J2KPacketStore_BeginTilePart(store, 10, 2000, cod, poc, true); }), kBadStructure);
+        EXPECT_EQ(J2KPacketStore_Next(store), 0);
+        J2KParams_SetInt(cod, attr::SGcod_Layers, 3);
+    }
+    EXPECT_EQ(server.inUse, 0U) << "every chunk went back";
 }
 
 // A tile just opened, of a colour frame whose first component has a region of interest.
