@@ -82,19 +82,33 @@ J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index)
     return slot.precinct.get();
 }
 
+void J2KPrecinct_FreeBlocks(J2KPrecinct& precinct)
+{
+    for (J2KPrecinctBand& band : precinct.bands)
+        band.blocks.clear();
+}
+
+void J2KPrecinctStore_Unpark(J2KPrecinctStore& store, J2KPrecinct& precinct)
+{
+    if (precinct.placeParked)
+        store.parked.erase(*std::exchange(precinct.placeParked, std::nullopt));
+}
+
+void J2KPrecinctStore_Return(J2KPrecinctStore& store, std::unique_ptr<J2KPrecinct> record)
+{
+    J2KPrecinctStore_Unpark(store, *record);
+    const Coord blocks = J2KPrecinct_CountBlocks(*record->resolution, record->index);
+    store.spares[blocks].push_back(std::move(record));
+}
+
 void J2KPrecinct_Drop(J2KPrecinct& precinct)
 {
     J2KResolution& resolution = *precinct.resolution;
-    J2KPrecinctStore& store = resolution.Codestream().precinctStore;
     if (precinct.placeInQueue)
         J2KLevelQueue_RemovePrecinct(*resolution.queue, precinct);
-    if (precinct.placeParked)
-        store.parked.erase(*std::exchange(precinct.placeParked, std::nullopt));
-    for (J2KPrecinctBand& band : precinct.bands)
-        band.blocks.clear();
-
+    J2KPrecinct_FreeBlocks(precinct);
     J2KPrecinctSlot& slot = resolution.Slot(precinct.index);
-    store.spares[J2KPrecinct_CountBlocks(resolution, precinct.index)].push_back(std::move(slot.precinct));
+    J2KPrecinctStore_Return(resolution.Codestream().precinctStore, std::move(slot.precinct));
     slot.released = true;
 }
 

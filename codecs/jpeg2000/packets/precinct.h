@@ -68,6 +68,12 @@ J2KPrecinct* J2KPrecinct_Acquire(J2KResolution& resolution, J2KPoint index);
 
 // Frees its blocks, takes it out of its queue or the parked list and returns the record to the store.
 void J2KPrecinct_Drop(J2KPrecinct& precinct);
+// Gives the chunks of its blocks back to the server.
+void J2KPrecinct_FreeBlocks(J2KPrecinct& precinct);
+// Takes a record off the parked list, if it is on it.
+void J2KPrecinctStore_Unpark(J2KPrecinctStore& store, J2KPrecinct& precinct);
+// Keeps a released record for the next precinct of its size.
+void J2KPrecinctStore_Return(J2KPrecinctStore& store, std::unique_ptr<J2KPrecinct> record);
 
 // Whether the record is still the live precinct of its slot.
 bool J2KPrecinct_IsLive(const J2KPrecinct& precinct);
