@@ -4,6 +4,7 @@
 #include "codecs/jpeg2000/codestream/marker_list.h"
 #include "codecs/jpeg2000/codestream/view.h"
 #include "codecs/jpeg2000/packets/packet_store.h"
+#include "codecs/jpeg2000/transform/band_coder.h"
 #include "tests/codecs/jpeg2000/features.h"
 #include "tests/support/checkers.h"
 
@@ -167,13 +168,14 @@ struct OpenTile {
     std::unique_ptr<J2KCodestream> codestream;
     J2KTile* tile = nullptr;
 
-    OpenTile(double ratio, J2KOrientation orientation)
+    OpenTile(double ratio, J2KOrientation orientation, J2KPoint blockSize = {64, 64})
     {
         const Frame frame(Photograph(101, 75, 3), ratio);
         output.resize(frame.desc.Capacity);
-        codestream = J2KFrame_SetUp(frame.desc, output.data(), {.coding = [orientation](J2KCodestream& c) {
+        codestream = J2KFrame_SetUp(frame.desc, output.data(), {.coding = [orientation, blockSize](J2KCodestream& c) {
                                         c.orientation = orientation;
                                         J2KParams_SetInt(First(c, J2KKind::RGN), attr::Srgn_Shift, 5);
+                                        J2KParams_SetPair(Main(c, J2KKind::COD), attr::SPcod_XYBlock, blockSize);
                                     }});
         tile = J2KCodestream_OpenTile(*codestream, {0, 0});
     }
@@ -227,6 +229,38 @@ TEST(Jpeg2000Offered, OrientedQueriesTurnBandsAndRegions)
         EXPECT_EQ(J2KSubband_GetVisibleRegionOriented(subband),
                   (J2KRect{{visible.start.y, 1 - visible.start.x - visible.size.x - highPass}, visible.size}))
             << band;
+    }
+}
+
+// Two rows of code-blocks with the same samples: they are coded alike, and their passes measure alike where the band
+// keeps the fraction below its planes in both rows or in neither. A band without a region-of-interest shift keeps it
+// in its first row alone; one with a shift keeps it in none.
+TEST(Jpeg2000Offered, ABandWithoutARegionShiftKeepsItsFractionInItsFirstRowOfBlocksAlone)
+{
+    constexpr Coord kBlock = 8;
+    const OpenTile lossy(10, {}, {kBlock, kBlock});
+    for (const int component : {0, 1}) {
+        const J2KSubband& band = lossy.Band(component, 5, kHH);
+        ASSERT_GE(band.region.size.y, 2 * kBlock);
+        J2KWorkspace workspace;
+        J2KBandCoder coder(band, workspace, 1);
+        const J2KLineBuf line = J2KLineBuf_Request(workspace.arena, band.region.size.x);
+        J2KLineArena_Reserve(workspace.arena);
+        for (Coord y = 0; y < 2 * kBlock; ++y) {
+            std::span<float> samples = line.Samples<float>();
+            for (std::size_t x = 0; x < samples.size(); ++x)
+                samples[x] = float((y % kBlock * 37 + Coord(x) * 11) % 29) / 97 - 0.15F;
+            J2KBlockCoder_PushLine(coder, line);
+        }
+        const J2KResolution& resolution = *band.resolution;
+        const J2KPrecinctBand& part = resolution.slots[0].precinct->bands[kHH - kHL];
+        const std::vector<J2KPass>& first = part.blocks[0].passes;
+        const std::vector<J2KPass>& second = part.blocks[part.blockRange.size.x].passes;
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        for (std::size_t pass = 0; pass < first.size(); ++pass)
+            EXPECT_EQ(first[pass].length, second[pass].length) << pass;
+        EXPECT_EQ(first == second, component == 0) << "component " << component;
     }
 }
 
