@@ -89,7 +89,7 @@ TEST(Jpeg2000Offered, ValueTestsInheritAndAttributesCanBeEmptied)
     EXPECT_EQ(appended.fieldCount, 2);
     EXPECT_EQ(J2KParams_FindAttribute(tile, attr::SPcod_XYBlock), &appended);
     J2KParams_SetInt(tile, attr::SPcod_DecompLevels, 1);
-    J2KAttribute_FreeCells(*std::ranges::find(tile.attributes, &attr::SPcod_DecompLevels, &J2KAttribute::spec));
+    J2KAttribute_FreeCells(tile.attributes.back()); // that of SPcod_DecompLevels, the last to be made
     EXPECT_TRUE(J2KParams_IntEquals(tile, attr::SPcod_DecompLevels, 0, 0, 3)) << "inherits again";
 }
 
