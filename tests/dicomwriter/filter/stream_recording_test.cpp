@@ -154,5 +154,42 @@ TEST(StreamRecording, AStreamOfUnknownSizeIsSavedButReportedUnlessIgnored)
     }
 }
 
+// What DICOM cannot carry is refused at the first picture: the graph hears of it once, and no file of it is saved.
+TEST(StreamRecording, ARefusedStreamIsReportedOnceAndLeavesTheOutputAsItWas)
+{
+    const struct {
+        const char* name;
+        StreamKind kind;
+        StreamRecipe recipe;
+    } kRefused[] = {
+        {"H264BaselineInTransport",
+         StreamKind::Transport,
+         {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts"}},
+        {"Mpeg2Profile422",
+         StreamKind::Program,
+         {"720x576:rate=25", "-c:v mpeg2video -profile:v 0 -pix_fmt yuv422p -f vob"}},
+        {"H264At2160p", StreamKind::Transport, {"3840x2160:rate=25", kH264 + "-profile:v high -f mpegts", "", 2}},
+    };
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const auto& row : kRefused) {
+        const SampleStream stream = MakeStream(row.recipe);
+        for (const std::size_t piece : {kPacket, kMebibyte}) {
+            SCOPED_TRACE(testing::Message() << row.name << " in pieces of " << piece);
+            Session session;
+            const bool outputExists = piece == kPacket;
+            if (outputExists)
+                WriteBytes(session.output, earlier);
+            session.Feed(StreamType(row.kind), InPieces(stream.bytes, piece));
+
+            EXPECT_EQ(session.graph.RunToEnd(), VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE);
+            EXPECT_EQ(session.graph.Errors(), std::vector{VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE});
+            if (outputExists)
+                EXPECT_EQ(ReadBytes(session.output), earlier);
+            else
+                EXPECT_THAT(session.Files(), testing::IsEmpty());
+        }
+    }
+}
+
 } // namespace
 } // namespace vorn::test
