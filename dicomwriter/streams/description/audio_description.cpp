@@ -62,13 +62,12 @@ bool SamplesFitBesideH264(const AudioFormat& format, bool settledByEncoder)
     if (settledByEncoder || format.nSamplesPerSec == 48000)
         return true;
     // Whole kilohertz as an integer, at any size; "44.1" and the like as a fraction.
-    constexpr char kWarning[] = "\nVXDicWrt2: Incompatible audio input: should be 48KHz, not %sKHz";
     char rate[32];
     if (format.nSamplesPerSec % 1000 == 0)
         std::snprintf(rate, sizeof rate, "%d", static_cast<int>(format.nSamplesPerSec / 1000));
     else
         std::snprintf(rate, sizeof rate, "%g", format.nSamplesPerSec / 1000.0);
-    TraceForced(kWarning, rate);
+    TraceForced("\nVXDicWrt2: Incompatible audio input: should be 48KHz, not %sKHz", rate);
     return false;
 }
 
