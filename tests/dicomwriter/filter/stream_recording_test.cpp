@@ -154,6 +154,139 @@ TEST(StreamRecording, AStreamOfUnknownSizeIsSavedButReportedUnlessIgnored)
     }
 }
 
+// The limits of DICOM's MPEG-2 and H.264 transfer syntaxes, one rule to a row: what the file says of a stream that
+// keeps to them, and that a stream past them is refused unless the setting ignores it.
+struct StreamRule {
+    const char* name;
+    StreamKind kind;
+    StreamRecipe recipe;
+    MPEG2DicomCompatibilityConstants compatibility;
+    bool refused;
+    const char* syntax = nullptr; // when it is recorded
+    const char* rows = nullptr;
+    const char* frameTime = nullptr;
+};
+
+const std::string kMainAtMain = "-c:v mpeg2video -profile:v 4 -level:v 8 -f vob";
+const std::string kMainAtHigh = "-c:v mpeg2video -profile:v 4 -level:v 4 -b:v 12M -f vob";
+
+const StreamRule kStreamRules[] = {
+    {"PalSize",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2Main,
+     "576",
+     "40"},
+    {"PastPalSize", StreamKind::Program, {"736x576:rate=25", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"NtscSize",
+     StreamKind::Program,
+     {"720x480:rate=30000/1001", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2Main,
+     "480",
+     "33.33"},
+    {"PastNtscSize", StreamKind::Program, {"720x496:rate=30000/1001", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"HdtvSize",
+     StreamKind::Program,
+     {"1920x1080:rate=25", kMainAtHigh, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2High,
+     "1080",
+     "40"},
+    {"PastHdtvSize", StreamKind::Program, {"1920x1088:rate=25", kMainAtHigh, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    // Simple profile: no size limit and no rate of DICOM's holds for it.
+    {"Mpeg2WrongProfile",
+     StreamKind::Program,
+     {"720x576:rate=25", "-c:v mpeg2video -profile:v 5 -bf 0 -f vob", "", 3},
+     MPEG2DICOMCOMP_STOPGRAPH,
+     true},
+    {"MainLevelAt30Ignored",
+     StreamKind::Program,
+     {"720x576:rate=30", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kMpeg2Main,
+     "576",
+     "33.33"},
+    {"MainLevelAt30", StreamKind::Program, {"720x576:rate=30", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"H264Size",
+     StreamKind::Transport,
+     {"2048x1080:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kH264High,
+     "1080",
+     "40"},
+    {"PastH264Width",
+     StreamKind::Transport,
+     {"2064x1080:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"PastH264Height",
+     StreamKind::Transport,
+     {"1440x1088:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_STOPGRAPH,
+     true},
+    {"BaselineForced",
+     StreamKind::Transport,
+     {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"BaselineIgnored",
+     StreamKind::Transport,
+     {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts", "", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kH264High,
+     "240",
+     "33.33"},
+    {"Level41At720p",
+     StreamKind::Transport,
+     {"1280x720:rate=60", kH264 + "-profile:v main -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kH264High,
+     "720",
+     "16.66"},
+    {"PastLevel41At720p",
+     StreamKind::Transport,
+     {"1280x720:rate=70", kH264 + "-profile:v main -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"PastLevel41At1080p",
+     StreamKind::Transport,
+     {"1920x1080:rate=50", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+};
+
+class StreamRules : public testing::TestWithParam<StreamRule> {};
+
+TEST_P(StreamRules, DecideWhatIsRecorded)
+{
+    const StreamRule& row = GetParam();
+    Session session;
+    Check(session.properties->put_MPEG2DicomCompatibilityOption(row.compatibility));
+    session.Feed(StreamType(row.kind), InPieces(MakeStream(row.recipe).bytes, kMebibyte));
+    session.graph.RunToEnd();
+    if (row.refused) {
+        EXPECT_EQ(session.graph.Errors(), std::vector{VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE});
+        return;
+    }
+    EXPECT_THAT(session.graph.Errors(), testing::IsEmpty());
+    const DicomFile file(session.output);
+    EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
+    EXPECT_EQ(file[tag::Rows], row.rows);
+    EXPECT_EQ(file[tag::FrameTime], row.frameTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, StreamRules, testing::ValuesIn(kStreamRules),
+                         [](const auto& test) { return test.param.name; });
+
 // What DICOM cannot carry is refused at the first picture: the graph hears of it once, and no file of it is saved.
 TEST(StreamRecording, ARefusedStreamIsReportedOnceAndLeavesTheOutputAsItWas)
 {
