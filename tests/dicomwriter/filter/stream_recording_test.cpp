@@ -168,6 +168,7 @@ struct StreamRule {
 };
 
 const std::string kMainAtMain = "-c:v mpeg2video -profile:v 4 -level:v 8 -f vob";
+const std::string kMainAtMainWithSound = "-c:v mpeg2video -profile:v 4 -level:v 8 -c:a mp2 -f vob";
 const std::string kMainAtHigh = "-c:v mpeg2video -profile:v 4 -level:v 4 -b:v 12M -f vob";
 
 const StreamRule kStreamRules[] = {
@@ -213,6 +214,19 @@ const StreamRule kStreamRules[] = {
      "576",
      "33.33"},
     {"MainLevelAt30", StreamKind::Program, {"720x576:rate=30", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"LowRateSoundForced",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMainWithSound, "22050", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"LowRateSoundIgnored",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMainWithSound, "22050", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kMpeg2Main,
+     "576",
+     "40"},
     {"H264Size",
      StreamKind::Transport,
      {"2048x1080:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
