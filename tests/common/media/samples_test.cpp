@@ -1,5 +1,7 @@
 #include "common/media/samples.h"
 #include "tests/common/media/built_type.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
 
 #include <gmock/gmock.h>
@@ -90,6 +92,40 @@ TEST_F(Samples, BlackHasNeutralChroma)
         const ComPtr sample = SystemSample(Bytes(black.size(), _));
         ASSERT_EQ(FillBlack(Built(code, width, height), *sample), S_OK);
         EXPECT_EQ(Contents(*sample), black);
+    }
+}
+
+// FFmpeg, which reads each layout its own way, shows every pixel of the frame black.
+TEST_F(Samples, BlackIsBlackToFfmpeg)
+{
+    constexpr LONG kWidth = 12;
+    constexpr LONG kHeight = 4;
+    constexpr int kDarkest = 2; // studio black, after rounding
+    const std::pair<PixelFormatCode, const char*> kReaders[] = {
+        {Yuy2, "-f rawvideo -pix_fmt yuyv422"},
+        {Uyvy, "-f rawvideo -pix_fmt uyvy422"},
+        {Yvyu, "-f rawvideo -pix_fmt yvyu422"},
+        {Nv12, "-f rawvideo -pix_fmt nv12"},
+        {I420, "-f rawvideo -pix_fmt yuv420p"},
+        {Yv12, "-f rawvideo -pix_fmt yuv420p"},
+        {Yvu9, "-f rawvideo -pix_fmt yuv410p"},
+        {P010, "-f rawvideo -pix_fmt p010le"},
+        {V210, "-f v210"},
+    };
+    const test::Scratch scratch;
+    for (const auto& [code, reader] : kReaders) {
+        SCOPED_TRACE(reader);
+        const CMediaType type = Built(code, kWidth, kHeight);
+        LONG size = 0;
+        Check(GetFrameSize(type, size));
+        Bytes frame(size_t(size), 0xEE);
+        FillBlackBuffer(type, frame);
+        WriteBytes(scratch / "frame", frame);
+        RunTool({"ffmpeg -v error -y", reader, "-s 12x4 -i", scratch / "frame",
+                 "-frames:v 1 -f rawvideo -pix_fmt rgb24", scratch / "rgb"});
+        const Bytes rgb = ReadBytes(scratch / "rgb");
+        EXPECT_EQ(rgb.size(), size_t(3 * kWidth * kHeight));
+        EXPECT_LE(*std::ranges::max_element(rgb), kDarkest);
     }
 }
 
