@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vorn::test {
 namespace {
 
@@ -300,6 +302,31 @@ TEST_P(StreamRules, DecideWhatIsRecorded)
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, StreamRules, testing::ValuesIn(kStreamRules),
                          [](const auto& test) { return test.param.name; });
+
+// A stream's recording from a template is a new instance in the template's series, as a video recording is.
+TEST(StreamRecording, EachRecordingFromATemplateIsANewInstanceInItsSeries)
+{
+    constexpr Tag kMetaInstanceUid = 0x0002'0003;
+    const SampleStream stream = MakeStream({"720x576:rate=25", "-c:v mpeg2video -f vob", "", 3});
+    Session session;
+    session.Feed(StreamType(StreamKind::Program), InPieces(stream.bytes, kMebibyte));
+    session.Record();
+    const Path file = session.scratch / "template.dcm";
+    std::filesystem::copy_file(session.output, file);
+    RunTool({"dcmodify -nb -m StudyInstanceUID=1.2.3.4 -m SeriesInstanceUID=1.2.3.5 -m SOPInstanceUID=1.2.3.6", file});
+
+    session.SetTemplate(file);
+    std::set<std::string> instances{"1.2.3.6"};
+    for (int take = 0; take < 2; ++take) {
+        const DicomFile recording = session.Record();
+        EXPECT_EQ(recording[tag::StudyInstanceUid], "1.2.3.4");
+        EXPECT_EQ(recording[tag::SeriesInstanceUid], "1.2.3.5");
+        EXPECT_THAT(recording[tag::SopInstanceUid], kUid);
+        EXPECT_EQ(recording[kMetaInstanceUid], recording[tag::SopInstanceUid]);
+        EXPECT_TRUE(instances.insert(recording[tag::SopInstanceUid]).second);
+        EXPECT_EQ(Joined(recording.Fragments()), Stored(stream.bytes));
+    }
+}
 
 // What DICOM cannot carry is refused at the first picture: the graph hears of it once, and no file of it is saved.
 TEST(StreamRecording, ARefusedStreamIsReportedOnceAndLeavesTheOutputAsItWas)
