@@ -56,14 +56,18 @@ HRESULT ReconnectFromPin(IGraphBuilder& graph, IPin& output, const AM_MEDIA_TYPE
     if (!control)
         return E_NOINTERFACE;
     const OAFilterState before = StateOf(*control);
-    if (before != State_Stopped)
-        control->Stop();
-    if (StateOf(*control) != State_Stopped)
+    const auto restart = [&] { return before == State_Running ? control->Run() : S_OK; };
+    // The graph counts itself stopped when one of its filters refused to stop, and that filter would refuse to let go
+    // of its pins, leaving the connections half broken. The others start again, as they were.
+    const HRESULT stop = before != State_Stopped ? control->Stop() : S_OK;
+    if (FAILED(stop) || StateOf(*control) != State_Stopped) {
+        if (FAILED(stop))
+            restart();
         return VFW_E_NOT_STOPPED;
+    }
 
     HRESULT result = ComGuard([&] { return ReconnectStopped(graph, output, type); });
-    if (before == State_Running)
-        KeepFirstFailure(result, control->Run());
+    KeepFirstFailure(result, restart());
     return result;
 }
 

@@ -46,10 +46,17 @@ public:
         NoteEntry();
     }
 
+    // Fails at once while another thread is known to hold the lock.
     bool TryLock()
     {
         const DWORD owner = m_owner;
-        if ((owner != kNobody && owner != GetCurrentThreadId()) || !TryEnterCriticalSection(&m_section))
+        return (owner == kNobody || owner == GetCurrentThreadId()) && TryEnter();
+    }
+
+    // The plain attempt, which asks the section alone. It keeps the count, so that Unlock ends it as any other.
+    bool TryEnter()
+    {
+        if (!TryEnterCriticalSection(&m_section))
             return false;
         NoteEntry();
         return true;

@@ -37,7 +37,8 @@ void TraceHexDump(const char* title, const void* bytes, int count)
 {
     if (!IsTracing())
         return;
-    if (*title)
+    // Callers with nothing to say pass null as well as "".
+    if (title && *title)
         TraceFormat(*title == '\n' ? "%s" : "\n%s", title);
     for (int left = count; left > 0; left -= kBytesPerLine)
         TraceHexDumpLines(AsBytes(bytes) + (count - left), left);

@@ -19,6 +19,8 @@ HRESULT PersistentSettings::Serialize(CVXArchive& archive)
     return result;
 }
 
+// The platform's contract: the most that Save writes. A fixed size would leave a caller that sizes its buffer by it
+// short of the names.
 ULONG PersistentSettings::SizeMax()
 {
     return static_cast<ULONG>(m_persistence.GetSaveSize(*this));

@@ -28,6 +28,8 @@ bool IsJpeg(std::int32_t format)
     return format == MQZR_FORMAT_JPEG444 || format == MQZR_FORMAT_JPEG422;
 }
 
+// Format 10 reads back as the name that put it there: a get that knew only 23 and 164 would fail right after a put of
+// COMP_JPEG422 or COMP_LOSSLESSJPEG.
 HRESULT GetCompression(const MQZRCodecSettings& codec, int& compression)
 {
     const bool lossless = codec.QFactor == kLosslessQFactor;

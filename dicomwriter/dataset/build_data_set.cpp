@@ -22,7 +22,7 @@ bool BuildDataSet(const DataSet& dataSet, const WriterSettings& settings, Identi
         if (!dataSet.Load(settings.templateFileName))
             return false;
         if (!IsEmptyFile(settings.templateFileName))
-            return true;
+            return identifiers.RenewInstanceUid(dataSet);
         ShowError(L"The input template DICOM file is corrupted");
     }
 

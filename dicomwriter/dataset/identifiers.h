@@ -15,6 +15,10 @@ public:
     // Gives the study, the series and the instance a new UID unless they have one.
     bool FillMissingUids(const DataSet& dataSet);
 
+    // Each recording is an instance of its own: one that kept its template's UID would be taken by an archive for the
+    // template, or for any other recording made from it. The study and the series stay the template's.
+    bool RenewInstanceUid(const DataSet& dataSet) { return dataSet.Set(tag::SopInstanceUid, MakeUid()); }
+
     std::int32_t NextSerialNumber() { return m_serialNumber++; }
 
 private:

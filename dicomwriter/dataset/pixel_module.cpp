@@ -36,6 +36,8 @@ const wchar_t* PhotometricInterpretation(const VideoFormat& video, const SampleF
         return video.NeedsPalette() ? L"PALETTE COLOR" : L"MONOCHROME2";
     switch (mode) {
     case CompressionMode::Jpeg:
+        // A colour JPEG frame holds luma and chroma, which "RGB" would misname; viewers and the recordings made so far
+        // have this name for every subsampling.
         return L"YBR_FULL_422";
     case CompressionMode::LosslessJpeg2000:
         return L"YBR_RCT";

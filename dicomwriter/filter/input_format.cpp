@@ -84,15 +84,31 @@ bool HasStorableSize(const BITMAPINFOHEADER& header)
            header.biHeight <= kMaxSide && !splitsPixelPair;
 }
 
-HRESULT ReadColours(ByteSpan block, DWORD count, DWORD maxCount, VideoFormat& video)
+// Copies the table that follows the header; false when the block does not hold all of it.
+bool ReadColours(ByteSpan block, DWORD count, VideoFormat& video)
 {
-    if (count == 0)
-        return S_OK;
     const std::uint64_t offset = kHeaderOffset + std::uint64_t{video.header.biSize};
-    if (count > maxCount || offset < sizeof(VIDEOINFOHEADER) || offset + count * sizeof(RGBQUAD) > block.size())
-        return E_INVALIDARG;
+    if (offset < sizeof(VIDEOINFOHEADER) || offset + std::uint64_t{count} * sizeof(RGBQUAD) > block.size())
+        return false;
     video.colours.resize(count);
     std::memcpy(video.colours.data(), &block[offset], count * sizeof(RGBQUAD));
+    return true;
+}
+
+HRESULT ReadPalette(ByteSpan block, VideoFormat& video)
+{
+    const DWORD count = video.header.biClrUsed ? video.header.biClrUsed : kPaletteSize;
+    return count <= kPaletteSize && ReadColours(block, count, video) ? S_OK : E_INVALIDARG;
+}
+
+// Grey frames are whole without their look-up table, so a table that the block does not hold is taken as none.
+HRESULT ReadGreyTable(ByteSpan block, VideoFormat& video)
+{
+    const DWORD count = video.header.biClrUsed;
+    if (count > kMaxGreyTableSize)
+        return E_INVALIDARG;
+    if (count != 0)
+        ReadColours(block, count, video);
     return S_OK;
 }
 
@@ -140,10 +156,10 @@ HRESULT ReadVideoFormat(const AM_MEDIA_TYPE& type, VideoFormat& video)
     video.frameMilliseconds = std::max<REFERENCE_TIME>(info.AvgTimePerFrame, 0) / kUnitsPerMillisecond;
 
     if (video.layout == PixelLayout::Palette8)
-        return ReadColours(block, header.biClrUsed ? header.biClrUsed : kPaletteSize, kPaletteSize, video);
+        return ReadPalette(block, video);
     if (video.layout == PixelLayout::Grey16) {
         RETURN_IF_FAILED(ReadGreyDescription(block, video.grey));
-        return ReadColours(block, header.biClrUsed, kMaxGreyTableSize, video);
+        return ReadGreyTable(block, video);
     }
     return S_OK;
 }

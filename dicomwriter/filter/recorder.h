@@ -31,6 +31,9 @@ public:
 
     // Completes the description. A failure is reported to the graph, and the data set is saved all the same.
     virtual HRESULT Finish() = 0;
+
+    // Whether the data set holds anything of the run: a frame, or a byte of a stream.
+    virtual bool HasStored() const = 0;
 };
 
 } // namespace vorn

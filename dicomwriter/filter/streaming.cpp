@@ -105,18 +105,21 @@ void CDICOMWrt::EndStreaming()
         return;
 
     const HRESULT finished = ComGuard([&] { return run->recorder->Finish(); });
-    const HRESULT saved = ComGuard([&] { return Save(run->settings); });
+    const HRESULT saved = ComGuard([&] { return Save(*run); });
     m_streaming = false;
     if (FAILED(saved) || FAILED(finished))
         m_filter.NotifyGraphOfError(FAILED(saved) ? saved : finished);
 }
 
-// A data set that could not be saved is kept, so that the application can still save it elsewhere.
-HRESULT CDICOMWrt::Save(const WriterSettings& settings)
+// A data set that could not be saved is kept, so that the application can still save it elsewhere. One of the writer's
+// own that holds nothing of the run is not saved at all: no reader takes a file without pixels, and it would have
+// replaced what the output held. What the application handed over is its own to judge.
+HRESULT CDICOMWrt::Save(const Run& run)
 {
     if (!m_dataSet.SavesOnStop())
         return S_OK;
-    RETURN_IF_FAILED(SaveRecording(m_dataSet.Get(), settings));
+    if (m_dataSet.IsExternal() || run.recorder->HasStored())
+        RETURN_IF_FAILED(SaveRecording(m_dataSet.Get(), run.settings));
     m_dataSet.ReleaseSaved();
     return S_OK;
 }

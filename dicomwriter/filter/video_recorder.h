@@ -17,6 +17,7 @@ public:
     HRESULT Begin() override;
     HRESULT Write(ByteSpan bytes, REFERENCE_TIME duration) override;
     HRESULT Finish() override;
+    bool HasStored() const override { return m_frames > 0; }
 
 private:
     DataSet Target() const { return m_run.dataSet.Get(); }

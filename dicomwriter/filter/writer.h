@@ -50,7 +50,7 @@ private:
 
     HRESULT StartStreaming(Run& run);
     HRESULT RenewDataSet();
-    HRESULT Save(const WriterSettings& settings);
+    HRESULT Save(const Run& run);
 
     CLoader m_loader;
     SharedSettings m_settings;

@@ -16,8 +16,10 @@ STDMETHODIMP CDICOMWrtFilter::Pause()
     const CAutoLock lock(FilterLock());
     return ComGuard([this] {
         RETURN_IF_FAILED(m_writer.CheckOutput());
-        if (IsStopped())
+        if (IsStopped()) {
+            m_runHasFailed = false;
             RETURN_IF_FAILED(m_writer.BeginStreaming());
+        }
         TraceFormat("\n- CDICOMWrt.Pause (6)");
         return CBaseFilter::Pause();
     });
@@ -35,6 +37,11 @@ STDMETHODIMP CDICOMWrtFilter::Stop()
     }
     m_writer.EndStreaming();
     return S_OK;
+}
+
+HRESULT CDICOMWrtFilter::NotifyGraphOfError(HRESULT hr)
+{
+    return m_runHasFailed.exchange(true) ? hr : CBaseFilter::NotifyGraphOfError(hr);
 }
 
 } // namespace vorn

@@ -15,11 +15,16 @@ public:
     STDMETHODIMP Pause() override;
     STDMETHODIMP Stop() override;
 
+    // Tells the graph of a run's first failure alone. What fails after it mostly follows from it (a stream refused
+    // in the middle never learns its size), and a second event would stand for a second cause.
+    HRESULT NotifyGraphOfError(HRESULT hr) override;
+
     CDICOMWrtInputPin& Input() { return m_pin; }
 
 private:
     CDICOMWrt& m_writer;
     CDICOMWrtInputPin m_pin;
+    std::atomic<bool> m_runHasFailed = false;
 };
 
 } // namespace vorn

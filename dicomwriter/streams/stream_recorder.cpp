@@ -73,8 +73,9 @@ bool StreamRecorder::BuildDataSet()
 {
     const WriterSettings& settings = m_run.settings;
     const bool loaded = m_run.dataSet.IsExternal() ||
-                        (settings.templateFileName.empty() ? LoadTemplateResource(Target(), settings.dicomClass)
-                                                           : Target().Load(settings.templateFileName));
+                        ((settings.templateFileName.empty() ? LoadTemplateResource(Target(), settings.dicomClass)
+                                                            : Target().Load(settings.templateFileName)) &&
+                         m_run.identifiers.RenewInstanceUid(Target()));
     if (loaded && m_run.identifiers.FillMissingUids(Target()))
         m_item = SetupStreamDataSet(Target(), m_kind, kUnknownSize, kUnknownSize, k30Frames.frameTime);
     return m_item != nullptr;
@@ -99,6 +100,7 @@ HRESULT StreamRecorder::CheckAndAppend(ByteSpan bytes)
     const DataSet dataSet = Target();
     const bool appended = dataSet.Library().V_DicomInsertBinaryValue(dataSet.Handle(), m_item, bytes.data(),
                                                                      V_DICOM_AT_END, std::uint32_t(bytes.size()));
+    m_appended = m_appended || appended;
     return appended ? S_OK : E_OUTOFMEMORY;
 }
 

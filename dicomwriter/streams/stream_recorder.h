@@ -15,6 +15,9 @@ public:
     HRESULT Begin() override;
     HRESULT Write(ByteSpan bytes, REFERENCE_TIME duration) override;
     HRESULT Finish() override;
+    // The container's headers that come before a stream's first picture are not worth a file when that picture is
+    // refused.
+    bool HasStored() const override { return m_appended && (SUCCEEDED(m_failure) || m_storedFrames > 0); }
 
 private:
     DataSet Target() const { return m_run.dataSet.Get(); }
@@ -38,6 +41,7 @@ private:
     std::optional<VideoConformance> m_video; // from the moment there is a data set
     std::size_t m_describedAudioStreams = 0;
     HRESULT m_failure = S_OK;
+    bool m_appended = false;
     std::uint64_t m_storedFrames = 0; // the survey also counts those of a sample that was refused
 };
 

@@ -1,5 +1,6 @@
 #include "common/registry/registry.h"
 #include "common/system/files.h"
+#include "common/system/owner_lock.h"
 #include "common/system/platform.h"
 #include "common/system/stopwatch.h"
 #include "common/system/text.h"
@@ -10,6 +11,8 @@
 #include "tests/support/system_spy.h"
 
 #include <gmock/gmock.h>
+
+#include <future>
 
 namespace vorn {
 namespace {
@@ -46,6 +49,38 @@ TEST(Stopwatch, ReportsOnlyASlowScope)
     CStopwatch("quick %s", kHour).TraceIfSlower(kHour, "quick");
     CStopwatch("slow %s", kHour).AddMilliseconds(2 * kHour);
     EXPECT_THAT(spy.debugger, StartsWith("slow 72"));
+}
+
+TEST(OwnerLock, IsTheHoldersAloneUntilItsLastUnlock)
+{
+    COwnerLock lock;
+    const auto elsewhere = [&lock](auto attempt) {
+        return std::async(std::launch::async,
+                          [&lock, attempt] {
+                              const bool taken = (lock.*attempt)();
+                              if (taken)
+                                  lock.Unlock();
+                              return taken;
+                          })
+            .get();
+    };
+    lock.Lock();
+    ASSERT_TRUE(lock.TryLock());
+    ASSERT_TRUE(lock.TryEnter());
+    EXPECT_FALSE(elsewhere(&COwnerLock::TryLock));
+    EXPECT_FALSE(elsewhere(&COwnerLock::TryEnter));
+    {
+        const COwnerLock::Guard again(lock, 0);
+        EXPECT_TRUE(again);
+        EXPECT_FALSE(
+            std::async(std::launch::async, [&lock] { return static_cast<bool>(COwnerLock::Guard(lock, 20)); }).get());
+    }
+    lock.Unlock();
+    lock.Unlock();
+    EXPECT_FALSE(elsewhere(&COwnerLock::TryEnter));
+    lock.Unlock();
+    EXPECT_TRUE(elsewhere(&COwnerLock::TryEnter));
+    EXPECT_TRUE(elsewhere(&COwnerLock::TryLock));
 }
 
 TEST(System, ANewFileNeverReplacesAnOldOne)

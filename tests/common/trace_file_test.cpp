@@ -160,6 +160,34 @@ TEST_F(TraceLog, TheProcessSharesTheLoggerThroughANamedSlotThatItClearsAtTheEnd)
     UnmapViewOfFile(slot);
 }
 
+// The timer leaves the lines that came right after a write for its next turn, so that a busy tracer is not slowed down
+// by a write for each of its lines.
+TEST_F(TraceLog, TheTimerWritesNothingRightAfterAWrite)
+{
+    CTraceLogger* logger = new CTraceLogger(file.c_str());
+    logger->AddRef();
+    logger->Append("one\n");
+    logger->Flush(false);
+    EXPECT_EQ(test::ReadText(file), kMark + "one\r\n");
+    logger->Append("two\n");
+    logger->Flush(true);
+    EXPECT_EQ(test::ReadText(file), kMark + "one\r\n");
+    Sleep(60);
+    logger->Flush(true);
+    EXPECT_EQ(test::ReadText(file), kMark + "one\r\ntwo\r\n");
+    logger->Release();
+}
+
+// A module's holder is destroyed at the end of the process, while other modules and threads may still trace.
+TEST_F(TraceLog, AHolderGivesNoLoggerOnceItsDestructionHasBegun)
+{
+    alignas(CTraceLoggerHolder) std::byte storage[sizeof(CTraceLoggerHolder)];
+    auto* const holder = new (storage) CTraceLoggerHolder;
+    ASSERT_TRUE(holder->GetLogger(file.c_str(), kTraceLayout));
+    holder->~CTraceLoggerHolder();
+    EXPECT_EQ(holder->GetLogger(file.c_str(), kTraceLayout), nullptr);
+}
+
 TEST_F(TraceLog, APathThatIsAFolderGetsTheFileInsideForEveryModule)
 {
     create_directory(file);

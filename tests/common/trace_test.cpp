@@ -102,6 +102,8 @@ TEST_F(Trace, DumpsBytesAndLists)
                        "\r\n 2A 2B 2C 2D                                      *+,- 1a 1b");
     TraceBuffer("frame", bytes, 40);
     EXPECT_THAT(Taken(), EndsWith("()\r\n 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F 40 41  23456789:;<=>?@A"));
+    TraceHexDump(nullptr, bytes + 7, 1);
+    EXPECT_EQ(Taken(), "\r\n 21                                               !");
 
     CBufferList list;
     list.TraceList("pool");

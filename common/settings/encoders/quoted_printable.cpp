@@ -89,13 +89,13 @@ void CVXQPEncoder::EncodeLine(Input bytes, bool hardBreak, Sink& sink) const
         else if (byte != '\r')
             line += Escaped(byte);
         if (line.size() > length)
-            EmitFullLines(line, length, sink);
+            EmitLine(line, length, sink);
     }
 
     // A decoder drops blanks before a line end.
     if (hardBreak && line.ends_with(' '))
         line.replace(line.size() - 1, 1, Escaped(' '));
-    EmitFullLines(line, length - 1, sink);
+    EmitLine(line, length - 1, sink);
     sink.Put(line);
     if (!hardBreak)
         sink.Put(kEscape);
@@ -108,8 +108,9 @@ void CVXQPEncoder::ProtectLineStart(std::string& line) const
         line.replace(0, 1, Escaped(line[0]));
 }
 
-// Emits the line's head, with soft breaks, until what remains is no longer than the given length.
-void CVXQPEncoder::EmitFullLines(std::string& line, std::size_t longest, Sink& sink) const
+// Emits the line's head, with soft breaks, until what remains is no longer than the given length; the rest moves to
+// the front.
+void CVXQPEncoder::EmitLine(std::string& line, std::size_t longest, Sink& sink) const
 {
     for (ProtectLineStart(line); line.size() > longest; ProtectLineStart(line)) {
         const std::size_t position = SoftBreakPosition(line);

@@ -26,7 +26,7 @@ private:
 
     void EncodeLine(Input bytes, bool hardBreak, Sink& sink) const;
     void ProtectLineStart(std::string& line) const;
-    void EmitFullLines(std::string& line, std::size_t longest, Sink& sink) const;
+    void EmitLine(std::string& line, std::size_t longest, Sink& sink) const;
     std::size_t SoftBreakPosition(std::string_view line) const;
 
     LineLayout m_layout;

@@ -5,6 +5,7 @@
 #include <vfwmsgs.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace vorn {
@@ -60,7 +61,13 @@ bool SamplesFitBesideH264(const AudioFormat& format, bool settledByEncoder)
         return false;
     if (settledByEncoder || format.nSamplesPerSec == 48000)
         return true;
-    TraceForced("\nVXDicWrt2: Incompatible audio input: should be 48KHz, not %gKHz", format.nSamplesPerSec / 1000.0);
+    // Whole kilohertz as an integer, at any size; "44.1" and the like as a fraction.
+    char rate[32];
+    if (format.nSamplesPerSec % 1000 == 0)
+        std::snprintf(rate, sizeof rate, "%d", static_cast<int>(format.nSamplesPerSec / 1000));
+    else
+        std::snprintf(rate, sizeof rate, "%g", format.nSamplesPerSec / 1000.0);
+    TraceForced("\nVXDicWrt2: Incompatible audio input: should be 48KHz, not %sKHz", rate);
     return false;
 }
 

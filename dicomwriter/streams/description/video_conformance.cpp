@@ -146,7 +146,8 @@ HRESULT VideoConformance::SettleSize(std::int64_t width, std::int64_t height, bo
     return m_sizeSettled ? S_OK : E_FAIL;
 }
 
-// A rate that does not fit has no `timing`.
+// A rate that does not fit has no `timing`. Cine Rate goes with Frame Time whichever source settles the rate, so that
+// a reader of the cine module finds the stream's own rate and not the template's.
 HRESULT VideoConformance::SettleRate(std::optional<FrameTiming> timing)
 {
     if (m_rateSettled)

@@ -195,6 +195,12 @@ TEST(InputTypes, AcceptOnlyWhatTheMaskNames)
         CMediaType type;
         unsigned acceptedBy;
     } cases[] = {
+        {Built(Rgb24, 8, 8), kAcceptRgb24},
+        {Built(Rgb32, 8, 8), kAcceptRgb32},
+        {Built(Uyvy, 8, 8), kAcceptUyvy},
+        {Built(Yv12, 8, 8), kAcceptYv12},
+        {VideoType(FourCcSubtype("YUYV"), 8, 8, 16), kAcceptYuyv},
+        {Built(Iyu2, 8, 8), kAcceptIyu2},
         {Built(Grey8, 8, 8), kAcceptGreyRgb8 | kAcceptRgb8},
         {Built(Palette8, 8, 8), kAcceptRgb8},
         {Built(Rgb555, 8, 8), kAcceptRgb555},
@@ -216,6 +222,7 @@ TEST(InputTypes, AcceptOnlyWhatTheMaskNames)
     }
     EXPECT_EQ(CheckVideoInputType(Anamorphic(), kAcceptYuy2, FormatKind::VideoInfo), VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_EQ(CheckVideoInputType(Anamorphic(), kAcceptYuy2, FormatKind::Either), S_OK);
+    EXPECT_EQ(CheckVideoInputType(Built(Rgb24, 8, 8), kAcceptRgb24, FormatKind::VideoInfo2), VFW_E_TYPE_NOT_ACCEPTED);
 
     CMediaType audio;
     Check(CreateAudioMediaType({WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0}, audio));

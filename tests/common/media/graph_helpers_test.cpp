@@ -94,6 +94,33 @@ TEST_F(Diamond, ReportsAFailedReconnectionAndMakesTheOthers)
     EXPECT_EQ(ReconnectPinGraph(graph.Builder(), cameraOutput), S_OK);
 }
 
+// A filter that refuses to stop once. The graph reports itself stopped all the same.
+class Stubborn : public TestFilter {
+public:
+    STDMETHODIMP Stop() override { return std::exchange(refuses, false) ? E_ACCESSDENIED : TestFilter::Stop(); }
+
+    bool refuses = false;
+};
+
+TEST(Reconnection, LeavesAGraphThatWillNotStopAsItIs)
+{
+    TestGraph graph;
+    const ComPtr<TestFilter> camera = graph.Make<TestFilter>();
+    IdlePin& output = camera->AddPin<IdlePin>(Video(20 * kMillisecond));
+    const ComPtr<Stubborn> sink = graph.Make<Stubborn>();
+    CountingPin& input = sink->AddPin<CountingPin>();
+    Check(graph.Connect(*camera, *sink));
+    ASSERT_EQ(graph.Run(), S_OK);
+
+    sink->refuses = true;
+    const CMediaType changed = Video(10 * kMillisecond);
+    EXPECT_EQ(ReconnectFromPin(graph.Builder(), output, &changed), VFW_E_NOT_STOPPED);
+    EXPECT_TRUE(output.IsConnected());
+    EXPECT_EQ(input.connections, 1);
+    EXPECT_EQ(input.CurrentMediaType(), Video(20 * kMillisecond));
+    EXPECT_EQ(graph.State(), State_Running);
+}
+
 TEST_F(Diamond, LeavesAFullListAsItIs)
 {
     ConnectionRecords records(kMaxConnectionRecords - 1);

@@ -1,5 +1,7 @@
 #include "common/media/samples.h"
 #include "tests/common/media/built_type.h"
+#include "tests/support/checkers.h"
+#include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
 
 #include <gmock/gmock.h>
@@ -44,22 +46,86 @@ Bytes Contents(IMediaSample& sample)
     return {buffer, buffer + sample.GetActualDataLength()};
 }
 
+Bytes Repeated(const Bytes& pattern, int times, const Bytes& then = {}, int thenTimes = 0)
+{
+    Bytes bytes;
+    for (int time = 0; time < times + thenTimes; ++time) {
+        const Bytes& piece = time < times ? pattern : then;
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+    return bytes;
+}
+
+// Every YUV format has its own layout of black, and a row of a packed one starts with a whole pixel.
 TEST_F(Samples, BlackHasNeutralChroma)
 {
+    constexpr std::uint8_t Y = 0x10;
+    constexpr std::uint8_t C = 0x80;
+    constexpr std::uint8_t _ = 0xEE; // left as it was
     const struct {
         PixelFormatCode code;
+        LONG width;
+        LONG height;
         Bytes black;
     } cases[] = {
-        {Yuy2, {0x10, 0x80, 0x10, 0x80, 0xEE}},
-        {Yvyu, {0x10, 0x80, 0x10, 0x80}},
-        {Uyvy, {0x80, 0x10, 0x80, 0x10}},
-        {Nv12, {0x10, 0x10, 0x10, 0x10, 0x80, 0x80, 0xEE}},
-        {Rgb24, {0, 0, 0}},
+        {Yuy2, 2, 2, {Y, C, Y, C, _}},
+        {Yvyu, 2, 1, {Y, C, Y, C}},
+        {Uyvy, 2, 1, {C, Y, C, Y}},
+        {Iuyv, 2, 1, {C, Y, C, Y}},
+        {Iyu2, 1, 2, {C, Y, C, _, C, Y, C, _}},
+        {Iyu1, 4, 2, {C, Y, Y, C, Y, Y, _, _, C, Y, Y, C, Y, Y, _, _}},
+        {Y41p, 8, 1, {C, Y, C, Y, C, Y, C, Y, Y, Y, Y, Y}},
+        {Iy41, 8, 1, {C, Y, C, Y, C, Y, C, Y, Y, Y, Y, Y}},
+        {Y800, 3, 1, {Y, Y, Y, Y}},
+        {V210, 6, 1, Repeated({0x00, 0x02, 0x01, 0x20, 0x40, 0x00, 0x08, 0x04}, 16)},
+        {Nv12, 2, 2, {Y, Y, Y, Y, C, C, _}},
+        {Yv12, 2, 2, {Y, Y, Y, Y, C, C}},
+        {I420, 2, 2, {Y, Y, Y, Y, C, C}},
+        {Iyuv, 2, 2, {Y, Y, Y, Y, C, C}},
+        {Yvu9, 4, 4, Repeated({Y}, 16, {C}, 2)},
+        {P010, 2, 2, Repeated({0x00, 0x10}, 4, {0x00, 0x80}, 2)},
+        {Rgb24, 1, 1, {0, 0, 0}},
+        {Grey16, 1, 1, {0, 0}},
     };
-    for (const auto& [code, black] : cases) {
-        const ComPtr sample = SystemSample(Bytes(black.size(), 0xEE));
-        ASSERT_EQ(FillBlack(Built(code, 2, 2), *sample), S_OK);
+    for (const auto& [code, width, height, black] : cases) {
+        SCOPED_TRACE(static_cast<int>(code));
+        const ComPtr sample = SystemSample(Bytes(black.size(), _));
+        ASSERT_EQ(FillBlack(Built(code, width, height), *sample), S_OK);
         EXPECT_EQ(Contents(*sample), black);
+    }
+}
+
+// FFmpeg, which reads each layout its own way, shows every pixel of the frame black.
+TEST_F(Samples, BlackIsBlackToFfmpeg)
+{
+    constexpr LONG kWidth = 12;
+    constexpr LONG kHeight = 4;
+    constexpr int kDarkest = 2; // studio black, after rounding
+    const std::pair<PixelFormatCode, const char*> kReaders[] = {
+        {Yuy2, "-f rawvideo -pix_fmt yuyv422"},
+        {Uyvy, "-f rawvideo -pix_fmt uyvy422"},
+        {Yvyu, "-f rawvideo -pix_fmt yvyu422"},
+        {Nv12, "-f rawvideo -pix_fmt nv12"},
+        {I420, "-f rawvideo -pix_fmt yuv420p"},
+        {Yv12, "-f rawvideo -pix_fmt yuv420p"},
+        {Yvu9, "-f rawvideo -pix_fmt yuv410p"},
+        {P010, "-f rawvideo -pix_fmt p010le"},
+        {V210, "-f v210"},
+    };
+    const test::Scratch scratch;
+    for (const auto& [code, reader] : kReaders) {
+        SCOPED_TRACE(reader);
+        const CMediaType type = Built(code, kWidth, kHeight);
+        LONG size = 0;
+        Check(GetFrameSize(type, size));
+        Bytes frame(size_t(size), 0xEE);
+        FillBlackBuffer(type, frame);
+        WriteBytes(scratch / "frame", frame);
+        RunTool({"ffmpeg -v error -y", reader, "-s 12x4 -i", scratch / "frame",
+                 "-frames:v 1 -f rawvideo -pix_fmt rgb24", scratch / "rgb"});
+        const Bytes rgb = ReadBytes(scratch / "rgb");
+        EXPECT_EQ(rgb.size(), size_t(3 * kWidth * kHeight));
+        EXPECT_LE(*std::ranges::max_element(rgb), kDarkest);
     }
 }
 

@@ -192,6 +192,31 @@ TEST_F(Templates, GiveAllButThePixels)
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+// The template may itself be a recording, or the first of a series: the UIDs of both are kept, and the instance's is
+// not.
+TEST_F(Templates, EachRecordingIsANewInstanceInTheTemplatesSeries)
+{
+    constexpr Tag kMetaInstanceUid = 0x0002'0003;
+    const Path file = session.scratch / "template.dcm";
+    MakeTemplate(file);
+    RunTool({"dcmodify -nb -m SeriesInstanceUID=1.2.3.5 -i SOPInstanceUID=1.2.3.6", file});
+    ASSERT_EQ(DicomFile(file)[kMetaInstanceUid], "1.2.3.6");
+
+    const Clip clip = MakeClip(Input::Grey8);
+    session.SetTemplate(file);
+    session.Feed(clip.type, clip.Samples());
+    std::set<std::string> instances{"1.2.3.6"};
+    for (int take = 0; take < 2; ++take) {
+        const DicomFile recording = session.Record();
+        EXPECT_EQ(recording[tag::StudyInstanceUid], "1.2.3.4");
+        EXPECT_EQ(recording[tag::SeriesInstanceUid], "1.2.3.5");
+        EXPECT_THAT(recording[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot));
+        EXPECT_EQ(recording[kMetaInstanceUid], recording[tag::SopInstanceUid]);
+        EXPECT_TRUE(instances.insert(recording[tag::SopInstanceUid]).second);
+        EXPECT_THAT(recording.Errors(), IsEmpty());
+    }
+}
+
 TEST_F(Templates, MayBeTheOutput)
 {
     MakeTemplate(session.output);

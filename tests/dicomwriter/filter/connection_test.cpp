@@ -63,7 +63,6 @@ TEST(Connection, TypesThatCannotBeRecordedAreRefused)
         {"short palette", With(palette, [](auto& type, auto&) { --type.cbFormat; })},
         {"palette beyond the block", With(palette, [](auto&, auto& header) { header.biSize = 0xFFFFFFF0; })},
         {"12-bit grey", VideoType(kGrey, 64, 48, 12)},
-        {"missing table", With(VideoType(kGrey, 64, 48, 16), [](auto&, auto& header) { header.biClrUsed = 1; })},
         {"oversized table", ExtendedGrey({}, 0x4000'0001)},
         {"impossible bits", ExtendedGrey({0, 40, 0, 0, 0, 0, 0, 0, 4})},
     };
@@ -145,6 +144,19 @@ TEST(Connection, TheGreyLookUpTableReachesTheFile)
         // The standard has no place for a palette beside grey values; viewers pass over it.
         EXPECT_THAT(file.Errors({"PaletteColorLookupTable"}), testing::IsEmpty());
     }
+}
+
+// A source that counts a table it does not send still sends whole grey frames.
+TEST(Connection, AGreyTypeWithoutItsTableIsRecordedWithoutOne)
+{
+    const Clip clip = MakeClip(Input::Grey16);
+    Session session;
+    session.Feed(With(clip.type, [](auto&, auto& header) { header.biClrUsed = 256; }), clip.Samples());
+    const DicomFile file = session.Record();
+    EXPECT_EQ(file[tag::PhotometricInterpretation], "MONOCHROME2");
+    EXPECT_FALSE(file.Has(tag::GreenPaletteDescriptor));
+    EXPECT_THAT(file.Errors(), testing::IsEmpty());
+    EXPECT_EQ(file.Frames(), clip.pictures);
 }
 
 } // namespace

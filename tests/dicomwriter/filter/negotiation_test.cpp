@@ -1,6 +1,7 @@
 // The writer and the encoders in front of it: what each compatibility setting makes of their settings, when the
 // stream connects and when it starts.
 #include "dicomwriter/streams/compatibility.h"
+#include "dicomwriter/streams/negotiation/multiplexer.h"
 #include "dicomwriter/streams/parsers/video/avc_record.h"
 #include "dshow/video_format.h"
 #include "tests/dicomwriter/streams/sample_streams.h"
@@ -305,6 +306,82 @@ TEST(Negotiation, WithoutEncodersTheStreamIsRecorded)
     session.Feed(StreamType(StreamKind::Transport), InPieces(H264Stream(), 4096));
     EXPECT_EQ(session.Record()[tag::NumberOfFrames], "13");
 }
+
+// A multiplexer, or a filter that passes its stream on, with as many inputs as it is given.
+class Muxer : public TestSource {
+public:
+    Muxer(StreamKind kind, std::size_t inputs) : TestSource(StreamType(kind))
+    {
+        for (std::size_t input = 0; input < inputs; ++input)
+            AddPin<OpenInputPin>(L"Input " + std::to_wstring(input));
+    }
+};
+
+struct CensusRow {
+    const char* name;
+    StreamKind kind;
+    std::vector<CMediaType> inputs;
+    HRESULT result;
+    std::size_t sounds = 0;
+    bool behindAnotherFilter = false;
+};
+
+CMediaType Ac3Type()
+{
+    return AudioType(MEDIASUBTYPE_DOLBY_AC3, {.wFormatTag = wave_tag::kAc3, .nChannels = 2, .nSamplesPerSec = 48000});
+}
+
+std::vector<CMediaType> WithSounds(const CMediaType& video, std::size_t sounds)
+{
+    std::vector<CMediaType> inputs(sounds + 1, Ac3Type());
+    inputs[0] = video;
+    return inputs;
+}
+
+class Census : public testing::TestWithParam<CensusRow> {};
+
+// The multiplexer's inputs tell what video and audio the stream holds, when they are shaped as the stream's kind
+// allows.
+TEST_P(Census, OfTheMultiplexersInputs)
+{
+    const CensusRow& row = GetParam();
+    TestGraph graph;
+    const ComPtr<Muxer> multiplexer = graph.Make<Muxer>(row.kind, row.inputs.size());
+    for (const CMediaType& type : row.inputs)
+        Check(graph.Connect(*graph.Make<TestSource>(type), *multiplexer));
+    const ComPtr<TestSink> sink = graph.Make<TestSink>();
+    if (row.behindAnotherFilter) {
+        const ComPtr<Muxer> between = graph.Make<Muxer>(row.kind, 1);
+        Check(graph.Connect(*multiplexer, *between));
+        Check(graph.Connect(*between, *sink));
+    } else {
+        Check(graph.Connect(*multiplexer, *sink));
+    }
+
+    MultiplexerInputs found;
+    EXPECT_EQ(InspectMultiplexer(sink->Input(), row.kind, found), row.result);
+    EXPECT_EQ(found.audio.size(), row.sounds);
+}
+
+const CensusRow kCensusRows[] = {
+    {"Mpeg2WithSound", StreamKind::Program, {Mpeg2Type(), Mpeg2AudioType()}, S_OK, 1},
+    {"SixteenSounds", StreamKind::Transport, WithSounds(H264Type(), 16), S_OK, 16},
+    {"ASeventeenthSound", StreamKind::Transport, WithSounds(H264Type(), 17), VFW_E_TYPE_NOT_ACCEPTED},
+    {"ASingleInput", StreamKind::Transport, {H264Type()}, E_FAIL},
+    {"TwoVideos", StreamKind::Transport, {H264Type(), H264Type(), Ac3Type()}, E_FAIL},
+    {"SoundWithoutVideo", StreamKind::Transport, {Ac3Type(), Ac3Type()}, VFW_E_TYPE_NOT_ACCEPTED},
+    {"H264InAProgramStream", StreamKind::Program, {H264Type(), Mpeg2AudioType()}, VFW_E_TYPE_NOT_ACCEPTED},
+    {"Mpeg2InATransportStream",
+     StreamKind::Transport,
+     {Mpeg2Type(), AudioType(wave_tag::kMpeg)},
+     VFW_E_TYPE_NOT_ACCEPTED},
+    {"ProgramSoundBesideH264InAnIsoFile", StreamKind::Iso, {H264Type(), Mpeg2AudioType()}, VFW_E_TYPE_NOT_ACCEPTED},
+    {"ProgramSoundBesideMpeg2InAnIsoFile", StreamKind::Iso, {Mpeg2Type(), Mpeg2AudioType()}, S_OK, 1},
+    {"BehindAFilterThatPassesTheStreamOn", StreamKind::Transport, {H264Type(), Ac3Type()}, S_OK, 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Multiplexers, Census, testing::ValuesIn(kCensusRows),
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace
 } // namespace vorn::test

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace vorn::test {
 namespace {
 
@@ -151,6 +153,215 @@ TEST(StreamRecording, AStreamOfUnknownSizeIsSavedButReportedUnlessIgnored)
             compatibility == MPEG2DICOMCOMP_IGNORE ? std::vector<HRESULT>{} : std::vector{HRESULT(0x8005005F)};
         EXPECT_EQ(session.graph.Errors(), expected);
         EXPECT_EQ(Joined(DicomFile(session.output).Fragments()), Nonsense());
+    }
+}
+
+// The limits of DICOM's MPEG-2 and H.264 transfer syntaxes, one rule to a row: what the file says of a stream that
+// keeps to them, and that a stream past them is refused unless the setting ignores it.
+struct StreamRule {
+    const char* name;
+    StreamKind kind;
+    StreamRecipe recipe;
+    MPEG2DicomCompatibilityConstants compatibility;
+    bool refused;
+    const char* syntax = nullptr; // when it is recorded
+    const char* rows = nullptr;
+    const char* frameTime = nullptr;
+};
+
+const std::string kMainAtMain = "-c:v mpeg2video -profile:v 4 -level:v 8 -f vob";
+const std::string kMainAtMainWithSound = "-c:v mpeg2video -profile:v 4 -level:v 8 -c:a mp2 -f vob";
+const std::string kMainAtHigh = "-c:v mpeg2video -profile:v 4 -level:v 4 -b:v 12M -f vob";
+
+const StreamRule kStreamRules[] = {
+    {"PalSize",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2Main,
+     "576",
+     "40"},
+    {"PastPalSize", StreamKind::Program, {"736x576:rate=25", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"NtscSize",
+     StreamKind::Program,
+     {"720x480:rate=30000/1001", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2Main,
+     "480",
+     "33.33"},
+    {"PastNtscSize", StreamKind::Program, {"720x496:rate=30000/1001", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"HdtvSize",
+     StreamKind::Program,
+     {"1920x1080:rate=25", kMainAtHigh, "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kMpeg2High,
+     "1080",
+     "40"},
+    {"PastHdtvSize", StreamKind::Program, {"1920x1088:rate=25", kMainAtHigh, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    // Simple profile: no size limit and no rate of DICOM's holds for it.
+    {"Mpeg2WrongProfile",
+     StreamKind::Program,
+     {"720x576:rate=25", "-c:v mpeg2video -profile:v 5 -bf 0 -f vob", "", 3},
+     MPEG2DICOMCOMP_STOPGRAPH,
+     true},
+    {"MainLevelAt30Ignored",
+     StreamKind::Program,
+     {"720x576:rate=30", kMainAtMain, "", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kMpeg2Main,
+     "576",
+     "33.33"},
+    {"MainLevelAt30", StreamKind::Program, {"720x576:rate=30", kMainAtMain, "", 3}, MPEG2DICOMCOMP_FORCE, true},
+    {"LowRateSoundForced",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMainWithSound, "22050", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"LowRateSoundIgnored",
+     StreamKind::Program,
+     {"720x576:rate=25", kMainAtMainWithSound, "22050", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kMpeg2Main,
+     "576",
+     "40"},
+    {"H264Size",
+     StreamKind::Transport,
+     {"2048x1080:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kH264High,
+     "1080",
+     "40"},
+    {"PastH264Width",
+     StreamKind::Transport,
+     {"2064x1080:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"PastH264Height",
+     StreamKind::Transport,
+     {"1440x1088:rate=25", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_STOPGRAPH,
+     true},
+    {"BaselineForced",
+     StreamKind::Transport,
+     {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"BaselineIgnored",
+     StreamKind::Transport,
+     {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts", "", 3},
+     MPEG2DICOMCOMP_IGNORE,
+     false,
+     kH264High,
+     "240",
+     "33.33"},
+    {"Level41At720p",
+     StreamKind::Transport,
+     {"1280x720:rate=60", kH264 + "-profile:v main -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     false,
+     kH264High,
+     "720",
+     "16.66"},
+    {"PastLevel41At720p",
+     StreamKind::Transport,
+     {"1280x720:rate=70", kH264 + "-profile:v main -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+    {"PastLevel41At1080p",
+     StreamKind::Transport,
+     {"1920x1080:rate=50", kH264 + "-profile:v high -f mpegts", "", 3},
+     MPEG2DICOMCOMP_FORCE,
+     true},
+};
+
+class StreamRules : public testing::TestWithParam<StreamRule> {};
+
+TEST_P(StreamRules, DecideWhatIsRecorded)
+{
+    const StreamRule& row = GetParam();
+    Session session;
+    Check(session.properties->put_MPEG2DicomCompatibilityOption(row.compatibility));
+    session.Feed(StreamType(row.kind), InPieces(MakeStream(row.recipe).bytes, kMebibyte));
+    session.graph.RunToEnd();
+    if (row.refused) {
+        EXPECT_EQ(session.graph.Errors(), std::vector{VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE});
+        return;
+    }
+    EXPECT_THAT(session.graph.Errors(), testing::IsEmpty());
+    const DicomFile file(session.output);
+    EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
+    EXPECT_EQ(file[tag::Rows], row.rows);
+    EXPECT_EQ(file[tag::FrameTime], row.frameTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, StreamRules, testing::ValuesIn(kStreamRules),
+                         [](const auto& test) { return test.param.name; });
+
+// A stream's recording from a template is a new instance in the template's series, as a video recording is.
+TEST(StreamRecording, EachRecordingFromATemplateIsANewInstanceInItsSeries)
+{
+    constexpr Tag kMetaInstanceUid = 0x0002'0003;
+    const SampleStream stream = MakeStream({"720x576:rate=25", "-c:v mpeg2video -f vob", "", 3});
+    Session session;
+    session.Feed(StreamType(StreamKind::Program), InPieces(stream.bytes, kMebibyte));
+    session.Record();
+    const Path file = session.scratch / "template.dcm";
+    std::filesystem::copy_file(session.output, file);
+    RunTool({"dcmodify -nb -m StudyInstanceUID=1.2.3.4 -m SeriesInstanceUID=1.2.3.5 -m SOPInstanceUID=1.2.3.6", file});
+
+    session.SetTemplate(file);
+    std::set<std::string> instances{"1.2.3.6"};
+    for (int take = 0; take < 2; ++take) {
+        const DicomFile recording = session.Record();
+        EXPECT_EQ(recording[tag::StudyInstanceUid], "1.2.3.4");
+        EXPECT_EQ(recording[tag::SeriesInstanceUid], "1.2.3.5");
+        EXPECT_THAT(recording[tag::SopInstanceUid], kUid);
+        EXPECT_EQ(recording[kMetaInstanceUid], recording[tag::SopInstanceUid]);
+        EXPECT_TRUE(instances.insert(recording[tag::SopInstanceUid]).second);
+        EXPECT_EQ(Joined(recording.Fragments()), Stored(stream.bytes));
+    }
+}
+
+// What DICOM cannot carry is refused at the first picture: the graph hears of it once, and no file of it is saved.
+TEST(StreamRecording, ARefusedStreamIsReportedOnceAndLeavesTheOutputAsItWas)
+{
+    const struct {
+        const char* name;
+        StreamKind kind;
+        StreamRecipe recipe;
+    } kRefused[] = {
+        {"H264BaselineInTransport",
+         StreamKind::Transport,
+         {"320x240:rate=25", kH264 + "-profile:v baseline -f mpegts"}},
+        {"Mpeg2Profile422",
+         StreamKind::Program,
+         {"720x576:rate=25", "-c:v mpeg2video -profile:v 0 -pix_fmt yuv422p -f vob"}},
+        {"H264At2160p", StreamKind::Transport, {"3840x2160:rate=25", kH264 + "-profile:v high -f mpegts", "", 2}},
+    };
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const auto& row : kRefused) {
+        const SampleStream stream = MakeStream(row.recipe);
+        for (const std::size_t piece : {kPacket, kMebibyte}) {
+            SCOPED_TRACE(testing::Message() << row.name << " in pieces of " << piece);
+            Session session;
+            const bool outputExists = piece == kPacket;
+            if (outputExists)
+                WriteBytes(session.output, earlier);
+            session.Feed(StreamType(row.kind), InPieces(stream.bytes, piece));
+
+            EXPECT_EQ(session.graph.RunToEnd(), VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE);
+            EXPECT_EQ(session.graph.Errors(), std::vector{VXMM_E_DICOM_MPEG2_STREAM_INCOMPATIBLE});
+            if (outputExists)
+                EXPECT_EQ(ReadBytes(session.output), earlier);
+            else
+                EXPECT_THAT(session.Files(), testing::IsEmpty());
+        }
     }
 }
 

@@ -85,7 +85,8 @@ TEST(MpegAudioParser, WantsTwoLikeFramesBackToBack)
         {Join({mpeg25, mpeg25}), ParseResult::NotFound},
         {Join({kLayer3, {0}, kLayer3}), ParseResult::NotFound},
         {Join({kLayer3, AudioFrame(0xFFFBA064, 522)}), ParseResult::NotFound},
-        {Join({paddedLayer1, AudioFrame(0xFFFF4000, 136)}), ParseResult::Found},
+        {Join({kLayer3, AudioFrame(0xFFFB9264, 418)}), ParseResult::Found},
+        {Join({paddedLayer1, AudioFrame(0xFFFF4000, 136)}), ParseResult::NotFound},
     };
     for (const auto& [bytes, result] : kCases) {
         ByteSpan data = bytes;

@@ -19,6 +19,15 @@ struct CParseMpeg1Audio::Frame {
     bool isFreeFormat = false;
     int duration = 0;
     AudioMediaType type;
+
+    // Frames of one bitrate differ by their padding byte at most; those of ADTS and of free format have lengths of
+    // their own.
+    bool IsLike(const Frame& other) const
+    {
+        const std::size_t difference = size > other.size ? size - other.size : other.size - size;
+        return bitrate == other.bitrate && (bitrate == 0 || isFreeFormat || difference < 2) &&
+               CompareWaveFormats(type.Format(), other.type.Format());
+    }
 };
 
 ParseResult CParseMpeg1Audio::ParseHeader(ByteSpan& data)
@@ -76,8 +85,7 @@ bool CParseMpeg1Audio::FindFramePair(ByteSpan& data)
             result = CheckFrame(data.subspan(first.size), second);
         if (result == ParseResult::NeedMore)
             return false;
-        if (result == ParseResult::Found && first.bitrate == second.bitrate &&
-            CompareWaveFormats(first.type.Format(), second.type.Format())) {
+        if (result == ParseResult::Found && first.IsLike(second)) {
             m_mediaType = first.type;
             m_syncByte = data[1];
             return true;
