@@ -177,12 +177,11 @@ TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
     EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
 }
 
-// Steps made from a base step, for every band or for the lowest band alone, by the weights of the synthesis basis
-// (ISO/IEC 15444-1, E.1.1.2), in place of the single step that the entry gives.
-// A picture of one square of a photograph, repeated: two tile columns alike and, in each, precinct rows alike. Every
-// pass then has twins at the same slope, and the passes just at the threshold, which get what it leaves of the target
-// in the order that the precincts wait in, are such twins. The precincts wait in the order of the frame's rows, a row
-// of precincts across both columns before the next, so the columns differ in one precinct row of a resolution at most.
+// A picture of one square of a photograph, repeated, in two rows of two tiles: the tiles alike and, in each, precinct
+// rows alike. Every pass then has twins at the same slope, and the passes just at the threshold, which get what it
+// leaves of the target in the order that the precincts wait in, are such twins. The precincts wait in the order of the
+// frame's rows, a row of precincts across a row of tiles before the next, so the two tiles of a row differ in one
+// precinct row of a resolution at most, over both rows of tiles.
 TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
 {
     constexpr int kSquare = 64;
@@ -195,7 +194,7 @@ TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
     const J2KAdjustments adjustments{
         .geometry =
             [](J2KParams& siz) {
-                J2KFrame_SetTiling(siz, {}, {{}, {kDefaultTileSize.y, kSquare}});
+                J2KFrame_SetTiling(siz, {}, {{}, {4 * kSquare, kSquare}});
             },
         .coding =
             [](J2KCodestream& codestream) {
@@ -205,7 +204,7 @@ TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
                 J2KParams_SetPair(cod, attr::SPcod_Precincts, {16, 16}, 0);
             },
     };
-    for (const double ratio : {6.0, 8.0, 10.0, 14.0, 20.0}) {
+    for (const double ratio : {5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 17.0, 20.0}) {
         SCOPED_TRACE(ratio);
         const Frame frame(picture, ratio);
         const Bytes stream = EncodeAdjusted(frame, adjustments);
@@ -215,7 +214,8 @@ TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
         J2KReading reading;
         ASSERT_EQ(J2KCodestream_Read(stream, reading, true), kSuccess);
         ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess);
-        std::map<std::tuple<int, Coord, Coord>, std::int64_t> bodies[2];
+        ASSERT_EQ(reading.codestream->tileRange.size, (J2KPoint{2, 2}));
+        std::map<std::tuple<int, Coord, Coord>, std::int64_t> bodies[4];
         for (const J2KTilePart& part : reading.tileParts) {
             const J2KTile& tile = *reading.codestream->tiles[part.tile].tile;
             for (const J2KPacketRead& packet : part.packets) {
@@ -224,17 +224,21 @@ TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
                 bodies[part.tile][{packet.resolution, precinct.y, precinct.x}] += packet.body;
             }
         }
-        ASSERT_EQ(bodies[0].size(), bodies[1].size());
-        std::map<int, std::set<Coord>> rowsApart;
-        for (const auto& [place, body] : bodies[0]) {
-            if (bodies[1].at(place) != body)
-                rowsApart[std::get<0>(place)].insert(std::get<1>(place));
+        std::map<int, std::set<std::pair<int, Coord>>> rowsApart;
+        for (const int left : {0, 2}) {
+            ASSERT_EQ(bodies[left].size(), bodies[left + 1].size());
+            for (const auto& [place, body] : bodies[left]) {
+                if (bodies[left + 1].at(place) != body)
+                    rowsApart[std::get<0>(place)].insert({left, std::get<1>(place)});
+            }
         }
         for (const auto& [resolution, rows] : rowsApart)
             EXPECT_LE(rows.size(), 1U) << "resolution " << resolution;
     }
 }
 
+// Steps made from a base step, for every band or for the lowest band alone, by the weights of the synthesis basis
+// (ISO/IEC 15444-1, E.1.1.2), in place of the single step that the entry gives.
 TEST(Jpeg2000, StepsComeFromABaseStep)
 {
     constexpr int kDerived = 1;
