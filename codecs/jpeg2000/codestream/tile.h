@@ -101,6 +101,9 @@ inline J2KCodestream& J2KResolution::Codestream() const
 
 // Builds the tile from its parameters and enters it in the code stream's table.
 J2KTile& J2KTile_Create(J2KCodestream& codestream, int index);
+// Builds a tile that was read once more in its place, from its parameters and the code stream's flags as they are now,
+// for another reading of its tile-parts. Nothing of the earlier reading stays in it.
+void J2KTile_Open(J2KTile& tile);
 const J2KParams& J2KTile_Params(const J2KTile& tile, J2KKind kind, int component = kEveryComponent);
 void J2KTile_SetViewGeometry(J2KTile& tile);
 void J2KTile_Start(J2KTile& tile);

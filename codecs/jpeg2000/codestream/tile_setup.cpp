@@ -205,6 +205,19 @@ J2KTile& J2KTile_Create(J2KCodestream& codestream, int index)
     return *(codestream.tiles[index].tile = std::move(tile));
 }
 
+void J2KTile_Open(J2KTile& tile)
+{
+    J2KCodestream& codestream = *tile.codestream;
+    J2KPrecinctStore_UnparkTile(codestream.precinctStore, tile);
+    // What the tile holds goes with its old records; their code-block chunks go back to the server.
+    J2KTile fresh;
+    fresh.codestream = &codestream;
+    fresh.index = tile.index;
+    fresh.region = tile.region;
+    tile = std::move(fresh);
+    J2KTile_Init(tile);
+}
+
 const J2KParams& J2KTile_Params(const J2KTile& tile, J2KKind kind, int component)
 {
     const J2KParams* object = J2KParams_Find(tile.codestream->params, kind, tile.index, component);

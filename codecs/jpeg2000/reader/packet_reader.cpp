@@ -448,16 +448,17 @@ std::vector<std::optional<ByteSpan>> PackedHeadersOfTileParts(J2KReading& readin
     return packed;
 }
 
-// A new tile in place of any earlier reading of it.
-J2KTile& CreateTile(J2KCodestream& codestream, int tile, bool sampleless)
+// The tile set up for a reading, anew in place of any earlier one.
+J2KTile& SetUpTile(J2KCodestream& codestream, int tile, bool sampleless)
 {
     J2KTileEntry& entry = codestream.tiles[tile];
-    if (entry.tile) {
-        J2KPrecinctStore_UnparkTile(codestream.precinctStore, *entry.tile);
-        entry.tile.reset();
-    }
     codestream.samplelessPrecincts = sampleless;
-    const J2KResult result = ResultOf([&] { J2KTile_Create(codestream, tile); });
+    const J2KResult result = ResultOf([&] {
+        if (entry.tile)
+            J2KTile_Open(*entry.tile);
+        else
+            J2KTile_Create(codestream, tile);
+    });
     codestream.samplelessPrecincts = false;
     Require(result == kSuccess, result);
     return *entry.tile;
@@ -498,7 +499,7 @@ std::int64_t ReadTileParts(J2KReading& reading, J2KTile& tile, const std::vector
 J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::optional<ByteSpan>>& packed)
 {
     J2KCodestream& codestream = *reading.codestream;
-    J2KTile* tile = &CreateTile(codestream, number, false);
+    J2KTile* tile = &SetUpTile(codestream, number, false);
     const bool ambiguous = HasSamplelessResolution(*tile);
     std::int64_t lostOmitting = 0;
     const J2KResult omitted = ResultOf([&] { lostOmitting = ReadTileParts(reading, *tile, packed, !ambiguous); });
@@ -506,13 +507,13 @@ J2KTile& ReadTile(J2KReading& reading, int number, const std::vector<std::option
         Require(omitted == kSuccess, omitted);
         return *tile;
     }
-    tile = &CreateTile(codestream, number, true);
+    tile = &SetUpTile(codestream, number, true);
     std::int64_t lostCounting = 0;
     const J2KResult counted = ResultOf([&] { lostCounting = ReadTileParts(reading, *tile, packed, false); });
     if (counted == kSuccess && (omitted != kSuccess || lostCounting < lostOmitting))
         return *tile;
     Require(omitted == kSuccess, omitted);
-    tile = &CreateTile(codestream, number, false);
+    tile = &SetUpTile(codestream, number, false);
     ReadTileParts(reading, *tile, packed, false);
     return *tile;
 }

@@ -3,10 +3,14 @@
 #include "codecs/jpeg2000/base/markers.h"
 #include "codecs/jpeg2000/codestream/view.h"
 #include "codecs/jpeg2000/frame_driver.h"
+#include "codecs/jpeg2000/reader/packet_reader.h"
 #include "tests/codecs/jpeg2000/decoders.h"
 #include "tests/codecs/jpeg2000/features.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <set>
 
 namespace vorn::j2k {
 namespace {
@@ -171,6 +175,66 @@ TEST(Jpeg2000, TheViewAnswersForTheStreamJustWritten)
     EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 0), 16384);
     EXPECT_EQ(Word(segmentsOf(kCRG)[0].payload, 2), 32768);
     EXPECT_EQ(Psnr(image, DecodeWithOpenJpeg(stream)), kExact);
+}
+
+// A picture of one square of a photograph, repeated, in two rows of two tiles: the tiles alike and, in each, precinct
+// rows alike. Every pass then has twins at the same slope, and the passes just at the threshold, which get what it
+// leaves of the target in the order that the precincts wait in, are such twins. The precincts wait in the order of the
+// frame's rows, a row of precincts across a row of tiles before the next, so the two tiles of a row differ in one
+// precinct row of a resolution at most, over both rows of tiles.
+TEST(Jpeg2000, SpareBytesGoAcrossTheRowOfTilesRowByRow)
+{
+    constexpr int kSquare = 64;
+    const Image photograph = Photograph(kSquare, kSquare, 1);
+    Image picture(2 * kSquare, 8 * kSquare, 1);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x)
+            picture.At(x, y) = photograph.At(x % kSquare, y % kSquare);
+    }
+    const J2KAdjustments adjustments{
+        .geometry =
+            [](J2KParams& siz) {
+                J2KFrame_SetTiling(siz, {}, {{}, {4 * kSquare, kSquare}});
+            },
+        .coding =
+            [](J2KCodestream& codestream) {
+                J2KParams& cod = Main(codestream, J2KKind::COD);
+                J2KParams_SetInt(cod, attr::SPcod_DecompLevels, 3);
+                J2KParams_SetBool(cod, attr::Scod_Precincts, true);
+                J2KParams_SetPair(cod, attr::SPcod_Precincts, {16, 16}, 0);
+            },
+    };
+    for (const double ratio : {5.0, 6.0, 8.0, 10.0, 12.0, 14.0, 17.0, 20.0}) {
+        SCOPED_TRACE(ratio);
+        const Frame frame(picture, ratio);
+        const Bytes stream = EncodeAdjusted(frame, adjustments);
+        EXPECT_LE(std::ssize(stream), frame.desc.Length);
+        EXPECT_GT(Psnr(picture, DecodeWithOpenJpeg(stream)), 20);
+
+        J2KReading reading;
+        ASSERT_EQ(J2KCodestream_Read(stream, reading, true), kSuccess);
+        ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess);
+        ASSERT_EQ(reading.codestream->tileRange.size, (J2KPoint{2, 2}));
+        std::map<std::tuple<int, Coord, Coord>, std::int64_t> bodies[4];
+        for (const J2KTilePart& part : reading.tileParts) {
+            const J2KTile& tile = *reading.codestream->tiles[part.tile].tile;
+            for (const J2KPacketRead& packet : part.packets) {
+                const J2KResolution& resolution = tile.components[0].resolutions[packet.resolution];
+                const J2KPoint precinct = packet.precinct - resolution.precinctRange.start;
+                bodies[part.tile][{packet.resolution, precinct.y, precinct.x}] += packet.body;
+            }
+        }
+        std::map<int, std::set<std::pair<int, Coord>>> rowsApart;
+        for (const int left : {0, 2}) {
+            ASSERT_EQ(bodies[left].size(), bodies[left + 1].size());
+            for (const auto& [place, body] : bodies[left]) {
+                if (bodies[left + 1].at(place) != body)
+                    rowsApart[std::get<0>(place)].insert({left, std::get<1>(place)});
+            }
+        }
+        for (const auto& [resolution, rows] : rowsApart)
+            EXPECT_LE(rows.size(), 1U) << "resolution " << resolution;
+    }
 }
 
 // Steps made from a base step, for every band or for the lowest band alone, by the weights of the synthesis basis

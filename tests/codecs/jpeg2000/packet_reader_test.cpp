@@ -660,6 +660,53 @@ TEST(Jpeg2000PacketReader, ReadsTolerantlyWhatTheEdgeTilesHold)
     }
 }
 
+// A tile read again is set up anew in its place: the second reading finds what the first did and holds no more
+// chunks, and with the precincts that B-16 counts the tile has them all and none from before.
+TEST(Jpeg2000PacketReader, ATileReadAgainIsSetUpAnew)
+{
+    const Bytes stream = EncodeWithOpenJpeg(Noise(90, 70, 1, 12), "-d 11,7 -T 3,2 -t 32,32 -TP R -PLT");
+    J2KReading reading = ReadAll(stream);
+    const auto packetsOf = [&] {
+        std::vector<std::tuple<int, int, J2KPoint, int, const std::uint8_t*, std::size_t, std::int64_t>> packets;
+        for (const J2KTilePart& part : reading.tileParts) {
+            for (const J2KPacketRead& p : part.packets)
+                packets.emplace_back(p.component, p.resolution, p.precinct, p.layer, p.bytes.data(), p.bytes.size(),
+                                     p.body);
+        }
+        return packets;
+    };
+    const auto firstPackets = packetsOf();
+    const std::size_t chunks = reading.codestream->bufferServer.inUse;
+    ASSERT_EQ(J2KReading_ReadPackets(reading), kSuccess);
+    EXPECT_EQ(packetsOf(), firstPackets);
+    EXPECT_EQ(reading.codestream->bufferServer.inUse, chunks);
+    ExpectBlocksHoldTheBodies(reading);
+
+    // The corner tile's lowest resolutions have no samples.
+    J2KCodestream& codestream = *reading.codestream;
+    J2KTile& tile = *codestream.tiles.back().tile;
+    J2KTile_Open(tile);
+    const std::int64_t precincts = tile.precinctCount;
+    codestream.samplelessPrecincts = true;
+    J2KTile_Open(tile);
+    EXPECT_GT(tile.precinctCount, precincts);
+    EXPECT_LT(codestream.bufferServer.inUse, chunks);
+    std::int64_t slots = 0;
+    for (const J2KTileComp& component : tile.components) {
+        for (const J2KResolution& resolution : component.resolutions) {
+            slots += std::ssize(resolution.slots);
+            EXPECT_TRUE(std::ranges::none_of(
+                resolution.slots, [](const J2KPrecinctSlot& slot) { return slot.precinct || slot.released; }));
+        }
+    }
+    EXPECT_EQ(slots, tile.precinctCount);
+    EXPECT_EQ(tile.packetsDone, 0);
+    const std::optional<J2KPacketPlace> first = J2KSequencer_Next(tile);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->layer, 0);
+    EXPECT_EQ(first->resolution, &tile.components[0].resolutions[0]);
+}
+
 // The main header's indexes: TLM gives each tile-part's tile and place, PLM the lengths of all packets in order.
 TEST(Jpeg2000PacketReader, ChecksTheTilePartIndexAndThePacketLengthsOfTheMainHeader)
 {
