@@ -48,6 +48,10 @@ struct PictureUnderWay {
     SliceHeader marking_header; // the header whose marking applies (all slices must agree)
     int decoded_mbs = 0;
     DeblockingFront deblocking;
+    // Where its slices began. A damaged slice may run on over the macroblocks of the next one, so only a slice that
+    // begins where another began tells a picture alike in every header field. Kept after the picture is stored, for
+    // slices that arrive after a damaged one finished it early.
+    std::vector<std::uint32_t> slice_starts;
 };
 
 // The slice being decoded.

@@ -46,29 +46,37 @@ void CheckSequence(const SPS& sps)
     Require(crop.width > 0 && crop.height > 0);
 }
 
-// 7.4.1.2.4: the slice belongs to another picture than the one under way.
-bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
+enum class SliceOwner {
+    NewPicture,
+    PictureUnderWay,
+    StoredPicture
+};
+
+// 7.4.1.2.4: whether the slice belongs to the picture under way, to the one just stored, or starts another.
+SliceOwner slice_owner(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
 {
     const PictureUnderWay& current = decoder.current;
-    if (!current.picture)
-        return true;
+    if (current.slice_starts.empty())
+        return SliceOwner::NewPicture;
     // Parameter sets cannot change within a picture: new ones start another.
     if (!decoder.active_sps || !(*decoder.active_sps == sps))
-        return true;
+        return SliceOwner::NewPicture;
     const SliceHeader& p = current.header;
     if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
         h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||
         ((h.nal_ref_idc == 0) != (p.nal_ref_idc == 0)) || h.idr_flag != p.idr_flag ||
         (h.idr_flag && h.idr_pic_id != p.idr_pic_id))
-        return true;
+        return SliceOwner::NewPicture;
     if (sps.pic_order_cnt_type == 0 &&
         (h.pic_order_cnt_lsb != p.pic_order_cnt_lsb || h.delta_pic_order_cnt_bottom != p.delta_pic_order_cnt_bottom))
-        return true;
+        return SliceOwner::NewPicture;
     if (sps.pic_order_cnt_type == 1 && h.delta_pic_order_cnt != p.delta_pic_order_cnt)
-        return true;
-    // Pictures alike in every header field still cannot share a macroblock.
-    const std::size_t first = h.first_mb_in_slice * (h.MbaffFrameFlag ? 2 : 1);
-    return first < decoder.mb_data.size() && decoder.mb_data[first].slice_nr >= 0;
+        return SliceOwner::NewPicture;
+    // Pictures alike in every header field still cannot both have a slice begin at one macroblock. Which macroblocks
+    // a slice decoded does not tell them apart: a damaged slice may have taken those of the next.
+    if (std::ranges::find(current.slice_starts, h.first_mb_in_slice) != current.slice_starts.end())
+        return SliceOwner::NewPicture;
+    return current.picture ? SliceOwner::PictureUnderWay : SliceOwner::StoredPicture;
 }
 
 void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
@@ -129,6 +137,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     current.marking_header = header;
     current.order = decode_poc(sps, header, decoder.poc_state);
     current.decoded_mbs = 0;
+    current.slice_starts.clear();
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
     ImageGeometry& g = decoder.geometry;
@@ -299,13 +308,22 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
         if (header.redundant_pic_cnt > 0)
             return kOk;
 
-        if (first_slice_of_new_picture(decoder, header, sps)) {
+        switch (slice_owner(decoder, header, sps)) {
+        case SliceOwner::NewPicture:
             finish_picture(decoder);
             UseParameterSet(decoder, pps, sps);
             init_picture(decoder, header);
-        } else {
+            break;
+        case SliceOwner::PictureUnderWay:
             decoder.active_pps = pps;
+            break;
+        case SliceOwner::StoredPicture:
+            // Its picture was finished before it came: by a damaged slice that ran over its macroblocks, or because
+            // the picture is skipped. It must not start one more.
+            TraceFormat("\n h264 error: a slice of a picture already stored is dropped");
+            return kOk;
         }
+        decoder.current.slice_starts.push_back(header.first_mb_in_slice);
         if (header.nal_ref_idc != 0)
             decoder.current.marking_header = header;
         slice.header = std::move(header);
