@@ -34,6 +34,15 @@ int V264_StartDecoder(H264DecoderObject* pDec)
 {
     TraceFormat("\nD264Ede.V264_StartDecoder() ");
     pDec->started = true;
+    // A stopped decoder keeps its active parameter sets, and a stream that activates the same ones would find no
+    // buffers made for them: a start forgets them, so that a restarted decoder builds everything at its first slice
+    // as a new one does. The parameter-set tables themselves stay.
+    pDec->active_sps.reset();
+    pDec->active_pps.reset();
+    pDec->geometry = ImageGeometry{};
+    pDec->poc_state = PocState{};
+    pDec->prev_ref_frame_num = 0;
+    pDec->last_reference.reset();
     pDec->currentSlice = Slice{};
     pDec->current = PictureUnderWay{};
     pDec->picture_count = 0;

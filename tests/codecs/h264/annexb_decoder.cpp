@@ -101,10 +101,15 @@ DecodedStream DecodeAnnexB(const Bytes& stream)
 
 DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& sink)
 {
-    DecodedStream decoded;
-    Output output;
     DecoderPtr decoder(V264_CreateDecoderObject());
     V264_StartDecoder(decoder.get());
+    return DecodeAnnexB(decoder.get(), stream, sink);
+}
+
+DecodedStream DecodeAnnexB(H264DecoderObject* decoder, const Bytes& stream, const FrameSink& sink)
+{
+    DecodedStream decoded;
+    Output output;
     for (const Bytes& unit : SplitAnnexB(stream)) {
         if (unit.empty())
             continue;
@@ -113,19 +118,19 @@ DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& sink)
         NALUtoRBSP(*nalu);
         int result = kOk;
         if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
-            result = start_slice(decoder.get(), *nalu, nullptr, nullptr);
+            result = start_slice(decoder, *nalu, nullptr, nullptr);
             if (result == kOk)
-                result = V264_ProcessNaluSlice(decoder.get());
+                result = V264_ProcessNaluSlice(decoder);
         } else {
-            result = V264_ProcessNalu(decoder.get(), *nalu);
+            result = V264_ProcessNalu(decoder, *nalu);
         }
         if (result != kOk)
             ++decoded.refusedUnits;
-        TakeFrames(decoder.get(), output, decoded, sink);
+        TakeFrames(decoder, output, decoded, sink);
     }
-    V264_EndDecoder(decoder.get());
-    TakeFrames(decoder.get(), output, decoded, sink);
-    V264_StopDecoder(decoder.get());
+    V264_EndDecoder(decoder);
+    TakeFrames(decoder, output, decoded, sink);
+    V264_StopDecoder(decoder);
     return decoded;
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace vorn::h264 {
+struct H264DecoderObject;
+}
+
 namespace vorn::test {
 
 struct DecodedStream {
@@ -39,5 +43,8 @@ struct DecodedFrame {
 // The same, handing each frame to `frame` instead of keeping it.
 using FrameSink = std::function<void(const DecodedFrame& frame)>;
 DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& frame);
+
+// The same on a decoder that the caller made and started; it is ended and stopped, not freed.
+DecodedStream DecodeAnnexB(h264::H264DecoderObject* decoder, const Bytes& stream, const FrameSink& frame);
 
 } // namespace vorn::test

@@ -1,4 +1,5 @@
 // Streams that x264 makes of camera footage, held to the frames that x264 itself reconstructed.
+#include "codecs/h264/decoder.h"
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
@@ -104,6 +105,22 @@ TEST(H264X264, DecodesJoinedStreamsOfDifferentSizes)
     expected.insert(expected.end(), second.yuv.begin(), second.yuv.end());
     EXPECT_EQ(decoded.frames, 12);
     EXPECT_TRUE(decoded.yuv == expected);
+}
+
+// A decoder stopped and started again decodes a stream as a new one does, also one of the same parameter sets.
+TEST(H264X264, DecodesAgainAfterARestart)
+{
+    const Reference first = Encode({"", "--profile main --bframes 2", 320, 240, 7});
+    const Reference second = Encode({"", "--profile main --bframes 3 --b-pyramid normal --no-cabac", 320, 240, 9});
+    h264::DecoderPtr decoder(h264::V264_CreateDecoderObject());
+    for (const Reference* reference : {&first, &first, &second}) {
+        ASSERT_EQ(h264::V264_StartDecoder(decoder.get()), h264::kOk);
+        Bytes yuv;
+        const DecodedStream decoded = DecodeAnnexB(decoder.get(), reference->stream,
+                                                   [&](const DecodedFrame& frame) { frame.AppendCropped(yuv); });
+        EXPECT_EQ(decoded.refusedUnits, 0);
+        EXPECT_TRUE(yuv == reference->yuv);
+    }
 }
 
 } // namespace
