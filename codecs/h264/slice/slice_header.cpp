@@ -1,12 +1,13 @@
 #include "codecs/h264/slice/slice_header.h"
 
+#include "codecs/h264/decoder.h"
+
 #include <bit>
 
 namespace vorn::h264 {
 
 namespace {
 
-constexpr int kTooManyReorderingCommands = -12;
 constexpr int kSliceTypes = 5;
 constexpr int kMaxSliceTypeCode = 9;
 constexpr int kMaxCabacInitIdc = 2;
@@ -22,15 +23,15 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
     commands.clear();
     if (!u_1(bits)) // ref_pic_list_reordering_flag
         return;
-    // Every command but the last fills a place of the list; a list has no more places than the standard allows
-    // references, so this also bounds the loop.
+    // Every command but the final 3 fills a place of the list, which has num_ref_idx_lX_active places (7.4.3.1):
+    // with the final one, num_ref_idx_lX_active + 1 commands at most. This also bounds the loop.
     for (;;) {
         ReorderingCommand command;
         command.remapping_of_pic_nums_idc = ue_v(bits, kEndOfReordering);
         if (command.remapping_of_pic_nums_idc == kEndOfReordering)
             return;
-        if (static_cast<int>(commands.size()) > activeCount)
-            Refuse(kTooManyReorderingCommands);
+        if (static_cast<int>(commands.size()) >= activeCount)
+            Refuse(kTooManyCommands);
         command.value = ue_v(bits);
         Require(!bits.Overrun());
         commands.push_back(command);
