@@ -11,6 +11,7 @@ namespace vorn::h264 {
 
 namespace {
 
+constexpr int kMaxExpGolombOnes = 16;
 constexpr int kMaxMvdPrefix = 9; // uCoff of the vector differences (9.3.2.3)
 constexpr int kMaxLevelPrefix = 14;
 constexpr int kPcmBytes = 256 + 2 * 64;
@@ -287,14 +288,17 @@ struct CabacSyntax final : MacroblockSyntax {
         return Bypass() ? -value : value;
     }
 
+    // The k-th order Exp-Golomb suffix of coeff_abs_level_minus1 and mvd (9.3.2.3). Levels of 8-bit video lie
+    // within 2^15 and motion vector differences within 2^15 (Annex A), which a prefix of 15 ones covers; one of more
+    // than kMaxExpGolombOnes is damage, and so no shift or sum passes the integer's width.
     int ExpGolombBypass(int k)
     {
         int value = 0;
-        int count = 0;
+        int ones = 0;
         while (Bypass()) {
+            Require(++ones <= kMaxExpGolombOnes);
             value += 1 << k;
             ++k;
-            Require(++count < 32);
         }
         while (k-- > 0)
             value += Bypass() << k;
