@@ -18,7 +18,8 @@
 namespace vorn::h264 {
 
 inline constexpr int kNoMacroblock = -4711;
-inline constexpr int kMaxFrameMbs = 36864; // the largest frame of the levels
+inline constexpr int kMaxFrameMbs = 36864;   // the largest frame of the levels, MaxFS of level 5.1
+inline constexpr int kMaxFrameSideMbs = 543; // Sqrt(8 * 36864)
 
 // The sizes of the active sequence, in the standard's units.
 struct ImageGeometry {

@@ -41,7 +41,9 @@ void CheckSequence(const SPS& sps)
     Require(sps.num_ref_frames <= kMaxDpbFrames);
     const std::uint64_t width = sps.pic_width_in_mbs_minus1 + 1;
     const std::uint64_t height = (sps.pic_height_in_map_units_minus1 + 1) * (sps.frame_mbs_only_flag ? 1 : 2);
-    Require(width * height <= kMaxFrameMbs);
+    // No level allows a frame side longer than Sqrt(8 * MaxFS) macroblocks (A.3.1, item f): a damaged set may
+    // otherwise describe a sliver of the largest frame size, 80 samples wide and 33,000 high.
+    Require(width * height <= kMaxFrameMbs && width <= kMaxFrameSideMbs && height <= kMaxFrameSideMbs);
     const CropWindow crop = GetCropWindow(sps);
     Require(crop.width > 0 && crop.height > 0);
 }

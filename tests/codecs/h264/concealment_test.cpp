@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vorn::test {
 namespace {
 
@@ -173,6 +175,29 @@ TEST_P(H264BitErrors, InFirstSlicesAddNoFrame)
 
 INSTANTIATE_TEST_SUITE_P(Entropy, H264BitErrors, testing::Values("--no-cabac", ""),
                          [](const auto& info) { return std::string(*info.param ? "Cavlc" : "Cabac"); });
+
+// Damaged streams that the fuzz target found, one of whose sequence parameter sets describes a frame of 5 by 2062
+// macroblocks: a shape that no level allows. Its slices are refused; no frame comes of them, and none beyond the
+// stream's pictures.
+TEST(H264DamagedStreams, GiveNoFrameBeyondTheLevelsNorMoreThanTheirPictures)
+{
+    constexpr int kMaxSide = 543 * 16; // Sqrt(8 * MaxFS) macroblocks of the largest level (A.3.1)
+    for (const char* name : {"sliver-frame-beyond-the-levels", "sliver-frame-beyond-the-levels-2"}) {
+        const Bytes stream = ReadBytes(Path(VORN_H264_FINDINGS) / name);
+        const std::vector<Bytes> units = SplitAnnexB(stream);
+        const auto pictures = std::ranges::count_if(units, [](const Bytes& unit) {
+            const int type = unit.empty() ? 0 : unit[0] & 31;
+            return (type == 1 || type == 5) && unit.size() > 1 && (unit[1] & 0x80) != 0; // first_mb_in_slice 0
+        });
+        int largest = 0;
+        const DecodedStream decoded = DecodeAnnexB(stream, [&](const DecodedFrame& frame) {
+            largest = std::max({largest, frame.cropWidth, frame.cropHeight});
+        });
+        EXPECT_GT(decoded.frames, 0) << name;
+        EXPECT_LE(decoded.frames, pictures) << name;
+        EXPECT_LE(largest, kMaxSide) << name;
+    }
+}
 
 } // namespace
 } // namespace vorn::test
