@@ -289,8 +289,18 @@ void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps)
     flush_dpb(dpb);
     dpb.size = get_dpb_size(sps);
     dpb.num_ref_frames = static_cast<int>(sps.num_ref_frames);
-    // Pictures in the order of decoding need no waiting.
-    dpb.reorder_depth = sps.pic_order_cnt_type == 2 ? 0 : dpb.size;
+    // A picture is released as soon as the stream allows, not only when the buffer is full (C.4.5.3): at most
+    // max_num_reorder_frames wait where the VUI tells it, which max_dec_frame_buffering bounds; pictures in the order
+    // of decoding (POC type 2) need no waiting; otherwise as many as the level's buffer holds. V264_EndDecoder
+    // releases what is left.
+    const VUI& vui = sps.vui;
+    if (sps.vui_parameters_present_flag && vui.bitstream_restriction_flag) {
+        const auto buffering = static_cast<int>(std::min<std::uint32_t>(vui.max_dec_frame_buffering, kMaxDpbFrames));
+        dpb.size = std::clamp(std::max(buffering, dpb.num_ref_frames), 1, kMaxDpbFrames);
+        dpb.reorder_depth = static_cast<int>(std::min<std::uint32_t>(vui.max_num_reorder_frames, dpb.size));
+    } else {
+        dpb.reorder_depth = sps.pic_order_cnt_type == 2 ? 0 : dpb.size;
+    }
     dpb.max_long_term_frame_idx = -1;
     dpb.last_output_poc = INT_MIN;
 }

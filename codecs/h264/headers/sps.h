@@ -21,7 +21,7 @@ enum Profile : std::uint32_t {
     H264PROFILE_HIGH_444 = 144,
 };
 
-// Read as far as the timing information.
+// Read as far as the timing information, and the buffering limits of the bitstream restriction after it.
 struct VUI {
     bool aspect_ratio_info_present_flag = false;
     std::uint32_t aspect_ratio_idc = 0;
@@ -43,6 +43,9 @@ struct VUI {
     std::uint32_t num_units_in_tick = 0;
     std::uint32_t time_scale = 0;
     bool fixed_frame_rate_flag = false;
+    bool bitstream_restriction_flag = false; // only when the VUI could be read up to its end
+    std::uint32_t max_num_reorder_frames = 0;
+    std::uint32_t max_dec_frame_buffering = 0;
 
     bool operator==(const VUI&) const = default;
 };
