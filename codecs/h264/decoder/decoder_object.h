@@ -63,7 +63,7 @@ struct Slice {
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes
     int slice_nr = 0;
-    int last_mb = -1; // the last macroblock that it started
+    int current_mb_nr = -1; // the macroblock being decoded, or the last one started
 };
 
 struct H264DecoderObject {

@@ -227,11 +227,12 @@ int decode_one_slice(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     ErcVariables* errorVar = decoder.concealment.errorVar.get();
     const int width = decoder.geometry.width;
-    slice.last_mb = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
-    ercSegmentStart(slice.last_mb, slice.slice_nr, errorVar);
+    slice.current_mb_nr = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
+    ercSegmentStart(slice.current_mb_nr, slice.slice_nr, errorVar);
     const int result = Guarded([&] { return decode_slice_data(decoder); });
-    ercSegmentStop(slice.last_mb, slice.slice_nr, errorVar);
+    ercSegmentStop(slice.current_mb_nr, slice.slice_nr, errorVar);
     if (result != kOk) {
+        TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except decode_one_slice ");
         ercMarkSegmentLost(width, errorVar);
         Refuse(result);
     }
@@ -256,7 +257,12 @@ void finish_picture(H264DecoderObject& decoder)
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;
-    const bool mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+    bool mmco5 = false;
+    if (Guarded([&] {
+            mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+            return kOk;
+        }) != kOk)
+        TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except store_picture_in_dpb ");
     PictureOrder order = current.order;
     if (mmco5) {
         order.toppoc = picture->top_poc;
@@ -289,12 +295,16 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
         const SPS& sps = decoder.sps_table[pps.seq_parameter_set_id];
         CheckSequence(sps);
         read_rest_of_slice_header(slice.bits, sps, pps, header);
+        check_poc_lsb(sps, header, decoder.poc_state);
         if (header.slice_type == B_SLICE && sps.profile_idc == H264PROFILE_BASELINE) {
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
         // SI slices are not decoded.
-        Require(header.slice_type != SI_SLICE);
+        if (header.slice_type == SI_SLICE) {
+            TraceFormat("\n h264 error: we don't support SI ");
+            Refuse();
+        }
         // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
             static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *
@@ -362,8 +372,21 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
         return decode_one_slice(decoder);
     });
     ++slice.slice_nr;
-    if (decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs)
-        finish_picture(decoder);
+    if (result != kOk && decoder.current.picture)
+        TraceFormat("\n decode_frame_slice failed! current_mb_nr1 %d", slice.current_mb_nr);
+    if (decoder.current.picture && decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs) {
+        // Nothing that fails while the picture is finished may leave the library.
+        const int finished = Guarded([&] {
+            finish_picture(decoder);
+            return kOk;
+        });
+        if (finished != kOk) {
+            TraceFormat("\n crash current_mb_nr2 %d", slice.current_mb_nr);
+            TraceFormat(
+                "\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except V264_ProcessNaluSlice ");
+            return kRefused;
+        }
+    }
     return result == kOk ? kOk : kRefused;
 }
 

@@ -2,6 +2,7 @@
 #include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
+#include "common/trace/trace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -415,7 +416,14 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
                     break;
                 }
             }
-            Require(refIdxL0 >= 0);
+            if (refIdxL0 < 0) {
+                // The reference of a co-located frame block is found as that frame; one across fields and frames
+                // as the frame or field that holds it.
+                TraceFormat(c.scale == ColocatedScale::OneToOne
+                                ? "5 temporal direct error colocated block has ref that is unavailable"
+                                : "6 temporal direct error colocated block has ref that is unavailable");
+                Refuse();
+            }
         }
         const StorablePicture* ref0 = m.RefPicture(0, refIdxL0);
         Require(ref0 != nullptr);
@@ -445,7 +453,11 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
 void derive_direct_motion(MbDecoder& m, unsigned quarters)
 {
     const StorablePicture* col = m.slice.lists.listX[1][0];
-    Require(col && col->HasSamples());
+    if (!col) {
+        TraceFormat("error in reference list..... ");
+        Refuse();
+    }
+    Require(col->HasSamples());
     if (m.header.direct_spatial_mv_pred_flag)
         spatial_direct(m, *col, quarters);
     else

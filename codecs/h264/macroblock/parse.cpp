@@ -86,7 +86,10 @@ void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
         }
     }
     m.mb->chroma_pred_mode = syntax.ChromaMode(m);
-    Require(m.mb->chroma_pred_mode >= 0 && m.mb->chroma_pred_mode <= kMaxChromaPredMode);
+    if (m.mb->chroma_pred_mode < 0 || m.mb->chroma_pred_mode > kMaxChromaPredMode) {
+        error(600, "illegal chroma intra pred mode!\n");
+        Refuse();
+    }
 }
 
 // 8.5.6: the coefficients of field macroblocks run down the columns first, those of frame ones in zig-zag.

@@ -110,7 +110,7 @@ void start_macroblock(MbDecoder& m, int address)
     Require(m.mb->slice_nr < 0 || m.mb->ei_flag);
     *m.mb = Macroblock{};
     m.mb->slice_nr = m.slice.slice_nr;
-    m.slice.last_mb = address;
+    m.slice.current_mb_nr = address;
     m.mb->qp = m.qp;
     m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
     m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;

@@ -15,6 +15,7 @@ constexpr int kMaxSliceQp = 51;
 constexpr int kMaxFilterOffsetDiv2 = 6;
 constexpr int kMaxFilterIdc = 2;
 constexpr std::uint32_t kEndOfReordering = 3;
+constexpr std::uint32_t kMaxMmco = 6;
 constexpr std::uint32_t kMaxWeightDenom = 7;
 constexpr int kWeightLimit = 128;
 
@@ -27,7 +28,11 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
     // with the final one, num_ref_idx_lX_active + 1 commands at most. This also bounds the loop.
     for (;;) {
         ReorderingCommand command;
-        command.remapping_of_pic_nums_idc = ue_v(bits, kEndOfReordering);
+        command.remapping_of_pic_nums_idc = ue_v(bits);
+        if (command.remapping_of_pic_nums_idc > kEndOfReordering) {
+            error(500, "Invalid remapping_of_pic_nums_idc command");
+            Refuse();
+        }
         if (command.remapping_of_pic_nums_idc == kEndOfReordering)
             return;
         if (static_cast<int>(commands.size()) >= activeCount)
@@ -83,8 +88,12 @@ void read_dec_ref_pic_marking(Bitstream& bits, SliceHeader& header)
         return;
     for (;;) {
         MemoryManagementOperation operation;
-        operation.memory_management_control_operation = ue_v(bits, 6);
+        operation.memory_management_control_operation = ue_v(bits);
         const std::uint32_t mmco = operation.memory_management_control_operation;
+        if (mmco > kMaxMmco) {
+            error(500, "invalid memory_management_control_operation in buffer");
+            Refuse();
+        }
         if (mmco == 0)
             return;
         Require(marking.operations.size() < kMaxMmcoOperations && !bits.Overrun());
