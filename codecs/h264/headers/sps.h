@@ -137,6 +137,11 @@ void InterpretSPS(Bitstream& bits, SPS& sps);
 void ReadVUI(VUI& vui, Bitstream& bits);
 void ReadHRDParameters(HRD& hrd, Bitstream& bits);
 int ReadSeqScalingMatrix(Bitstream& bits, SPS& sps);
+// One coded scaling_list() into raster order; `state` tells whether it was coded or asked for the default list.
+void ReadScalingList(Bitstream& bits, ScalingList4x4& list, const ScalingList4x4& defaults, ScalingListState& state);
+void ReadScalingList8x8(Bitstream& bits, ScalingList8x8& list, const ScalingList8x8& defaults, ScalingListState& state);
+void CopyScalingList4x4(ScalingList4x4& list, const ScalingList4x4& source);
+void CopyScalingList8x8(ScalingList8x8& list, const ScalingList8x8& source);
 
 // Width and height are not positive when the offsets leave nothing of the frame.
 CropWindow GetCropWindow(const SPS& sps);
