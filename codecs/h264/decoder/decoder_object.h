@@ -3,6 +3,7 @@
 
 #include "codecs/h264/bitstream/bitstream.h"
 #include "codecs/h264/decoder/concealment_state.h"
+#include "codecs/h264/decoder/data_partition.h"
 #include "codecs/h264/dpb/dpb.h"
 #include "codecs/h264/headers/pps.h"
 #include "codecs/h264/headers/sps.h"
@@ -58,7 +59,7 @@ struct PictureUnderWay {
 // The slice being decoded.
 struct Slice {
     SliceHeader header;
-    Bitstream bits;
+    PartitionPtr partArr; // one partition: the slice data are not partitioned
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes

@@ -18,8 +18,11 @@ constexpr std::uint32_t kSpsUnterminated = 7;
 
 int ProcessPPS(H264DecoderObject& decoder, const NALU& nalu)
 {
+    const PartitionPtr partition(AllocPartition(1));
+    if (!partition)
+        return kOutOfMemory;
     return Guarded([&] {
-        Bitstream bits;
+        Bitstream& bits = *partition[0].bitstream;
         bits.Load(nalu);
         PPS pps;
         InterpretPPS(bits, pps);
@@ -44,6 +47,9 @@ int V264_StartDecoder(H264DecoderObject* pDec)
     pDec->prev_ref_frame_num = 0;
     pDec->last_reference.reset();
     pDec->currentSlice = Slice{};
+    pDec->currentSlice.partArr.reset(AllocPartition(1));
+    if (!pDec->currentSlice.partArr)
+        return kOutOfMemory;
     pDec->current = PictureUnderWay{};
     pDec->picture_count = 0;
     pDec->frameInfo.codingType = kCodingTypeI;
@@ -159,6 +165,7 @@ int V264_StopDecoder(H264DecoderObject* pDec)
 {
     TraceFormat("\nD264Ede.V264_StopDecoder()");
     pDec->current = PictureUnderWay{};
+    pDec->currentSlice = Slice{};
     pDec->dpb = DecodedPictureBuffer{};
     pDec->mb_data = {};
     pDec->slice_groups = SliceGroupMap{};

@@ -1,6 +1,7 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 
 #include "codecs/h264/decoder.h"
+#include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/support/error.h"
 #include "common/trace/trace.h"
 
@@ -284,17 +285,20 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
         Slice& slice = decoder.currentSlice;
         slice.drop = true;
         Require(nalu.nal_unit_type == NALU_TYPE_SLICE || nalu.nal_unit_type == NALU_TYPE_IDR);
-        slice.bits.Load(nalu);
+        Require(slice.partArr != nullptr); // made by V264_StartDecoder
+        DataPartition& partition = slice.partArr[0];
+        Bitstream& bits = *partition.bitstream;
+        bits.Load(nalu);
         SliceHeader header;
         header.nal_unit_type = nalu.nal_unit_type;
         header.nal_ref_idc = nalu.nal_reference_idc;
         header.idr_flag = nalu.nal_unit_type == NALU_TYPE_IDR;
-        read_first_part_of_slice_header(slice.bits, header);
+        read_first_part_of_slice_header(bits, header);
         const PPS& pps = decoder.pps_table[header.pic_parameter_set_id];
         Require(pps.Valid);
         const SPS& sps = decoder.sps_table[pps.seq_parameter_set_id];
         CheckSequence(sps);
-        read_rest_of_slice_header(slice.bits, sps, pps, header);
+        read_rest_of_slice_header(bits, sps, pps, header);
         check_poc_lsb(sps, header, decoder.poc_state);
         if (header.slice_type == B_SLICE && sps.profile_idc == H264PROFILE_BASELINE) {
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
@@ -336,6 +340,8 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             return kOk;
         }
         decoder.current.slice_starts.push_back(header.first_mb_in_slice);
+        // The parameter set of this slice chooses how its data are read.
+        partition.read_slice_data = pps.entropy_coding_mode_flag ? decode_slice_data_cabac : decode_slice_data_cavlc;
         if (header.nal_ref_idc != 0)
             decoder.current.marking_header = header;
         slice.header = std::move(header);

@@ -135,11 +135,9 @@ int decode_slice_data(H264DecoderObject& decoder)
     m.qp = slice.header.qp;
     m.mbaff = slice.header.MbaffFrameFlag;
     Require(static_cast<int>(slice.header.first_mb_in_slice) * (m.mbaff ? 2 : 1) < decoder.geometry.PicSizeInMbs);
-    slice.bits.frame_bitoffset = slice.header.header_bits;
-    if (m.pps.entropy_coding_mode_flag)
-        decode_slice_data_cabac(m);
-    else
-        decode_slice_data_cavlc(m);
+    DataPartition& partition = slice.partArr[0];
+    partition.bitstream->frame_bitoffset = slice.header.header_bits;
+    partition.read_slice_data(m);
     return kOk;
 }
 

@@ -20,7 +20,7 @@ constexpr int kPcmBytes = 256 + 2 * 64;
 constexpr int kBIntraSuffixFirst = 33;
 
 struct CabacSyntax final : MacroblockSyntax {
-    CabacSyntax(MbDecoder& m, Bitstream& stream) : bits(stream)
+    CabacSyntax(MbDecoder& m, DataPartition& partition) : bits(*partition.bitstream), engine(partition.de_cabac)
     {
         const int model = IsIntraSlice(m.header.slice_type) ? 0 : static_cast<int>(m.header.cabac_init_idc) + 1;
         init_cabac_contexts(motion, texture, IsIntraSlice(m.header.slice_type),
@@ -424,7 +424,7 @@ struct CabacSyntax final : MacroblockSyntax {
     }
 
     Bitstream& bits;
-    DecodingEnvironment engine;
+    DecodingEnvironment& engine; // the partition's
     MotionInfoContexts motion;
     TextureInfoContexts texture;
     ContextState bIntraSuffix[3];
@@ -435,7 +435,7 @@ struct CabacSyntax final : MacroblockSyntax {
 void decode_slice_data_cabac(MbDecoder& m)
 {
     H264DecoderObject& decoder = m.decoder;
-    CabacSyntax syntax(m, m.slice.bits);
+    CabacSyntax syntax(m, m.slice.partArr[0]);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
     m.prev_qp_delta_nonzero = false;

@@ -97,7 +97,7 @@ struct CavlcSyntax final : MacroblockSyntax {
 void decode_slice_data_cavlc(MbDecoder& m)
 {
     H264DecoderObject& decoder = m.decoder;
-    Bitstream& bits = m.slice.bits;
+    Bitstream& bits = *m.slice.partArr[0].bitstream;
     CavlcSyntax syntax(bits);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
