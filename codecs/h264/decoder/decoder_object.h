@@ -48,7 +48,7 @@ struct PictureUnderWay {
     PictureOrder order;
     bool reference_marking_read = false;
     SliceHeader marking_header; // the header whose marking applies (all slices must agree)
-    int decoded_mbs = 0;
+    int num_dec_mb = 0;
     DeblockingFront deblocking;
     // Where its slices began. A damaged slice may run on over the macroblocks of the next one, so only a slice that
     // begins where another began tells a picture alike in every header field. Kept after the picture is stored, for
@@ -63,8 +63,8 @@ struct Slice {
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes
-    int slice_nr = 0;
-    int current_mb_nr = -1; // the macroblock being decoded, or the last one started
+    int num_dec_slices = 0;     // slices of the picture so far: the slice_nr of this one's macroblocks
+    int current_mb_nr = -1;     // the macroblock being decoded, or the last one started
 };
 
 struct H264DecoderObject {

@@ -139,7 +139,7 @@ std::uint32_t V264_GetStatusFlags(const H264DecoderObject* pDec)
     flags |= pDec->pps_table[0].Valid ? 2u : 0u;
     flags |= pDec->active_sps ? 4u : 0u;
     flags |= pDec->active_pps ? 8u : 0u;
-    flags |= pDec->current.picture && pDec->current.decoded_mbs != 0 ? 16u : 0u;
+    flags |= pDec->current.picture && pDec->current.num_dec_mb != 0 ? 16u : 0u;
     return flags;
 }
 
@@ -157,7 +157,7 @@ int V264_EndDecoder(H264DecoderObject* pDec)
         finish_picture(*pDec);
         return kOk;
     });
-    flush_dpb(pDec->dpb);
+    flush_picture_buffer(pDec->dpb);
     return kOk;
 }
 

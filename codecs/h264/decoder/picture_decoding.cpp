@@ -139,7 +139,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     current.header = header;
     current.marking_header = header;
     current.order = decode_poc(sps, header, decoder.poc_state);
-    current.decoded_mbs = 0;
+    current.num_dec_mb = 0;
     current.slice_starts.clear();
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
@@ -166,7 +166,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
         mb.slice_nr = Macroblock{}.slice_nr;
         mb.ei_flag = Macroblock{}.ei_flag;
     }
-    decoder.currentSlice.slice_nr = 0;
+    decoder.currentSlice.num_dec_slices = 0;
     // No slice can be smaller than a macroblock: one segment for each is enough.
     ercReset(decoder.concealment.errorVar.get(), g.PicSizeInMbs, g.PicSizeInMbs, g.width);
     decoder.concealment.erc_mvperMB = 0;
@@ -174,7 +174,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
 
 // What no slice delivered is copied from the latest reference frame, or without one becomes mid-grey; it counts as
 // intra, without motion, and is not filtered itself.
-void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& picture)
+void conceal_remaining_mbs(H264DecoderObject& decoder, StorablePicture& picture)
 {
     const int width = decoder.geometry.PicWidthInMbs;
     const StorablePicture* source = decoder.last_reference.get();
@@ -229,9 +229,9 @@ int decode_one_slice(H264DecoderObject& decoder)
     ErcVariables* errorVar = decoder.concealment.errorVar.get();
     const int width = decoder.geometry.width;
     slice.current_mb_nr = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
-    ercSegmentStart(slice.current_mb_nr, slice.slice_nr, errorVar);
+    ercSegmentStart(slice.current_mb_nr, slice.num_dec_slices, errorVar);
     const int result = Guarded([&] { return decode_slice_data(decoder); });
-    ercSegmentStop(slice.current_mb_nr, slice.slice_nr, errorVar);
+    ercSegmentStop(slice.current_mb_nr, slice.num_dec_slices, errorVar);
     if (result != kOk) {
         TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except decode_one_slice ");
         ercMarkSegmentLost(width, errorVar);
@@ -248,12 +248,12 @@ void finish_picture(H264DecoderObject& decoder)
     PictureUnderWay& current = decoder.current;
     if (!current.picture)
         return;
-    if (current.decoded_mbs < decoder.geometry.PicSizeInMbs)
+    if (current.num_dec_mb < decoder.geometry.PicSizeInMbs)
         TraceFormat("\n error: slice loss happend..");
     const PicturePtr picture = std::move(current.picture);
     current.picture.reset();
     if (picture->HasSamples()) {
-        conceal_missing_macroblocks(decoder, *picture);
+        conceal_remaining_mbs(decoder, *picture);
         deblock_rest(decoder, *picture);
         pad_picture_borders(*picture);
     }
@@ -362,7 +362,7 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
         fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle,
                  {header.field_pic_flag, header.MbaffFrameFlag});
         if (!decoder.current.picture->HasSamples()) {
-            decoder.current.decoded_mbs = decoder.geometry.PicSizeInMbs;
+            decoder.current.num_dec_mb = decoder.geometry.PicSizeInMbs;
             return kOk;
         }
         // Picture numbers count back from this picture's frame_num (8.2.4.1).
@@ -377,10 +377,10 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
         return decode_one_slice(decoder);
     });
-    ++slice.slice_nr;
+    ++slice.num_dec_slices;
     if (result != kOk && decoder.current.picture)
         TraceFormat("\n decode_frame_slice failed! current_mb_nr1 %d", slice.current_mb_nr);
-    if (decoder.current.picture && decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs) {
+    if (decoder.current.picture && decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
         // Nothing that fails while the picture is finished may leave the library.
         const int finished = Guarded([&] {
             finish_picture(decoder);

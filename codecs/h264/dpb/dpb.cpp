@@ -209,7 +209,7 @@ void idr_memory_management(DecodedPictureBuffer& dpb, StorablePicture& picture, 
     if (marking.no_output_of_prior_pics_flag)
         dpb.fs.clear(); // C.4.4: the prior pictures are discarded unseen
     else
-        flush_dpb(dpb);
+        flush_picture_buffer(dpb);
     if (marking.long_term_reference_flag) {
         dpb.max_long_term_frame_idx = 0;
         picture.is_long_term = true;
@@ -286,7 +286,7 @@ int get_dpb_size(const SPS& sps)
 
 void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps)
 {
-    flush_dpb(dpb);
+    flush_picture_buffer(dpb);
     dpb.size = get_dpb_size(sps);
     dpb.num_ref_frames = static_cast<int>(sps.num_ref_frames);
     // A picture is released as soon as the stream allows, not only when the buffer is full (C.4.5.3): at most
@@ -305,7 +305,7 @@ void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps)
     dpb.last_output_poc = INT_MIN;
 }
 
-void flush_dpb(DecodedPictureBuffer& dpb)
+void flush_picture_buffer(DecodedPictureBuffer& dpb)
 {
     dpb.pending = nullptr;
     for (auto& store : dpb.fs)
@@ -347,7 +347,7 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
         mmco5 = adaptive_memory_management(dpb, *picture, context);
         if (mmco5) {
             rebase_after_mmco5(*picture);
-            flush_dpb(dpb); // C.4.4: operation 5 outputs every prior picture
+            flush_picture_buffer(dpb); // C.4.4: operation 5 outputs every prior picture
         }
     } else if (picture->used_for_reference) {
         sliding_window_marking(dpb);

@@ -136,7 +136,7 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
         if (mmco5) {
             field->poc = field->top_poc = field->bottom_poc = field->frame_poc = 0;
             field->frame_num = field->pic_num = 0;
-            flush_dpb(dpb);
+            flush_picture_buffer(dpb);
             first = nullptr;
         }
     } else if (field->used_for_reference && !second) {

@@ -19,7 +19,7 @@ struct NeighbourMotion {
     std::array<int, 2> mv{};
 };
 
-NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
+NeighbourMotion MotionAt(MbDecoder& m, const NeighbourPosition& n, int list)
 {
     NeighbourMotion result;
     if (!n.mb)
@@ -266,16 +266,16 @@ int colocated_row_mixed(const MbDecoder& m, const ColocatedSource& source, int b
         // An MBAFF frame over a field of a complementary pair: the field's rows hold the pairs' rows.
         if (m.field) {
             scale = ColocatedScale::OneToOne;
-            return 4 * (m.mbY / 2) + by;
+            return 4 * (m.mb_y / 2) + by;
         }
-        return (4 * m.mbY + by) / 2;
+        return (4 * m.mb_y + by) / 2;
     }
     const bool fieldPicture = m.picture.structure != FRAME;
     const bool field = fieldPicture || m.field;
     const bool bottom = fieldPicture ? m.picture.structure == BOTTOM_FIELD : !m.top;
     // The macroblock row of the pair's top macroblock, and its address: a field's macroblock row spans one row of
     // pairs.
-    const int pairRow = fieldPicture ? 2 * m.mbY : m.mbY & ~1;
+    const int pairRow = fieldPicture ? 2 * m.mb_y : m.mb_y & ~1;
     const int pairTop = fieldPicture ? 2 * m.address : m.address & ~1;
     const bool colField = col.mb_aff_frame_flag && col.mb_field[pairTop] != 0;
     if (field == colField) {
@@ -300,14 +300,14 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
     }
     // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
     ColocatedScale scale = source.scale;
-    int row = 4 * m.mbY + by;
+    int row = 4 * m.mb_y + by;
     if (source.mixed)
         row = colocated_row_mixed(m, source, by, scale);
     else if (source.scale == ColocatedScale::FrameToField)
         row *= 2;
     else if (source.scale == ColocatedScale::FieldToFrame)
         row /= 2;
-    const BlockMotion& motion = source.picture->Motion(4 * m.mbX + bx, row);
+    const BlockMotion& motion = source.picture->Motion(4 * m.mb_x + bx, row);
     Colocated c;
     c.scale = scale;
     const int list = motion.ref_idx[0] >= 0 ? 0 : 1;

@@ -57,15 +57,15 @@ void interpret_mb_type_inter(MbDecoder& m, int t)
 // inter.
 int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
 {
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1);
+    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
     const bool constrained = m.pps.constrained_intra_pred_flag;
-    auto usable = [&](const Neighbour& n) {
+    auto usable = [&](const NeighbourPosition& n) {
         return n.mb && (!constrained || IsIntraType(n.mb->mb_type) || n.mb == m.mb);
     };
     if (!usable(a) || !usable(b))
         return kIntra4x4Dc;
-    auto mode = [&](const Neighbour& n) -> int {
+    auto mode = [&](const NeighbourPosition& n) -> int {
         return n.mb->mb_type == kIntra4x4 ? n.mb->intra4x4_pred_mode[4 * (n.y / 4) + n.x / 4]
                                           : static_cast<int>(kIntra4x4Dc);
     };

@@ -29,12 +29,12 @@ bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
 // own pitches away too (6.4.12.2 finds them on the same picture lines).
 std::uint8_t* LumaAt(MbDecoder& m, int x, int y)
 {
-    return m.picture.planes[0].Row(m.lumaY + m.lineStep * y) + 16 * m.mbX + x;
+    return m.picture.planes[0].Row(m.pix_y + m.lineStep * y) + 16 * m.mb_x + x;
 }
 
 std::uint8_t* ChromaAt(MbDecoder& m, int component, int x, int y)
 {
-    return m.picture.planes[1 + component].Row(m.chromaY + m.lineStep * y) + 8 * m.mbX + x;
+    return m.picture.planes[1 + component].Row(m.pix_c_y + m.lineStep * y) + 8 * m.mb_x + x;
 }
 
 std::ptrdiff_t Pitch(const MbDecoder& m, int plane)
@@ -304,12 +304,12 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     const StorablePicture& reference = Reference(m, list, motion.ref_idx[list]);
     const int mvx = motion.mv[list][0];
     const int mvy = motion.mv[list][1];
-    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
+    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mb_x + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
                      height, luma, kPredStride);
     // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
     const int chromaMvy = mvy + ChromaFieldOffset(m.Structure(), reference.structure);
     for (int component = 0; component < 2; ++component)
-        interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mbX + x / 2) + mvx,
+        interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mb_x + x / 2) + mvx,
                            8 * (8 * m.refY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
 }
 

@@ -36,7 +36,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int Bin(ContextState& context) { return decode_bin(engine, context); }
     int Bypass() { return decode_bypass(engine); }
 
-    // Neighbour conditions on whole macroblocks.
+    // NeighbourPosition conditions on whole macroblocks.
     static bool IsSkip(const Macroblock* mb) { return mb && mb->skip_flag; }
 
     int SkipFlag(MbDecoder& m)
@@ -192,7 +192,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const int bx = 2 * (b8 % 2);
             const int by = 2 * (b8 / 2);
             auto condition = [&](int x, int y) {
-                const Neighbour n = m.Locate(4 * x, 4 * y);
+                const NeighbourPosition n = m.Locate(4 * x, 4 * y);
                 if (!n.mb)
                     return 0;
                 if (n.mb == m.mb)
@@ -238,7 +238,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) override
     {
         auto condition = [&](int xN, int yN) {
-            const Neighbour n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int quarter = 2 * (n.y / 8) + n.x / 8;
@@ -262,7 +262,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int Mvd(MbDecoder& m, int list, int component, int x, int y) override
     {
         auto absolute = [&](int xN, int yN) {
-            const Neighbour n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
@@ -325,7 +325,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int CodedBlockFlag(MbDecoder& m, ResidualKind kind, int component, int block)
     {
         const bool intra = IsIntraType(m.mb->mb_type);
-        auto condition = [&](const Neighbour& n) {
+        auto condition = [&](const NeighbourPosition& n) {
             if (!n.mb)
                 return intra ? 1 : 0;
             if (n.mb->mb_type == kIPCM)
@@ -337,11 +337,11 @@ struct CabacSyntax final : MacroblockSyntax {
                 bit = 19 + 4 * component + 2 * (n.y / 4) + n.x / 4;
             return static_cast<int>((n.mb->coded_flag_bits >> bit) & 1);
         };
-        Neighbour a;
-        Neighbour b;
+        NeighbourPosition a;
+        NeighbourPosition b;
         if (kind == kLumaDcBlock || kind == kChromaDcBlock) {
-            a = {m.mbA, m.addressA};
-            b = {m.mbB, m.addressB};
+            a = {m.mbA, m.mb_addr_a};
+            b = {m.mbB, m.mb_addr_b};
         } else if (kind == kChromaAcBlock) {
             a = m.Locate(4 * (block % 2) - 1, 4 * (block / 2), true);
             b = m.Locate(4 * (block % 2), 4 * (block / 2) - 1, true);

@@ -19,7 +19,7 @@ constexpr std::uint32_t kMaxMmco = 6;
 constexpr std::uint32_t kMaxWeightDenom = 7;
 constexpr int kWeightLimit = 128;
 
-void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingCommand>& commands)
+void read_reordering_commands(Bitstream& bits, int activeCount, std::vector<ReorderingCommand>& commands)
 {
     commands.clear();
     if (!u_1(bits)) // ref_pic_list_reordering_flag
@@ -43,12 +43,27 @@ void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingComm
     }
 }
 
-void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table, std::array<WeightEntry, kMaxRefIdx>& list)
+// ref_pic_list_reordering() (7.3.3.1): list 0 for P, SP and B slices, list 1 for B slices.
+void read_ref_pic_list_reordering(Bitstream& bits, SliceHeader& header)
+{
+    for (int list = 0; list < 2; ++list) {
+        header.reordering[list].clear();
+        if (list < (header.slice_type == B_SLICE ? 2 : IsIntraSlice(header.slice_type) ? 0 : 1))
+            read_reordering_commands(bits, header.num_ref_idx_active[list], header.reordering[list]);
+    }
+}
+
+// The weights of every index of both lists that the slice does not code: 1 << denominator, offset 0 (7.4.3.2).
+void set_default_weights(PredWeightTable& table)
 {
     const int lumaDefault = 1 << table.luma_log2_weight_denom;
     const int chromaDefault = 1 << table.chroma_log2_weight_denom;
-    for (int i = 0; i < kMaxRefIdx; ++i)
-        list[i] = {{lumaDefault, chromaDefault, chromaDefault}, {0, 0, 0}};
+    for (auto& list : table.weights)
+        list.fill({{lumaDefault, chromaDefault, chromaDefault}, {0, 0, 0}});
+}
+
+void ReadWeights(Bitstream& bits, int count, std::array<WeightEntry, kMaxRefIdx>& list)
+{
     for (int i = 0; i < count; ++i) {
         if (u_1(bits)) {
             list[i].weight[0] = se_v(bits, -kWeightLimit, kWeightLimit - 1);
@@ -68,9 +83,10 @@ void read_pred_weight_table(Bitstream& bits, SliceHeader& header)
     PredWeightTable& table = header.pred_weight_table;
     table.luma_log2_weight_denom = ue_v(bits, kMaxWeightDenom);
     table.chroma_log2_weight_denom = ue_v(bits, kMaxWeightDenom);
-    ReadWeights(bits, header.num_ref_idx_active[0], table, table.weights[0]);
+    set_default_weights(table);
+    ReadWeights(bits, header.num_ref_idx_active[0], table.weights[0]);
     if (header.slice_type == B_SLICE)
-        ReadWeights(bits, header.num_ref_idx_active[1], table, table.weights[1]);
+        ReadWeights(bits, header.num_ref_idx_active[1], table.weights[1]);
     header.has_pred_weight_table = true;
 }
 
@@ -173,11 +189,7 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     if (header.slice_type == B_SLICE)
         header.direct_spatial_mv_pred_flag = u_1(bits);
     ReadReferenceCounts(bits, pps, header);
-    for (int list = 0; list < 2; ++list) {
-        header.reordering[list].clear();
-        if (list < (header.slice_type == B_SLICE ? 2 : IsIntraSlice(header.slice_type) ? 0 : 1))
-            ReadReordering(bits, header.num_ref_idx_active[list], header.reordering[list]);
-    }
+    read_ref_pic_list_reordering(bits, header);
     const bool predictedSlice = header.slice_type == P_SLICE || header.slice_type == SP_SLICE;
     header.has_pred_weight_table = false;
     if ((pps.weighted_pred_flag && predictedSlice) || (pps.weighted_bipred_idc == 1 && header.slice_type == B_SLICE))

@@ -81,7 +81,7 @@ TEST_P(H264PairNeighbours, FollowTable64)
     for (int side = kLeftPair; side <= kAboveLeftPair; ++side)
         frame.SetPairField(kPairTops[side], c.neighbours);
     const auto m = frame.At(c.bottom, c.field);
-    const Neighbour n = m->Locate(c.xN, c.yN, c.chroma);
+    const NeighbourPosition n = m->Locate(c.xN, c.yN, c.chroma);
     if (c.pair == kUnavailable) {
         EXPECT_EQ(n.mb, nullptr);
         return;

@@ -240,11 +240,11 @@ std::string FirstDifference(const Bytes& ours, const Bytes& judged, const Sps& s
         const std::size_t inPlane = chroma ? (inFrame - luma) % (luma / 4) : inFrame;
         const int width = chroma ? sps.Width() / 2 : sps.Width();
         const int size = chroma ? 8 : 16;
-        const int mbX = static_cast<int>(inPlane % static_cast<std::size_t>(width)) / size;
-        const int mbY = static_cast<int>(inPlane / static_cast<std::size_t>(width)) / size;
-        return "frame " + std::to_string(at / frameBytes) + ", macroblock " + std::to_string(mbY * sps.widthMbs + mbX) +
-               (chroma ? " (chroma)" : " (luma)") + ": " + std::to_string(ours[at]) + " for " +
-               std::to_string(judged[at]);
+        const int mb_x = static_cast<int>(inPlane % static_cast<std::size_t>(width)) / size;
+        const int mb_y = static_cast<int>(inPlane / static_cast<std::size_t>(width)) / size;
+        return "frame " + std::to_string(at / frameBytes) + ", macroblock " +
+               std::to_string(mb_y * sps.widthMbs + mb_x) + (chroma ? " (chroma)" : " (luma)") + ": " +
+               std::to_string(ours[at]) + " for " + std::to_string(judged[at]);
     }
     return ours.size() == judged.size() ? "none" : "in length";
 }
