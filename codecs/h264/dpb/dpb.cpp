@@ -75,7 +75,7 @@ void remove_unused_frames(DecodedPictureBuffer& dpb)
     });
 }
 
-void unmark_for_reference(FrameStore& store)
+void unmark_fs_for_reference(FrameStore& store)
 {
     store.is_reference = 0;
     store.is_long_term = 0;
@@ -111,13 +111,13 @@ void limit_long_term_indices(DecodedPictureBuffer& dpb, int maxLongTermFrameIdxP
     dpb.max_long_term_frame_idx = maxLongTermFrameIdxPlus1 - 1;
     for (auto& store : dpb.fs)
         if (store->is_long_term != 0 && store->long_term_frame_idx > dpb.max_long_term_frame_idx)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 void unmark_all(DecodedPictureBuffer& dpb)
 {
     for (auto& store : dpb.fs)
-        unmark_for_reference(*store);
+        unmark_fs_for_reference(*store);
     dpb.max_long_term_frame_idx = -1;
 }
 
@@ -126,7 +126,7 @@ void free_long_term_index(DecodedPictureBuffer& dpb, int index)
 {
     for (auto& store : dpb.fs)
         if (store->IsLongTermReference() && store->long_term_frame_idx == index)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 FrameStore* find_short_term(DecodedPictureBuffer& dpb, int picNum)
@@ -147,7 +147,7 @@ void sliding_window_marking(DecodedPictureBuffer& dpb)
                 oldest = store.get();
         if (!oldest)
             return; // all of them are long-term: the stream breaks its limit, and the buffer copes
-        unmark_for_reference(*oldest);
+        unmark_fs_for_reference(*oldest);
     }
 }
 
@@ -161,13 +161,13 @@ bool adaptive_memory_management(DecodedPictureBuffer& dpb, StorablePicture& pict
         switch (operation.memory_management_control_operation) {
         case 1:
             if (FrameStore* store = find_short_term(dpb, picNumX))
-                unmark_for_reference(*store);
+                unmark_fs_for_reference(*store);
             break;
         case 2:
             for (auto& store : dpb.fs)
                 if (store->IsLongTermReference() &&
                     store->long_term_frame_idx == static_cast<int>(operation.long_term_pic_num))
-                    unmark_for_reference(*store);
+                    unmark_fs_for_reference(*store);
             break;
         case 3:
             if (FrameStore* store = find_short_term(dpb, picNumX)) {
@@ -239,7 +239,7 @@ bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture)
             // Full of references and nothing to release: the stream holds more references than its level allows.
             TraceFormat("\n h264 error: decoded picture buffer full of references");
             auto victim = std::find_if(dpb.fs.begin(), dpb.fs.end(), [](const auto& s) { return s->is_reference; });
-            unmark_for_reference(**victim);
+            unmark_fs_for_reference(**victim);
         }
         remove_unused_frames(dpb);
     }
@@ -309,7 +309,7 @@ void flush_picture_buffer(DecodedPictureBuffer& dpb)
 {
     dpb.pending = nullptr;
     for (auto& store : dpb.fs)
-        unmark_for_reference(*store);
+        unmark_fs_for_reference(*store);
     remove_unused_frames(dpb);
     while (output_one_frame(dpb)) {
     }
@@ -357,7 +357,7 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
         for (auto& store : dpb.fs) {
             if (store->IsShortTermReference() && store->frame_num == picture->frame_num) {
                 TraceFormat("\n h264 error: duplicate frame_num im short-term reference picture buffer ");
-                unmark_for_reference(*store);
+                unmark_fs_for_reference(*store);
             }
         }
     }

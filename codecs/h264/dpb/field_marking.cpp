@@ -66,7 +66,7 @@ void free_long_term_index(DecodedPictureBuffer& dpb, int index, const FrameStore
 {
     for (auto& store : dpb.fs)
         if (store->is_long_term != 0 && store->long_term_frame_idx == index && store.get() != sameFrame)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 // Returns true for operation 5.

@@ -72,7 +72,7 @@ struct EdgeFilter {
     H264DecoderObject& decoder;
     StorablePicture& picture;
 
-    void FilterMacroblock(int address);
+    void deblock_macroblock(int address);
 
 private:
     struct Side {
@@ -219,7 +219,7 @@ void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mb_x, 
     }
 }
 
-void EdgeFilter::FilterMacroblock(int address)
+void EdgeFilter::deblock_macroblock(int address)
 {
     const Macroblock& mb = decoder.mb_data[address];
     if (mb.filter_idc == 1)
@@ -263,7 +263,7 @@ void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int ad
     for (int& next = front.filtered_rows;
          next + 1 < rows && front.finished[next] == width && front.finished[next + 1] == width; ++next)
         for (int at = next * width; at < (next + 1) * width; ++at)
-            filter.FilterMacroblock(at);
+            filter.deblock_macroblock(at);
 }
 
 void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
@@ -276,7 +276,7 @@ void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
     DeblockingFront& front = decoder.current.deblocking;
     for (int address = front.filtered_rows * decoder.geometry.PicWidthInMbs; address < decoder.geometry.PicSizeInMbs;
          ++address)
-        filter.FilterMacroblock(address);
+        filter.deblock_macroblock(address);
     front.filtered_rows = static_cast<int>(front.finished.size());
 }
 

@@ -38,7 +38,7 @@ public:
         : m_decoder(decoder), m_picture(picture), m_width(decoder.geometry.PicWidthInMbs)
     {}
 
-    void FilterMacroblock(int address);
+    void deblock_macroblock(int address);
 
 private:
     PairMacroblock At(int address) const;
@@ -195,7 +195,7 @@ void MbaffFilter::TopEdgeUnderFieldPair(const PairMacroblock& q, int aboveTop)
     }
 }
 
-void MbaffFilter::FilterMacroblock(int address)
+void MbaffFilter::deblock_macroblock(int address)
 {
     const PairMacroblock q = At(address);
     if (q.mb->filter_idc == 1)
@@ -239,7 +239,7 @@ void deblock_mbaff_frame(H264DecoderObject& decoder, StorablePicture& picture)
 {
     MbaffFilter filter(decoder, picture);
     for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
-        filter.FilterMacroblock(address);
+        filter.deblock_macroblock(address);
 }
 
 } // namespace vorn::h264

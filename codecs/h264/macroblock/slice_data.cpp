@@ -79,7 +79,7 @@ NeighbourPosition MbDecoder::Locate(int xN, int yN, bool chroma) const
 
 namespace {
 
-void find_neighbours(MbDecoder& m, int address)
+void check_neighbours_available(MbDecoder& m, int address)
 {
     const int width = m.decoder.geometry.PicWidthInMbs;
     m.mb_x = address % width;
@@ -121,7 +121,7 @@ void start_macroblock(MbDecoder& m, int address)
     if (m.mbaff)
         start_pair(m, address);
     else
-        find_neighbours(m, address);
+        check_neighbours_available(m, address);
     // Pictures are reused: every block starts without motion.
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)

@@ -39,7 +39,7 @@ struct CabacSyntax final : MacroblockSyntax {
     // NeighbourPosition conditions on whole macroblocks.
     static bool IsSkip(const Macroblock* mb) { return mb && mb->skip_flag; }
 
-    int SkipFlag(MbDecoder& m)
+    int read_skip_flag_cabac(MbDecoder& m)
     {
         const int ctxInc = (m.mbA && !m.mbA->skip_flag) + (m.mbB && !m.mbB->skip_flag);
         ContextState& context = m.header.slice_type == B_SLICE ? motion.mb_type_contexts[2][7 + ctxInc]
@@ -48,7 +48,7 @@ struct CabacSyntax final : MacroblockSyntax {
     }
 
     // mb_field_decoding_flag (9.3.3.1.1.1): by the field pairs among the pairs to the left and above.
-    bool FieldFlag(MbDecoder& m)
+    bool read_field_flag_cabac(MbDecoder& m)
     {
         auto field = [&](int pairTop) { return pairTop >= 0 && m.decoder.mb_data[pairTop].mb_field ? 1 : 0; };
         return Bin(motion.mb_aff_contexts[field(m.pair[0]) + field(m.pair[1])]) != 0;
@@ -284,14 +284,14 @@ struct CabacSyntax final : MacroblockSyntax {
             ++prefix;
         int value = prefix;
         if (prefix >= kMaxMvdPrefix)
-            value += ExpGolombBypass(3);
+            value += read_eg_bypass(3);
         return Bypass() ? -value : value;
     }
 
     // The k-th order Exp-Golomb suffix of coeff_abs_level_minus1 and mvd (9.3.2.3). Levels of 8-bit video lie
     // within 2^15 and motion vector differences within 2^15 (Annex A), which a prefix of 15 ones covers; one of more
     // than kMaxExpGolombOnes is damage, and so no shift or sum passes the integer's width.
-    int ExpGolombBypass(int k)
+    int read_eg_bypass(int k)
     {
         int value = 0;
         int ones = 0;
@@ -322,7 +322,7 @@ struct CabacSyntax final : MacroblockSyntax {
         }
     }
 
-    int CodedBlockFlag(MbDecoder& m, ResidualKind kind, int component, int block)
+    int read_coded_block_flag(MbDecoder& m, ResidualKind kind, int component, int block)
     {
         const bool intra = IsIntraType(m.mb->mb_type);
         auto condition = [&](const NeighbourPosition& n) {
@@ -359,7 +359,7 @@ struct CabacSyntax final : MacroblockSyntax {
                       std::array<int, 16>& scanned) override
     {
         scanned.fill(0);
-        if (!CodedBlockFlag(m, kind, component, block))
+        if (!read_coded_block_flag(m, kind, component, block))
             return 0;
         m.mb->coded_flag_bits |= 1u << FlagBit(kind, component, block);
         static constexpr int kMapRows[] = {kMapRowIntra16x16Dc, kMapRowIntra16x16Ac, kMapRowLuma4x4, kMapRowChromaDc,
@@ -400,7 +400,7 @@ struct CabacSyntax final : MacroblockSyntax {
                     ++prefix;
                 level = 1 + prefix;
                 if (prefix >= kMaxLevelPrefix)
-                    level += ExpGolombBypass(0);
+                    level += read_eg_bypass(0);
                 ++greaterOne;
             } else {
                 ++equalOne;
@@ -446,14 +446,14 @@ void decode_slice_data_cabac(MbDecoder& m)
         start_macroblock(m, address);
         bool skip = false;
         if (!intraSlice)
-            skip = m.mbaff && !m.top && m.prev_mb_skipped ? bottomSkipped : syntax.SkipFlag(m) != 0;
+            skip = m.mbaff && !m.top && m.prev_mb_skipped ? bottomSkipped : syntax.read_skip_flag_cabac(m) != 0;
         if (skip && m.mbaff && m.top) {
             // 7.3.4: the pair's field flag comes with its bottom macroblock, and the skipped top one is decoded in
             // that mode; the bottom one's skip flag is read first, with the pair in the mode inferred so far.
             m.mb->skip_flag = true;
             start_macroblock(m, address + 1);
-            bottomSkipped = syntax.SkipFlag(m) != 0;
-            const bool field = bottomSkipped ? m.pair_field : syntax.FieldFlag(m);
+            bottomSkipped = syntax.read_skip_flag_cabac(m) != 0;
+            const bool field = bottomSkipped ? m.pair_field : syntax.read_field_flag_cabac(m);
             start_macroblock(m, address);
             set_field_decoding(m, field);
         }
@@ -462,7 +462,7 @@ void decode_slice_data_cabac(MbDecoder& m)
             m.prev_qp_delta_nonzero = false;
         } else {
             if (m.mbaff && m.top)
-                set_field_decoding(m, syntax.FieldFlag(m));
+                set_field_decoding(m, syntax.read_field_flag_cabac(m));
             parse_macroblock(m, syntax);
             m.prev_qp_delta_nonzero = m.mb->qp_delta != 0;
         }
