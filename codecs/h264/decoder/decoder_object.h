@@ -43,7 +43,7 @@ struct DeblockingFront {
 
 // The picture under way, from its first slice to its storing.
 struct PictureUnderWay {
-    PicturePtr picture;
+    PicturePtr current_picture;
     SliceHeader header; // of its first slice, which tells the next picture apart
     PictureOrder order;
     bool reference_marking_read = false;

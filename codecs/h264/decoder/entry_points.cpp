@@ -139,7 +139,7 @@ std::uint32_t V264_GetStatusFlags(const H264DecoderObject* pDec)
     flags |= pDec->pps_table[0].Valid ? 2u : 0u;
     flags |= pDec->active_sps ? 4u : 0u;
     flags |= pDec->active_pps ? 8u : 0u;
-    flags |= pDec->current.picture && pDec->current.num_dec_mb != 0 ? 16u : 0u;
+    flags |= pDec->current.current_picture && pDec->current.num_dec_mb != 0 ? 16u : 0u;
     return flags;
 }
 

@@ -79,7 +79,7 @@ SliceOwner slice_owner(const H264DecoderObject& decoder, const SliceHeader& h, c
     // a slice decoded does not tell them apart: a damaged slice may have taken those of the next.
     if (std::ranges::find(current.slice_starts, h.first_mb_in_slice) != current.slice_starts.end())
         return SliceOwner::NewPicture;
-    return current.picture ? SliceOwner::PictureUnderWay : SliceOwner::StoredPicture;
+    return current.current_picture ? SliceOwner::PictureUnderWay : SliceOwner::StoredPicture;
 }
 
 void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
@@ -160,7 +160,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
     picture->mb_aff_frame_flag = header.MbaffFrameFlag;
-    current.picture = std::move(picture);
+    current.current_picture = std::move(picture);
     // A macroblock's record is made afresh when it is decoded or concealed; until then only these two are read.
     for (Macroblock& mb : decoder.mb_data) {
         mb.slice_nr = Macroblock{}.slice_nr;
@@ -246,12 +246,12 @@ int decode_one_slice(H264DecoderObject& decoder)
 void finish_picture(H264DecoderObject& decoder)
 {
     PictureUnderWay& current = decoder.current;
-    if (!current.picture)
+    if (!current.current_picture)
         return;
     if (current.num_dec_mb < decoder.geometry.PicSizeInMbs)
         TraceFormat("\n error: slice loss happend..");
-    const PicturePtr picture = std::move(current.picture);
-    current.picture.reset();
+    const PicturePtr picture = std::move(current.current_picture);
+    current.current_picture.reset();
     if (picture->HasSamples()) {
         conceal_remaining_mbs(decoder, *picture);
         deblock_rest(decoder, *picture);
@@ -354,14 +354,14 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
 {
     H264DecoderObject& decoder = *pDec;
     Slice& slice = decoder.currentSlice;
-    if (slice.drop || !decoder.current.picture)
+    if (slice.drop || !decoder.current.current_picture)
         return kOk;
     slice.drop = true;
     const int result = Guarded([&] {
         const SliceHeader& header = slice.header;
         fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle,
                  {header.field_pic_flag, header.MbaffFrameFlag});
-        if (!decoder.current.picture->HasSamples()) {
+        if (!decoder.current.current_picture->HasSamples()) {
             decoder.current.num_dec_mb = decoder.geometry.PicSizeInMbs;
             return kOk;
         }
@@ -371,16 +371,17 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
                                   header.structure);
         else
             update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
-        if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
+        if (!init_lists(decoder.dpb, header, decoder.current.current_picture->poc, decoder.geometry.MaxFrameNum,
+                        slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
         if (header.MbaffFrameFlag)
             init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
         return decode_one_slice(decoder);
     });
     ++slice.num_dec_slices;
-    if (result != kOk && decoder.current.picture)
+    if (result != kOk && decoder.current.current_picture)
         TraceFormat("\n decode_frame_slice failed! current_mb_nr1 %d", slice.current_mb_nr);
-    if (decoder.current.picture && decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
+    if (decoder.current.current_picture && decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
         // Nothing that fails while the picture is finished may leave the library.
         const int finished = Guarded([&] {
             finish_picture(decoder);

@@ -342,7 +342,7 @@ void for_each_direct_block(MbDecoder& m, unsigned quarters, Derive derive)
     }
 }
 
-void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
+void prepare_spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
 {
     // 8.4.1.2.2: the indices and vectors of the macroblock as one 16x16 partition.
     int refIdx[2];
@@ -459,7 +459,7 @@ void derive_direct_motion(MbDecoder& m, unsigned quarters)
     }
     Require(col->HasSamples());
     if (m.header.direct_spatial_mv_pred_flag)
-        spatial_direct(m, *col, quarters);
+        prepare_spatial_direct(m, *col, quarters);
     else
         temporal_direct(m, *col, quarters);
 }

@@ -266,7 +266,7 @@ void reconstruct_intra(MbDecoder& m)
     add_chroma_residual(m, prediction);
 }
 
-void reconstruct_pcm(MbDecoder& m)
+void reconstruct_pcm_macroblock(MbDecoder& m)
 {
     for (int y = 0; y < 16; ++y)
         std::memcpy(LumaAt(m, 0, y), m.residual.pcm_luma[0].data() + 16 * y, 16);
@@ -288,7 +288,7 @@ const StorablePicture& Reference(const MbDecoder& m, int list, int refIdx)
 }
 
 // The vertical offset, in eighth chroma samples, of a field's chroma vectors into a field of the other parity.
-int ChromaFieldOffset(PictureStructure current, PictureStructure reference)
+int chroma_mv_offset(PictureStructure current, PictureStructure reference)
 {
     if (current == BOTTOM_FIELD && reference == TOP_FIELD)
         return 2;
@@ -307,7 +307,7 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mb_x + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
                      height, luma, kPredStride);
     // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
-    const int chromaMvy = mvy + ChromaFieldOffset(m.Structure(), reference.structure);
+    const int chromaMvy = mvy + chroma_mv_offset(m.Structure(), reference.structure);
     for (int component = 0; component < 2; ++component)
         interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mb_x + x / 2) + mvx,
                            8 * (8 * m.refY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
@@ -484,7 +484,7 @@ void reconstruct_macroblock(MbDecoder& m)
 {
     const int type = m.mb->mb_type;
     if (type == kIPCM)
-        reconstruct_pcm(m);
+        reconstruct_pcm_macroblock(m);
     else if (IsIntraType(type))
         reconstruct_intra(m);
     else

@@ -131,7 +131,7 @@ void start_macroblock(MbDecoder& m, int address)
 int decode_slice_data(H264DecoderObject& decoder)
 {
     Slice& slice = decoder.currentSlice;
-    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
+    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.current_picture);
     m.qp = slice.header.qp;
     m.mbaff = slice.header.MbaffFrameFlag;
     Require(static_cast<int>(slice.header.first_mb_in_slice) * (m.mbaff ? 2 : 1) < decoder.geometry.PicSizeInMbs);

@@ -120,7 +120,7 @@ TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
     EXPECT_EQ(read.header.disable_deblocking_filter_idc, 1u);
 
     EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(unit)), kRefused);
-    EXPECT_FALSE(decoder->current.picture) << "a partition starts no picture";
+    EXPECT_FALSE(decoder->current.current_picture) << "a partition starts no picture";
 
     // A partition whose parameter set is missing, or that ends inside its header, is refused while read.
     h264w::Pps absent = pps;
