@@ -15,7 +15,7 @@ inline constexpr std::array<std::uint8_t, 16> kBlockRaster = {0, 1, 4, 5, 2, 3, 
 // where it lies inside that one.
 struct NeighbourPosition {
     Macroblock* mb = nullptr;
-    int address = -1;
+    int mb_addr = -1;
     int x = 0; // in samples of the component
     int y = 0;
 };
@@ -93,7 +93,7 @@ struct MbDecoder {
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;
     std::uint16_t motion_done = 0; // the 4x4 blocks (raster bits) whose motion is set, for neighbour C
-    MacroblockResidual residual;
+    MacroblockResidual mb_coeffs;
 
     // 6.4.12 for a luma (chroma: `chroma` true) position relative to the macroblock's top-left sample.
     NeighbourPosition Locate(int xN, int yN, bool chroma = false) const;
@@ -102,7 +102,7 @@ struct MbDecoder {
     // top macroblock's four rows, then the bottom's.
     BlockMotion& MotionAt(const NeighbourPosition& n)
     {
-        const std::array<int, 2> at = Position(n.address);
+        const std::array<int, 2> at = Position(n.mb_addr);
         return picture.Motion(4 * at[0] + n.x / 4, 4 * at[1] + n.y / 4);
     }
     // The reference lists of the macroblock: a field macroblock's hold fields of its parity first (8.4.2.1).

@@ -60,7 +60,7 @@ void set_field_decoding(MbDecoder& m, bool field)
     auto take = [&](int xN, int yN, Macroblock*& mb, int& address) {
         const NeighbourPosition n = get_neighbour_mbaff(m, xN, yN, false);
         mb = n.mb;
-        address = n.address;
+        address = n.mb_addr;
     };
     take(-1, 0, m.mbA, m.mb_addr_a);
     take(0, -1, m.mbB, m.mb_addr_b);
@@ -128,7 +128,7 @@ NeighbourPosition get_neighbour_mbaff(const MbDecoder& m, int xN, int yN, bool c
     NeighbourPosition n;
     if (address >= 0) {
         n.mb = &m.decoder.mb_data[address];
-        n.address = address;
+        n.mb_addr = address;
     }
     n.x = (xN + size) & (size - 1);
     n.y = (yM + size) & (size - 1);

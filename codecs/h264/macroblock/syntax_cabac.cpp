@@ -416,9 +416,9 @@ struct CabacSyntax final : MacroblockSyntax {
         int byte = (arideco_bit_position(engine) + 7) / 8;
         Require(byte + kPcmBytes <= bits.bitstream_length);
         const std::uint8_t* data = bits.streamBuffer.data() + byte;
-        std::copy_n(data, 256, m.residual.pcm_luma[0].begin());
-        std::copy_n(data + 256, 64, m.residual.pcm_chroma[0].begin());
-        std::copy_n(data + 320, 64, m.residual.pcm_chroma[1].begin());
+        std::copy_n(data, 256, m.mb_coeffs.pcm_luma[0].begin());
+        std::copy_n(data + 256, 64, m.mb_coeffs.pcm_chroma[0].begin());
+        std::copy_n(data + 320, 64, m.mb_coeffs.pcm_chroma[1].begin());
         byte += kPcmBytes;
         arideco_start(engine, bits.streamBuffer.data(), byte, bits.bitstream_length);
     }

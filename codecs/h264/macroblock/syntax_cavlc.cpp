@@ -83,9 +83,9 @@ struct CavlcSyntax final : MacroblockSyntax {
     void PcmSamples(MbDecoder& m) override
     {
         bits.AlignToByte();
-        for (std::uint8_t& sample : m.residual.pcm_luma[0])
+        for (std::uint8_t& sample : m.mb_coeffs.pcm_luma[0])
             sample = static_cast<std::uint8_t>(u_v(8, bits));
-        for (auto& plane : m.residual.pcm_chroma)
+        for (auto& plane : m.mb_coeffs.pcm_chroma)
             for (std::uint8_t& sample : plane)
                 sample = static_cast<std::uint8_t>(u_v(8, bits));
         Require(!bits.Overrun());

@@ -87,8 +87,8 @@ TEST_P(H264PairNeighbours, FollowTable64)
         return;
     }
     ASSERT_NE(n.mb, nullptr);
-    EXPECT_EQ(n.address, kPairTops[c.pair] + (c.lower ? 1 : 0));
-    EXPECT_EQ(n.mb, &frame.decoder->mb_data[n.address]);
+    EXPECT_EQ(n.mb_addr, kPairTops[c.pair] + (c.lower ? 1 : 0));
+    EXPECT_EQ(n.mb, &frame.decoder->mb_data[n.mb_addr]);
     EXPECT_EQ(n.y, c.yM);
     EXPECT_EQ(n.x, (c.xN + 16) % (c.chroma ? 8 : 16));
 }
