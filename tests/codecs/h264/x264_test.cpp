@@ -164,5 +164,20 @@ TEST(H264X264, ReleasesFramesAsSoonAsTheStreamAllows)
     }
 }
 
+// A skipped picture of several slices is one frame, delivered without samples: its later slices find it stored.
+TEST(H264X264, SkipsPicturesOfManySlicesAsOneFrameEach)
+{
+    constexpr int kFrames = 6;
+    const Reference reference = Encode({"", "--profile main --bframes 2 --slices 3", 176, 144, kFrames});
+    h264::DecoderPtr decoder(h264::V264_CreateDecoderObject());
+    h264::V264_StartDecoder(decoder.get());
+    h264::V264_SetFrameFlags(decoder.get(), 1, 1);
+    UnitDecoder unitDecoder(decoder.get(), [](const DecodedFrame&) {});
+    for (const Bytes& unit : SplitAnnexB(reference.stream))
+        EXPECT_TRUE(unitDecoder.Decode(unit));
+    unitDecoder.End();
+    EXPECT_EQ(unitDecoder.Decoded().frames, kFrames);
+}
+
 } // namespace
 } // namespace vorn::test
