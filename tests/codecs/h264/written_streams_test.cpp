@@ -286,7 +286,7 @@ TEST(H264PictureOrder, ReachesTheCallerAsTheDecoderCountsIt)
     negative.pictures[1].header.deltaPoc[0] = -5;
     const struct {
         const char* name;
-        const StreamSpec& spec;
+        const StreamSpec& written;
         std::vector<int> pocs;
     } cases[] = {
         {"taken up", takenUp, {kMaxLsb + 12, kMaxLsb + 14}},
@@ -294,7 +294,7 @@ TEST(H264PictureOrder, ReachesTheCallerAsTheDecoderCountsIt)
         {"negative", negative, {-3, 0}},
     };
     for (const auto& c : cases) {
-        const DecodedStream decoded = DecodeAnnexB(AnnexB(WriteStream(c.spec)));
+        const DecodedStream decoded = DecodeAnnexB(AnnexB(WriteStream(c.written)));
         EXPECT_EQ(decoded.refusedUnits, 0) << c.name;
         EXPECT_EQ(decoded.pocs, c.pocs) << c.name;
     }
