@@ -272,7 +272,7 @@ void ercStoreMbMotion(const MbDecoder& m)
         return;
     }
     const auto stride = static_cast<std::size_t>(m.picture.block_width);
-    const BlockMotion* blocks = &m.picture.Motion(4 * m.mbX, 4 * m.mbY);
+    const BlockMotion* blocks = &m.picture.Motion(4 * m.mb_x, 4 * m.mb_y);
     for (int quarter = 0; quarter < kBlocksPerMb; ++quarter) {
         const BlockMotion* topLeft = blocks + 2 * stride * static_cast<std::size_t>(quarter / 2) + 2 * (quarter % 2);
         records[quarter] = InterQuarter(m, quarter, topLeft, stride);

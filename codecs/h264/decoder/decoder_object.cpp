@@ -52,8 +52,11 @@ void MakeSPSavailable(H264DecoderObject* pDec, std::uint32_t id, const SPS& sps)
 
 int ProcessSPS(H264DecoderObject* pDec, const NALU& nalu, H264StreamInfo* info)
 {
+    const PartitionPtr partition(AllocPartition(1));
+    if (!partition)
+        return kOutOfMemory;
     return Guarded([&] {
-        Bitstream bits;
+        Bitstream& bits = *partition[0].bitstream;
         bits.Load(nalu);
         const std::uint32_t profile = show_bits(8, bits);
         if (!(info ? IsDescribable(profile) : IsDecodable(profile)))

@@ -3,6 +3,7 @@
 
 #include "codecs/h264/bitstream/bitstream.h"
 #include "codecs/h264/decoder/concealment_state.h"
+#include "codecs/h264/decoder/data_partition.h"
 #include "codecs/h264/dpb/dpb.h"
 #include "codecs/h264/headers/pps.h"
 #include "codecs/h264/headers/sps.h"
@@ -18,7 +19,8 @@
 namespace vorn::h264 {
 
 inline constexpr int kNoMacroblock = -4711;
-inline constexpr int kMaxFrameMbs = 36864; // the largest frame of the levels
+inline constexpr int kMaxFrameMbs = 36864;   // the largest frame of the levels, MaxFS of level 5.1
+inline constexpr int kMaxFrameSideMbs = 543; // Sqrt(8 * 36864)
 
 // The sizes of the active sequence, in the standard's units.
 struct ImageGeometry {
@@ -41,24 +43,28 @@ struct DeblockingFront {
 
 // The picture under way, from its first slice to its storing.
 struct PictureUnderWay {
-    PicturePtr picture;
+    PicturePtr current_picture;
     SliceHeader header; // of its first slice, which tells the next picture apart
     PictureOrder order;
     bool reference_marking_read = false;
     SliceHeader marking_header; // the header whose marking applies (all slices must agree)
-    int decoded_mbs = 0;
+    int num_dec_mb = 0;
     DeblockingFront deblocking;
+    // Where its slices began. A damaged slice may run on over the macroblocks of the next one, so only a slice that
+    // begins where another began tells a picture alike in every header field. Kept after the picture is stored, for
+    // slices that arrive after a damaged one finished it early.
+    std::vector<std::uint32_t> slice_starts;
 };
 
 // The slice being decoded.
 struct Slice {
     SliceHeader header;
-    Bitstream bits;
+    PartitionPtr partArr; // one partition: the slice data are not partitioned
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes
-    int slice_nr = 0;
-    int last_mb = -1; // the last macroblock that it started
+    int num_dec_slices = 0;     // slices of the picture so far: the slice_nr of this one's macroblocks
+    int current_mb_nr = -1;     // the macroblock being decoded, or the last one started
 };
 
 struct H264DecoderObject {

@@ -18,8 +18,11 @@ constexpr std::uint32_t kSpsUnterminated = 7;
 
 int ProcessPPS(H264DecoderObject& decoder, const NALU& nalu)
 {
+    const PartitionPtr partition(AllocPartition(1));
+    if (!partition)
+        return kOutOfMemory;
     return Guarded([&] {
-        Bitstream bits;
+        Bitstream& bits = *partition[0].bitstream;
         bits.Load(nalu);
         PPS pps;
         InterpretPPS(bits, pps);
@@ -34,7 +37,19 @@ int V264_StartDecoder(H264DecoderObject* pDec)
 {
     TraceFormat("\nD264Ede.V264_StartDecoder() ");
     pDec->started = true;
+    // A stopped decoder keeps its active parameter sets, and a stream that activates the same ones would find no
+    // buffers made for them: a start forgets them, so that a restarted decoder builds everything at its first slice
+    // as a new one does. The parameter-set tables themselves stay.
+    pDec->active_sps.reset();
+    pDec->active_pps.reset();
+    pDec->geometry = ImageGeometry{};
+    pDec->poc_state = PocState{};
+    pDec->prev_ref_frame_num = 0;
+    pDec->last_reference.reset();
     pDec->currentSlice = Slice{};
+    pDec->currentSlice.partArr.reset(AllocPartition(1));
+    if (!pDec->currentSlice.partArr)
+        return kOutOfMemory;
     pDec->current = PictureUnderWay{};
     pDec->picture_count = 0;
     pDec->frameInfo.codingType = kCodingTypeI;
@@ -124,7 +139,7 @@ std::uint32_t V264_GetStatusFlags(const H264DecoderObject* pDec)
     flags |= pDec->pps_table[0].Valid ? 2u : 0u;
     flags |= pDec->active_sps ? 4u : 0u;
     flags |= pDec->active_pps ? 8u : 0u;
-    flags |= pDec->current.picture && pDec->current.decoded_mbs != 0 ? 16u : 0u;
+    flags |= pDec->current.current_picture && pDec->current.num_dec_mb != 0 ? 16u : 0u;
     return flags;
 }
 
@@ -142,7 +157,7 @@ int V264_EndDecoder(H264DecoderObject* pDec)
         finish_picture(*pDec);
         return kOk;
     });
-    flush_dpb(pDec->dpb);
+    flush_picture_buffer(pDec->dpb);
     return kOk;
 }
 
@@ -150,6 +165,7 @@ int V264_StopDecoder(H264DecoderObject* pDec)
 {
     TraceFormat("\nD264Ede.V264_StopDecoder()");
     pDec->current = PictureUnderWay{};
+    pDec->currentSlice = Slice{};
     pDec->dpb = DecodedPictureBuffer{};
     pDec->mb_data = {};
     pDec->slice_groups = SliceGroupMap{};

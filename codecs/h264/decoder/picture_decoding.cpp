@@ -1,6 +1,7 @@
 #include "codecs/h264/decoder/picture_decoding.h"
 
 #include "codecs/h264/decoder.h"
+#include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/support/error.h"
 #include "common/trace/trace.h"
 
@@ -41,34 +42,44 @@ void CheckSequence(const SPS& sps)
     Require(sps.num_ref_frames <= kMaxDpbFrames);
     const std::uint64_t width = sps.pic_width_in_mbs_minus1 + 1;
     const std::uint64_t height = (sps.pic_height_in_map_units_minus1 + 1) * (sps.frame_mbs_only_flag ? 1 : 2);
-    Require(width * height <= kMaxFrameMbs);
+    // No level allows a frame side longer than Sqrt(8 * MaxFS) macroblocks (A.3.1, item f): a damaged set may
+    // otherwise describe a sliver of the largest frame size, 80 samples wide and 33,000 high.
+    Require(width * height <= kMaxFrameMbs && width <= kMaxFrameSideMbs && height <= kMaxFrameSideMbs);
     const CropWindow crop = GetCropWindow(sps);
     Require(crop.width > 0 && crop.height > 0);
 }
 
-// 7.4.1.2.4: the slice belongs to another picture than the one under way.
-bool first_slice_of_new_picture(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
+enum class SliceOwner {
+    NewPicture,
+    PictureUnderWay,
+    StoredPicture
+};
+
+// 7.4.1.2.4: whether the slice belongs to the picture under way, to the one just stored, or starts another.
+SliceOwner slice_owner(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
 {
     const PictureUnderWay& current = decoder.current;
-    if (!current.picture)
-        return true;
+    if (current.slice_starts.empty())
+        return SliceOwner::NewPicture;
     // Parameter sets cannot change within a picture: new ones start another.
     if (!decoder.active_sps || !(*decoder.active_sps == sps))
-        return true;
+        return SliceOwner::NewPicture;
     const SliceHeader& p = current.header;
     if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
         h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||
         ((h.nal_ref_idc == 0) != (p.nal_ref_idc == 0)) || h.idr_flag != p.idr_flag ||
         (h.idr_flag && h.idr_pic_id != p.idr_pic_id))
-        return true;
+        return SliceOwner::NewPicture;
     if (sps.pic_order_cnt_type == 0 &&
         (h.pic_order_cnt_lsb != p.pic_order_cnt_lsb || h.delta_pic_order_cnt_bottom != p.delta_pic_order_cnt_bottom))
-        return true;
+        return SliceOwner::NewPicture;
     if (sps.pic_order_cnt_type == 1 && h.delta_pic_order_cnt != p.delta_pic_order_cnt)
-        return true;
-    // Pictures alike in every header field still cannot share a macroblock.
-    const std::size_t first = h.first_mb_in_slice * (h.MbaffFrameFlag ? 2 : 1);
-    return first < decoder.mb_data.size() && decoder.mb_data[first].slice_nr >= 0;
+        return SliceOwner::NewPicture;
+    // Pictures alike in every header field still cannot both have a slice begin at one macroblock. Which macroblocks
+    // a slice decoded does not tell them apart: a damaged slice may have taken those of the next.
+    if (std::ranges::find(current.slice_starts, h.first_mb_in_slice) != current.slice_starts.end())
+        return SliceOwner::NewPicture;
+    return current.current_picture ? SliceOwner::PictureUnderWay : SliceOwner::StoredPicture;
 }
 
 void UseParameterSet(H264DecoderObject& decoder, const PPS& pps, const SPS& sps)
@@ -128,7 +139,8 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     current.header = header;
     current.marking_header = header;
     current.order = decode_poc(sps, header, decoder.poc_state);
-    current.decoded_mbs = 0;
+    current.num_dec_mb = 0;
+    current.slice_starts.clear();
 
     const bool skip = (decoder.frameInfo.frameFlags & kFrameSkipped) != 0;
     ImageGeometry& g = decoder.geometry;
@@ -148,13 +160,13 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
     picture->mb_aff_frame_flag = header.MbaffFrameFlag;
-    current.picture = std::move(picture);
+    current.current_picture = std::move(picture);
     // A macroblock's record is made afresh when it is decoded or concealed; until then only these two are read.
     for (Macroblock& mb : decoder.mb_data) {
         mb.slice_nr = Macroblock{}.slice_nr;
         mb.ei_flag = Macroblock{}.ei_flag;
     }
-    decoder.currentSlice.slice_nr = 0;
+    decoder.currentSlice.num_dec_slices = 0;
     // No slice can be smaller than a macroblock: one segment for each is enough.
     ercReset(decoder.concealment.errorVar.get(), g.PicSizeInMbs, g.PicSizeInMbs, g.width);
     decoder.concealment.erc_mvperMB = 0;
@@ -162,7 +174,7 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
 
 // What no slice delivered is copied from the latest reference frame, or without one becomes mid-grey; it counts as
 // intra, without motion, and is not filtered itself.
-void conceal_missing_macroblocks(H264DecoderObject& decoder, StorablePicture& picture)
+void conceal_remaining_mbs(H264DecoderObject& decoder, StorablePicture& picture)
 {
     const int width = decoder.geometry.PicWidthInMbs;
     const StorablePicture* source = decoder.last_reference.get();
@@ -216,11 +228,12 @@ int decode_one_slice(H264DecoderObject& decoder)
     Slice& slice = decoder.currentSlice;
     ErcVariables* errorVar = decoder.concealment.errorVar.get();
     const int width = decoder.geometry.width;
-    slice.last_mb = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
-    ercSegmentStart(slice.last_mb, slice.slice_nr, errorVar);
+    slice.current_mb_nr = static_cast<int>(slice.header.first_mb_in_slice) * (slice.header.MbaffFrameFlag ? 2 : 1);
+    ercSegmentStart(slice.current_mb_nr, slice.num_dec_slices, errorVar);
     const int result = Guarded([&] { return decode_slice_data(decoder); });
-    ercSegmentStop(slice.last_mb, slice.slice_nr, errorVar);
+    ercSegmentStop(slice.current_mb_nr, slice.num_dec_slices, errorVar);
     if (result != kOk) {
+        TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except decode_one_slice ");
         ercMarkSegmentLost(width, errorVar);
         Refuse(result);
     }
@@ -233,19 +246,24 @@ int decode_one_slice(H264DecoderObject& decoder)
 void finish_picture(H264DecoderObject& decoder)
 {
     PictureUnderWay& current = decoder.current;
-    if (!current.picture)
+    if (!current.current_picture)
         return;
-    if (current.decoded_mbs < decoder.geometry.PicSizeInMbs)
+    if (current.num_dec_mb < decoder.geometry.PicSizeInMbs)
         TraceFormat("\n error: slice loss happend..");
-    const PicturePtr picture = std::move(current.picture);
-    current.picture.reset();
+    const PicturePtr picture = std::move(current.current_picture);
+    current.current_picture.reset();
     if (picture->HasSamples()) {
-        conceal_missing_macroblocks(decoder, *picture);
+        conceal_remaining_mbs(decoder, *picture);
         deblock_rest(decoder, *picture);
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;
-    const bool mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+    bool mmco5 = false;
+    if (Guarded([&] {
+            mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+            return kOk;
+        }) != kOk)
+        TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except store_picture_in_dpb ");
     PictureOrder order = current.order;
     if (mmco5) {
         order.toppoc = picture->top_poc;
@@ -267,23 +285,30 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
         Slice& slice = decoder.currentSlice;
         slice.drop = true;
         Require(nalu.nal_unit_type == NALU_TYPE_SLICE || nalu.nal_unit_type == NALU_TYPE_IDR);
-        slice.bits.Load(nalu);
+        Require(slice.partArr != nullptr); // made by V264_StartDecoder
+        DataPartition& partition = slice.partArr[0];
+        Bitstream& bits = *partition.bitstream;
+        bits.Load(nalu);
         SliceHeader header;
         header.nal_unit_type = nalu.nal_unit_type;
         header.nal_ref_idc = nalu.nal_reference_idc;
         header.idr_flag = nalu.nal_unit_type == NALU_TYPE_IDR;
-        read_first_part_of_slice_header(slice.bits, header);
+        read_first_part_of_slice_header(bits, header);
         const PPS& pps = decoder.pps_table[header.pic_parameter_set_id];
         Require(pps.Valid);
         const SPS& sps = decoder.sps_table[pps.seq_parameter_set_id];
         CheckSequence(sps);
-        read_rest_of_slice_header(slice.bits, sps, pps, header);
+        read_rest_of_slice_header(bits, sps, pps, header);
+        check_poc_lsb(sps, header, decoder.poc_state);
         if (header.slice_type == B_SLICE && sps.profile_idc == H264PROFILE_BASELINE) {
             error(900, " pDec->img.type==B_SLICE && pDec->active_sps->profile_idc == H264PROFILE_BASELINE ");
             Refuse();
         }
         // SI slices are not decoded.
-        Require(header.slice_type != SI_SLICE);
+        if (header.slice_type == SI_SLICE) {
+            TraceFormat("\n h264 error: we don't support SI ");
+            Refuse();
+        }
         // A field holds every other line of the frame: half its macroblock rows.
         const int picSizeInMbs =
             static_cast<int>((sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1) *
@@ -299,13 +324,24 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
         if (header.redundant_pic_cnt > 0)
             return kOk;
 
-        if (first_slice_of_new_picture(decoder, header, sps)) {
+        switch (slice_owner(decoder, header, sps)) {
+        case SliceOwner::NewPicture:
             finish_picture(decoder);
             UseParameterSet(decoder, pps, sps);
             init_picture(decoder, header);
-        } else {
+            break;
+        case SliceOwner::PictureUnderWay:
             decoder.active_pps = pps;
+            break;
+        case SliceOwner::StoredPicture:
+            // Its picture was finished before it came: by a damaged slice that ran over its macroblocks, or because
+            // the picture is skipped. It must not start one more.
+            TraceFormat("\n h264 error: a slice of a picture already stored is dropped");
+            return kOk;
         }
+        decoder.current.slice_starts.push_back(header.first_mb_in_slice);
+        // The parameter set of this slice chooses how its data are read.
+        partition.read_slice_data = pps.entropy_coding_mode_flag ? decode_slice_data_cabac : decode_slice_data_cavlc;
         if (header.nal_ref_idc != 0)
             decoder.current.marking_header = header;
         slice.header = std::move(header);
@@ -318,15 +354,15 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
 {
     H264DecoderObject& decoder = *pDec;
     Slice& slice = decoder.currentSlice;
-    if (slice.drop || !decoder.current.picture)
+    if (slice.drop || !decoder.current.current_picture)
         return kOk;
     slice.drop = true;
     const int result = Guarded([&] {
         const SliceHeader& header = slice.header;
         fmo_init(decoder.slice_groups, *decoder.active_pps, *decoder.active_sps, header.slice_group_change_cycle,
                  {header.field_pic_flag, header.MbaffFrameFlag});
-        if (!decoder.current.picture->HasSamples()) {
-            decoder.current.decoded_mbs = decoder.geometry.PicSizeInMbs;
+        if (!decoder.current.current_picture->HasSamples()) {
+            decoder.current.num_dec_mb = decoder.geometry.PicSizeInMbs;
             return kOk;
         }
         // Picture numbers count back from this picture's frame_num (8.2.4.1).
@@ -335,15 +371,29 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
                                   header.structure);
         else
             update_pic_nums(decoder.dpb, static_cast<int>(header.frame_num), decoder.geometry.MaxFrameNum);
-        if (!init_lists(decoder.dpb, header, decoder.current.picture->poc, decoder.geometry.MaxFrameNum, slice.lists))
+        if (!init_lists(decoder.dpb, header, decoder.current.current_picture->poc, decoder.geometry.MaxFrameNum,
+                        slice.lists))
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
         if (header.MbaffFrameFlag)
             init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
         return decode_one_slice(decoder);
     });
-    ++slice.slice_nr;
-    if (decoder.current.decoded_mbs >= decoder.geometry.PicSizeInMbs)
-        finish_picture(decoder);
+    ++slice.num_dec_slices;
+    if (result != kOk && decoder.current.current_picture)
+        TraceFormat("\n decode_frame_slice failed! current_mb_nr1 %d", slice.current_mb_nr);
+    if (decoder.current.current_picture && decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
+        // Nothing that fails while the picture is finished may leave the library.
+        const int finished = Guarded([&] {
+            finish_picture(decoder);
+            return kOk;
+        });
+        if (finished != kOk) {
+            TraceFormat("\n crash current_mb_nr2 %d", slice.current_mb_nr);
+            TraceFormat(
+                "\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except V264_ProcessNaluSlice ");
+            return kRefused;
+        }
+    }
     return result == kOk ? kOk : kRefused;
 }
 

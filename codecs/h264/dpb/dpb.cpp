@@ -75,7 +75,7 @@ void remove_unused_frames(DecodedPictureBuffer& dpb)
     });
 }
 
-void unmark_for_reference(FrameStore& store)
+void unmark_fs_for_reference(FrameStore& store)
 {
     store.is_reference = 0;
     store.is_long_term = 0;
@@ -111,13 +111,13 @@ void limit_long_term_indices(DecodedPictureBuffer& dpb, int maxLongTermFrameIdxP
     dpb.max_long_term_frame_idx = maxLongTermFrameIdxPlus1 - 1;
     for (auto& store : dpb.fs)
         if (store->is_long_term != 0 && store->long_term_frame_idx > dpb.max_long_term_frame_idx)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 void unmark_all(DecodedPictureBuffer& dpb)
 {
     for (auto& store : dpb.fs)
-        unmark_for_reference(*store);
+        unmark_fs_for_reference(*store);
     dpb.max_long_term_frame_idx = -1;
 }
 
@@ -126,7 +126,7 @@ void free_long_term_index(DecodedPictureBuffer& dpb, int index)
 {
     for (auto& store : dpb.fs)
         if (store->IsLongTermReference() && store->long_term_frame_idx == index)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 FrameStore* find_short_term(DecodedPictureBuffer& dpb, int picNum)
@@ -147,7 +147,7 @@ void sliding_window_marking(DecodedPictureBuffer& dpb)
                 oldest = store.get();
         if (!oldest)
             return; // all of them are long-term: the stream breaks its limit, and the buffer copes
-        unmark_for_reference(*oldest);
+        unmark_fs_for_reference(*oldest);
     }
 }
 
@@ -161,13 +161,13 @@ bool adaptive_memory_management(DecodedPictureBuffer& dpb, StorablePicture& pict
         switch (operation.memory_management_control_operation) {
         case 1:
             if (FrameStore* store = find_short_term(dpb, picNumX))
-                unmark_for_reference(*store);
+                unmark_fs_for_reference(*store);
             break;
         case 2:
             for (auto& store : dpb.fs)
                 if (store->IsLongTermReference() &&
                     store->long_term_frame_idx == static_cast<int>(operation.long_term_pic_num))
-                    unmark_for_reference(*store);
+                    unmark_fs_for_reference(*store);
             break;
         case 3:
             if (FrameStore* store = find_short_term(dpb, picNumX)) {
@@ -209,7 +209,7 @@ void idr_memory_management(DecodedPictureBuffer& dpb, StorablePicture& picture, 
     if (marking.no_output_of_prior_pics_flag)
         dpb.fs.clear(); // C.4.4: the prior pictures are discarded unseen
     else
-        flush_dpb(dpb);
+        flush_picture_buffer(dpb);
     if (marking.long_term_reference_flag) {
         dpb.max_long_term_frame_idx = 0;
         picture.is_long_term = true;
@@ -239,7 +239,7 @@ bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture)
             // Full of references and nothing to release: the stream holds more references than its level allows.
             TraceFormat("\n h264 error: decoded picture buffer full of references");
             auto victim = std::find_if(dpb.fs.begin(), dpb.fs.end(), [](const auto& s) { return s->is_reference; });
-            unmark_for_reference(**victim);
+            unmark_fs_for_reference(**victim);
         }
         remove_unused_frames(dpb);
     }
@@ -286,20 +286,30 @@ int get_dpb_size(const SPS& sps)
 
 void init_dpb(DecodedPictureBuffer& dpb, const SPS& sps)
 {
-    flush_dpb(dpb);
+    flush_picture_buffer(dpb);
     dpb.size = get_dpb_size(sps);
     dpb.num_ref_frames = static_cast<int>(sps.num_ref_frames);
-    // Pictures in the order of decoding need no waiting.
-    dpb.reorder_depth = sps.pic_order_cnt_type == 2 ? 0 : dpb.size;
+    // A picture is released as soon as the stream allows, not only when the buffer is full (C.4.5.3): at most
+    // max_num_reorder_frames wait where the VUI tells it, which max_dec_frame_buffering bounds; pictures in the order
+    // of decoding (POC type 2) need no waiting; otherwise as many as the level's buffer holds. V264_EndDecoder
+    // releases what is left.
+    const VUI& vui = sps.vui;
+    if (sps.vui_parameters_present_flag && vui.bitstream_restriction_flag) {
+        const auto buffering = static_cast<int>(std::min<std::uint32_t>(vui.max_dec_frame_buffering, kMaxDpbFrames));
+        dpb.size = std::clamp(std::max(buffering, dpb.num_ref_frames), 1, kMaxDpbFrames);
+        dpb.reorder_depth = static_cast<int>(std::min<std::uint32_t>(vui.max_num_reorder_frames, dpb.size));
+    } else {
+        dpb.reorder_depth = sps.pic_order_cnt_type == 2 ? 0 : dpb.size;
+    }
     dpb.max_long_term_frame_idx = -1;
     dpb.last_output_poc = INT_MIN;
 }
 
-void flush_dpb(DecodedPictureBuffer& dpb)
+void flush_picture_buffer(DecodedPictureBuffer& dpb)
 {
     dpb.pending = nullptr;
     for (auto& store : dpb.fs)
-        unmark_for_reference(*store);
+        unmark_fs_for_reference(*store);
     remove_unused_frames(dpb);
     while (output_one_frame(dpb)) {
     }
@@ -337,7 +347,7 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
         mmco5 = adaptive_memory_management(dpb, *picture, context);
         if (mmco5) {
             rebase_after_mmco5(*picture);
-            flush_dpb(dpb); // C.4.4: operation 5 outputs every prior picture
+            flush_picture_buffer(dpb); // C.4.4: operation 5 outputs every prior picture
         }
     } else if (picture->used_for_reference) {
         sliding_window_marking(dpb);
@@ -347,7 +357,7 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
         for (auto& store : dpb.fs) {
             if (store->IsShortTermReference() && store->frame_num == picture->frame_num) {
                 TraceFormat("\n h264 error: duplicate frame_num im short-term reference picture buffer ");
-                unmark_for_reference(*store);
+                unmark_fs_for_reference(*store);
             }
         }
     }

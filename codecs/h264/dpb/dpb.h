@@ -70,7 +70,7 @@ struct MarkingContext {
 bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context);
 
 // Releases every picture that waits, in order, and drops the references.
-void flush_dpb(DecodedPictureBuffer& dpb);
+void flush_picture_buffer(DecodedPictureBuffer& dpb);
 
 // The frames that the standard infers for the frame_num values that a sequence skips (8.2.5.2). They are never output;
 // they take the samples of `like` when it is given, and carry none otherwise. Each takes its id from `nextId`.

@@ -6,7 +6,7 @@
 namespace vorn::h264::detail {
 
 bool IsWaiting(const FrameStore& store);
-void unmark_for_reference(FrameStore& store);
+void unmark_fs_for_reference(FrameStore& store);
 void sliding_window_marking(DecodedPictureBuffer& dpb);
 // Operation 4: long-term pictures above the new largest index lose their marking.
 void limit_long_term_indices(DecodedPictureBuffer& dpb, int maxLongTermFrameIdxPlus1);

@@ -66,7 +66,7 @@ void free_long_term_index(DecodedPictureBuffer& dpb, int index, const FrameStore
 {
     for (auto& store : dpb.fs)
         if (store->is_long_term != 0 && store->long_term_frame_idx == index && store.get() != sameFrame)
-            unmark_for_reference(*store);
+            unmark_fs_for_reference(*store);
 }
 
 // Returns true for operation 5.
@@ -136,7 +136,7 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
         if (mmco5) {
             field->poc = field->top_poc = field->bottom_poc = field->frame_poc = 0;
             field->frame_num = field->pic_num = 0;
-            flush_dpb(dpb);
+            flush_picture_buffer(dpb);
             first = nullptr;
         }
     } else if (field->used_for_reference && !second) {

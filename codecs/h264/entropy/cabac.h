@@ -10,7 +10,7 @@
 namespace vorn::h264 {
 
 // The engine of one data partition. Bytes come from `stream`, one at a time from `read_len` on; past
-// `stream_length` it reads zeros, so that a damaged slice never reads outside its data.
+// `code_len` it reads zeros, so that a damaged slice never reads outside its data.
 struct DecodingEnvironment {
     std::uint32_t range = 0;  // codIRange: 9 bits after renormalisation
     std::uint32_t value = 0;  // codIOffset, below range
@@ -18,7 +18,7 @@ struct DecodingEnvironment {
     int bits_to_go = 0;
     const std::uint8_t* stream = nullptr;
     int read_len = 0; // the next byte to load
-    int stream_length = 0;
+    int code_len = 0;
 };
 
 // One context variable: pStateIdx and valMPS.
@@ -107,7 +107,7 @@ inline constexpr int kRangeLeadingZeros = 32 - kOffsetBits; // of a renormalised
 
 inline std::uint32_t NextByte(DecodingEnvironment& dep)
 {
-    const std::uint32_t byte = dep.read_len < dep.stream_length ? dep.stream[dep.read_len] : 0;
+    const std::uint32_t byte = dep.read_len < dep.code_len ? dep.stream[dep.read_len] : 0;
     ++dep.read_len;
     return byte;
 }

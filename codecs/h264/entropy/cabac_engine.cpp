@@ -15,7 +15,7 @@ using namespace cabac_engine;
 void arideco_start(DecodingEnvironment& dep, const std::uint8_t* stream, int firstByte, int length)
 {
     dep.stream = stream;
-    dep.stream_length = length;
+    dep.code_len = length;
     dep.read_len = firstByte;
     dep.buffer = 0;
     dep.bits_to_go = 0;
@@ -40,7 +40,7 @@ int arideco_bit_position(const DecodingEnvironment& dep)
 
 bool arideco_exhausted(const DecodingEnvironment& dep)
 {
-    return arideco_bit_position(dep) > 8 * dep.stream_length;
+    return arideco_bit_position(dep) > 8 * dep.code_len;
 }
 
 } // namespace vorn::h264

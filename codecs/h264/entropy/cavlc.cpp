@@ -297,7 +297,10 @@ int read_run_before(Bitstream& bits, int zerosLeft)
 int read_level_vlcn(Bitstream& bits, int suffixLength)
 {
     const int prefix = std::countl_zero(bits.Peek());
-    Require(prefix <= kMaxLevelPrefix);
+    if (prefix > kMaxLevelPrefix) {
+        error(-1, "ERROR reading Level code\n");
+        Refuse();
+    }
     bits.Skip(prefix + 1);
     const int suffixSize = prefix == 14 && suffixLength == 0 ? 4 : prefix == 15 ? 12 : suffixLength;
     int levelCode = (prefix << suffixLength) + static_cast<int>(u_v(suffixSize, bits));

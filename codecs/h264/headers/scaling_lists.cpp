@@ -18,15 +18,10 @@ constexpr ScalingList8x8 kDefault8x8[2] = {
      25, 27, 17, 19, 21, 22, 24, 25, 27, 28, 19, 21, 22, 24, 25, 27, 28, 30, 21, 22, 24, 25,
      27, 28, 30, 32, 22, 24, 25, 27, 28, 30, 32, 33, 24, 25, 27, 28, 30, 32, 33, 35}};
 
-// Reads the presence flag and, when it is set, the list.
+// One scaling_list() in the order of `scan`; a list whose first delta makes it 0 is the default one.
 template <class List>
-ScalingListState ReadScalingList(Bitstream& bits, List& list, const List& scan, const List& defaults,
-                                 const List& fallBack)
+void read_scaling_list(Bitstream& bits, List& list, const List& scan, const List& defaults, ScalingListState& state)
 {
-    if (!u_1(bits)) {
-        list = fallBack;
-        return ScalingListState::Inferred;
-    }
     std::uint8_t last = 8;
     std::uint8_t next = 8;
     for (const std::uint8_t position : scan) {
@@ -36,25 +31,59 @@ ScalingListState ReadScalingList(Bitstream& bits, List& list, const List& scan, 
             last = next;
         } else if (position == scan.front()) {
             list = defaults;
-            return ScalingListState::Inferred;
+            state = ScalingListState::Inferred;
+            return;
         }
         list[position] = last;
     }
-    return ScalingListState::Coded;
+    state = ScalingListState::Coded;
 }
 
 } // namespace
 
+void ReadScalingList(Bitstream& bits, ScalingList4x4& list, const ScalingList4x4& defaults, ScalingListState& state)
+{
+    read_scaling_list(bits, list, kZigZagScan, defaults, state);
+}
+
+void ReadScalingList8x8(Bitstream& bits, ScalingList8x8& list, const ScalingList8x8& defaults, ScalingListState& state)
+{
+    read_scaling_list(bits, list, kZigZagScan8x8, defaults, state);
+}
+
+void CopyScalingList4x4(ScalingList4x4& list, const ScalingList4x4& source)
+{
+    list = source;
+}
+
+void CopyScalingList8x8(ScalingList8x8& list, const ScalingList8x8& source)
+{
+    list = source;
+}
+
+// An absent list is its fall-back: the default one for the first intra and inter list of each size, the list before
+// it for the others.
 int ReadSeqScalingMatrix(Bitstream& bits, SPS& sps)
 {
-    auto state = sps.scaling_list_state.begin();
     for (int i = 0; i < 6; ++i) {
         const ScalingList4x4& defaults = kDefault4x4[i / 3];
-        const ScalingList4x4& fallBack = i % 3 == 0 ? defaults : sps.scaling_list_4x4[i - 1];
-        *state++ = ReadScalingList(bits, sps.scaling_list_4x4[i], kZigZagScan, defaults, fallBack);
+        ScalingListState& state = sps.scaling_list_state[i];
+        if (u_1(bits)) { // seq_scaling_list_present_flag
+            ReadScalingList(bits, sps.scaling_list_4x4[i], defaults, state);
+        } else {
+            CopyScalingList4x4(sps.scaling_list_4x4[i], i % 3 == 0 ? defaults : sps.scaling_list_4x4[i - 1]);
+            state = ScalingListState::Inferred;
+        }
     }
-    for (int i = 0; i < 2; ++i)
-        *state++ = ReadScalingList(bits, sps.scaling_list_8x8[i], kZigZagScan8x8, kDefault8x8[i], kDefault8x8[i]);
+    for (int i = 0; i < 2; ++i) {
+        ScalingListState& state = sps.scaling_list_state[6 + i];
+        if (u_1(bits)) {
+            ReadScalingList8x8(bits, sps.scaling_list_8x8[i], kDefault8x8[i], state);
+        } else {
+            CopyScalingList8x8(sps.scaling_list_8x8[i], kDefault8x8[i]);
+            state = ScalingListState::Inferred;
+        }
+    }
     return kOk;
 }
 

@@ -96,6 +96,37 @@ double FrameRate(const VUI& vui)
     return rate >= kSlowest && rate <= kFastest ? rate : kDefault;
 }
 
+// The rest of the VUI (E.1.1), for the two limits of its bitstream restriction that say how long pictures wait for
+// output. A set damaged past the timing information is taken as it was before, without them.
+void ReadBufferingLimits(VUI& vui, Bitstream bits)
+{
+    Guarded([&] {
+        HRD hrd;
+        const bool nalHrd = u_1(bits);
+        if (nalHrd)
+            ReadHRDParameters(hrd, bits);
+        const bool vclHrd = u_1(bits);
+        if (vclHrd)
+            ReadHRDParameters(hrd, bits);
+        if (nalHrd || vclHrd)
+            u_1(bits); // low_delay_hrd_flag
+        u_1(bits);     // pic_struct_present_flag
+        if (!u_1(bits))
+            return kOk;
+        u_1(bits); // motion_vectors_over_pic_boundaries_flag
+        for (int skipped = 0; skipped < 4; ++skipped)
+            ue_v(bits); // max_bytes_per_pic_denom, max_bits_per_mb_denom, log2_max_mv_length_horizontal, _vertical
+        const std::uint32_t reorder = ue_v(bits);
+        const std::uint32_t buffering = ue_v(bits);
+        if (!bits.Overrun()) {
+            vui.bitstream_restriction_flag = true;
+            vui.max_num_reorder_frames = reorder;
+            vui.max_dec_frame_buffering = buffering;
+        }
+        return kOk;
+    });
+}
+
 } // namespace
 
 std::unique_ptr<SPS> AllocSPS()
@@ -155,6 +186,7 @@ void ReadVUI(VUI& vui, Bitstream& bits)
         vui.time_scale = u_v(32, bits);
         vui.fixed_frame_rate_flag = u_1(bits);
     }
+    ReadBufferingLimits(vui, bits);
 }
 
 void ReadHRDParameters(HRD& hrd, Bitstream& bits)

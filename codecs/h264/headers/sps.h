@@ -21,7 +21,7 @@ enum Profile : std::uint32_t {
     H264PROFILE_HIGH_444 = 144,
 };
 
-// Read as far as the timing information.
+// Read as far as the timing information, and the buffering limits of the bitstream restriction after it.
 struct VUI {
     bool aspect_ratio_info_present_flag = false;
     std::uint32_t aspect_ratio_idc = 0;
@@ -43,6 +43,9 @@ struct VUI {
     std::uint32_t num_units_in_tick = 0;
     std::uint32_t time_scale = 0;
     bool fixed_frame_rate_flag = false;
+    bool bitstream_restriction_flag = false; // only when the VUI could be read up to its end
+    std::uint32_t max_num_reorder_frames = 0;
+    std::uint32_t max_dec_frame_buffering = 0;
 
     bool operator==(const VUI&) const = default;
 };
@@ -134,6 +137,11 @@ void InterpretSPS(Bitstream& bits, SPS& sps);
 void ReadVUI(VUI& vui, Bitstream& bits);
 void ReadHRDParameters(HRD& hrd, Bitstream& bits);
 int ReadSeqScalingMatrix(Bitstream& bits, SPS& sps);
+// One coded scaling_list() into raster order; `state` tells whether it was coded or asked for the default list.
+void ReadScalingList(Bitstream& bits, ScalingList4x4& list, const ScalingList4x4& defaults, ScalingListState& state);
+void ReadScalingList8x8(Bitstream& bits, ScalingList8x8& list, const ScalingList8x8& defaults, ScalingListState& state);
+void CopyScalingList4x4(ScalingList4x4& list, const ScalingList4x4& source);
+void CopyScalingList8x8(ScalingList8x8& list, const ScalingList8x8& source);
 
 // Width and height are not positive when the offsets leave nothing of the frame.
 CropWindow GetCropWindow(const SPS& sps);

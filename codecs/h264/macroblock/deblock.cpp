@@ -72,7 +72,7 @@ struct EdgeFilter {
     H264DecoderObject& decoder;
     StorablePicture& picture;
 
-    void FilterMacroblock(int address);
+    void deblock_macroblock(int address);
 
 private:
     struct Side {
@@ -87,7 +87,7 @@ private:
     EdgeStrengths InterEdge(const Side& p, const Side& q, bool vertical, int edge, unsigned coded,
                             bool sharedMotion) const;
     MacroblockStrengths Strengths(int address, bool left, bool top) const;
-    void FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, int mbY, bool vertical, int edge,
+    void FilterEdge(const Macroblock& p, const Macroblock& q, int mb_x, int mb_y, bool vertical, int edge,
                     EdgeStrengths strengths);
 };
 
@@ -143,8 +143,8 @@ MacroblockStrengths EdgeFilter::Strengths(int address, bool left, bool top) cons
 {
     const int width = decoder.geometry.PicWidthInMbs;
     const Macroblock& mb = decoder.mb_data[address];
-    const int mbX = address % width;
-    const int mbY = address / width;
+    const int mb_x = address % width;
+    const int mb_y = address / width;
     MacroblockStrengths s;
     if (FiltersAsIntra(mb)) {
         // Horizontal edges between field macroblocks join lines of one parity: they take 3, not 4.
@@ -159,7 +159,7 @@ MacroblockStrengths EdgeFilter::Strengths(int address, bool left, bool top) cons
             s.edges[1][0] = AllSegments(field ? kIntraInnerStrength : kIntraEdgeStrength);
         return s;
     }
-    const Side q{mb, 4 * mbX, 4 * mbY};
+    const Side q{mb, 4 * mb_x, 4 * mb_y};
     const unsigned coded = mb.coded_block_bits & 0xFFFF;
     // Inner edges: the blocks on both sides in one word, bit 4 * row + column for the block right of or below it.
     const unsigned acrossVertical = coded | ((coded & 0x7777) << 1);
@@ -183,7 +183,7 @@ MacroblockStrengths EdgeFilter::Strengths(int address, bool left, bool top) cons
         const unsigned pCoded = pMb.coded_block_bits & 0xFFFF;
         // The neighbour's blocks along the edge: its right column, or its bottom row.
         const unsigned across = vertical ? coded | ((pCoded >> 3) & 0x1111) : coded | (pCoded >> 12);
-        const Side p{pMb, 4 * (mbX - vertical), 4 * (mbY - !vertical)};
+        const Side p{pMb, 4 * (mb_x - vertical), 4 * (mb_y - !vertical)};
         return InterEdge(p, q, vertical, 0, SegmentBits(across, vertical, 0), oneMotion && OneMotion(pMb));
     };
     if (left)
@@ -193,7 +193,7 @@ MacroblockStrengths EdgeFilter::Strengths(int address, bool left, bool top) cons
     return s;
 }
 
-void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, int mbY, bool vertical, int edge,
+void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mb_x, int mb_y, bool vertical, int edge,
                             EdgeStrengths strengths)
 {
     std::uint8_t strength[16];
@@ -202,7 +202,7 @@ void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, i
     Plane& luma = picture.planes[0];
     const std::ptrdiff_t across = vertical ? 1 : luma.stride;
     const std::ptrdiff_t along = vertical ? luma.stride : 1;
-    std::uint8_t* q0 = luma.Row(16 * mbY + (vertical ? 0 : 4 * edge)) + 16 * mbX + (vertical ? 4 * edge : 0);
+    std::uint8_t* q0 = luma.Row(16 * mb_y + (vertical ? 0 : 4 * edge)) + 16 * mb_x + (vertical ? 4 * edge : 0);
     const int qpAverage = (p.qp + q.qp + 1) >> 1;
     filter_luma_edge(q0, across, along, strength, deblock_index(qpAverage, q.filter_alpha_offset),
                      deblock_index(qpAverage, q.filter_beta_offset));
@@ -213,26 +213,26 @@ void EdgeFilter::FilterEdge(const Macroblock& p, const Macroblock& q, int mbX, i
         Plane& plane = picture.planes[component];
         const std::ptrdiff_t cAcross = vertical ? 1 : plane.stride;
         const std::ptrdiff_t cAlong = vertical ? plane.stride : 1;
-        std::uint8_t* c0 = plane.Row(8 * mbY + (vertical ? 0 : 2 * edge)) + 8 * mbX + (vertical ? 2 * edge : 0);
+        std::uint8_t* c0 = plane.Row(8 * mb_y + (vertical ? 0 : 2 * edge)) + 8 * mb_x + (vertical ? 2 * edge : 0);
         filter_chroma_edge(c0, cAcross, cAlong, strength, deblock_index(chromaAverage, q.filter_alpha_offset),
                            deblock_index(chromaAverage, q.filter_beta_offset));
     }
 }
 
-void EdgeFilter::FilterMacroblock(int address)
+void EdgeFilter::deblock_macroblock(int address)
 {
     const Macroblock& mb = decoder.mb_data[address];
     if (mb.filter_idc == 1)
         return;
     const int width = decoder.geometry.PicWidthInMbs;
-    const int mbX = address % width;
-    const int mbY = address / width;
+    const int mb_x = address % width;
+    const int mb_y = address / width;
     // With idc 2 the filter stops at the slice's own edges.
     auto filtersAcross = [&](int neighbour) {
         return mb.filter_idc == 0 || decoder.mb_data[neighbour].slice_nr == mb.slice_nr;
     };
-    const bool left = mbX > 0 && filtersAcross(address - 1);
-    const bool top = mbY > 0 && filtersAcross(address - width);
+    const bool left = mb_x > 0 && filtersAcross(address - 1);
+    const bool top = mb_y > 0 && filtersAcross(address - width);
     const MacroblockStrengths s = Strengths(address, left, top);
     // The standard's order: the vertical edges from left to right, then the horizontal ones from the top down.
     for (int direction = 0; direction < 2; ++direction) {
@@ -241,7 +241,7 @@ void EdgeFilter::FilterMacroblock(int address)
             if (s.edges[direction][edge] == 0)
                 continue;
             const Macroblock& p = edge > 0 ? mb : decoder.mb_data[vertical ? address - 1 : address - width];
-            FilterEdge(p, mb, mbX, mbY, vertical, edge, s.edges[direction][edge]);
+            FilterEdge(p, mb, mb_x, mb_y, vertical, edge, s.edges[direction][edge]);
         }
     }
 }
@@ -263,7 +263,7 @@ void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int ad
     for (int& next = front.filtered_rows;
          next + 1 < rows && front.finished[next] == width && front.finished[next + 1] == width; ++next)
         for (int at = next * width; at < (next + 1) * width; ++at)
-            filter.FilterMacroblock(at);
+            filter.deblock_macroblock(at);
 }
 
 void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
@@ -276,7 +276,7 @@ void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
     DeblockingFront& front = decoder.current.deblocking;
     for (int address = front.filtered_rows * decoder.geometry.PicWidthInMbs; address < decoder.geometry.PicSizeInMbs;
          ++address)
-        filter.FilterMacroblock(address);
+        filter.deblock_macroblock(address);
     front.filtered_rows = static_cast<int>(front.finished.size());
 }
 

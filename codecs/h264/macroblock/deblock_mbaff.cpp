@@ -21,8 +21,8 @@ struct PairMacroblock {
     int pairRow = 0;
     bool top = true;
     bool field = false;
-    int lumaY = 0;
-    int chromaY = 0;
+    int pix_y = 0;
+    int pix_c_y = 0;
     int step = 1; // picture lines between two of its lines
 };
 
@@ -38,7 +38,7 @@ public:
         : m_decoder(decoder), m_picture(picture), m_width(decoder.geometry.PicWidthInMbs)
     {}
 
-    void FilterMacroblock(int address);
+    void deblock_macroblock(int address);
 
 private:
     PairMacroblock At(int address) const;
@@ -70,8 +70,8 @@ PairMacroblock MbaffFilter::At(int address) const
     const int bottom = r.top ? 0 : 1;
     r.mbRow = 2 * r.pairRow + bottom;
     r.step = r.field ? 2 : 1;
-    r.lumaY = r.field ? 32 * r.pairRow + bottom : 16 * r.mbRow;
-    r.chromaY = r.field ? 16 * r.pairRow + bottom : 8 * r.mbRow;
+    r.pix_y = r.field ? 32 * r.pairRow + bottom : 16 * r.mbRow;
+    r.pix_c_y = r.field ? 16 * r.pairRow + bottom : 8 * r.mbRow;
     return r;
 }
 
@@ -135,12 +135,12 @@ void MbaffFilter::Edge(const PairMacroblock& p, const PairMacroblock& q, bool ve
     const std::ptrdiff_t stride = m_picture.planes[0].stride;
     const std::ptrdiff_t lines = stride * q.step;
     std::uint8_t* q0 =
-        m_picture.planes[0].Row(q.lumaY + (vertical ? 0 : 4 * edge * q.step)) + 16 * q.x + (vertical ? 4 * edge : 0);
+        m_picture.planes[0].Row(q.pix_y + (vertical ? 0 : 4 * edge * q.step)) + 16 * q.x + (vertical ? 4 * edge : 0);
     FilterLuma(p, q, q0, vertical ? 1 : lines, vertical ? lines : 1, strength);
     if (edge % 2 != 0)
         return;
     // Chroma steps are given in chroma lines (0 for one sample along a line).
-    const int row = q.chromaY + (vertical ? 0 : 2 * edge * q.step);
+    const int row = q.pix_c_y + (vertical ? 0 : 2 * edge * q.step);
     const int column = 8 * q.x + (vertical ? 2 * edge : 0);
     FilterChroma(p, q, row, column, vertical ? 0 : q.step, vertical ? q.step : 0, strength);
 }
@@ -175,8 +175,8 @@ void MbaffFilter::MixedLeftEdge(const PairMacroblock& q, int leftTop)
             const int k = q.field ? 2 * r : 4 * (r / 2) + r % 2;
             chroma[2 * r] = neighbour[k] == j ? bS[k] : 0;
         }
-        FilterLuma(p, q, m_picture.planes[0].Row(q.lumaY) + 16 * q.x, 1, lines, luma);
-        FilterChroma(p, q, q.chromaY, 8 * q.x, 0, q.step, chroma);
+        FilterLuma(p, q, m_picture.planes[0].Row(q.pix_y) + 16 * q.x, 1, lines, luma);
+        FilterChroma(p, q, q.pix_c_y, 8 * q.x, 0, q.step, chroma);
     }
 }
 
@@ -190,12 +190,12 @@ void MbaffFilter::TopEdgeUnderFieldPair(const PairMacroblock& q, int aboveTop)
         std::uint8_t strength[kLines];
         for (int k = 0; k < 4; ++k)
             std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(Strength(p, k, 3, q, k, 0, true, false)));
-        FilterLuma(p, q, m_picture.planes[0].Row(q.lumaY + j) + 16 * q.x, 2 * stride, 1, strength);
-        FilterChroma(p, q, q.chromaY + j, 8 * q.x, 2, 0, strength);
+        FilterLuma(p, q, m_picture.planes[0].Row(q.pix_y + j) + 16 * q.x, 2 * stride, 1, strength);
+        FilterChroma(p, q, q.pix_c_y + j, 8 * q.x, 2, 0, strength);
     }
 }
 
-void MbaffFilter::FilterMacroblock(int address)
+void MbaffFilter::deblock_macroblock(int address)
 {
     const PairMacroblock q = At(address);
     if (q.mb->filter_idc == 1)
@@ -239,7 +239,7 @@ void deblock_mbaff_frame(H264DecoderObject& decoder, StorablePicture& picture)
 {
     MbaffFilter filter(decoder, picture);
     for (int address = 0; address < decoder.geometry.PicSizeInMbs; ++address)
-        filter.FilterMacroblock(address);
+        filter.deblock_macroblock(address);
 }
 
 } // namespace vorn::h264

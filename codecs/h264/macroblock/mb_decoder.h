@@ -13,9 +13,9 @@ inline constexpr std::array<std::uint8_t, 16> kBlockRaster = {0, 1, 4, 5, 2, 3, 
 
 // A position next to the macroblock, found by 6.4.12: the macroblock that holds it (null when not available) and
 // where it lies inside that one.
-struct Neighbour {
+struct NeighbourPosition {
     Macroblock* mb = nullptr;
-    int address = -1;
+    int mb_addr = -1;
     int x = 0; // in samples of the component
     int y = 0;
 };
@@ -62,17 +62,17 @@ struct MbDecoder {
     StorablePicture& picture;
 
     int address = 0;
-    int mbX = 0;
-    int mbY = 0;
+    int mb_x = 0;
+    int mb_y = 0;
     Macroblock* mb = nullptr;
     Macroblock* mbA = nullptr; // left, above, above right, above left: null when not available
     Macroblock* mbB = nullptr;
     Macroblock* mbC = nullptr;
     Macroblock* mbD = nullptr;
-    int addressA = -1;
-    int addressB = -1;
-    int addressC = -1;
-    int addressD = -1;
+    int mb_addr_a = -1;
+    int mb_addr_b = -1;
+    int mb_addr_c = -1;
+    int mb_addr_d = -1;
 
     // MBAFF frames code macroblock pairs, both frame or both field macroblocks. A field macroblock's lines are every
     // other line of its pair, written straight into the frame.
@@ -81,8 +81,8 @@ struct MbDecoder {
     bool top = true;                         // the top macroblock of its pair, or no pair
     bool pair_field = false;                 // the pair's mb_field_decoding_flag, inferred until it is read
     std::array<int, 4> pair{-1, -1, -1, -1}; // top macroblocks of the pairs left, above, above right, above left
-    int lumaY = 0;                           // the macroblock's first luma line in the picture
-    int chromaY = 0;                         // and its first chroma line
+    int pix_y = 0;                           // the macroblock's first luma line in the picture
+    int pix_c_y = 0;                         // and its first chroma line
     int lineStep = 1;                        // picture lines between two lines of the macroblock
     int refY = 0; // its macroblock row in the reference pictures, fields for a field macroblock
 
@@ -93,16 +93,16 @@ struct MbDecoder {
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;
     std::uint16_t motion_done = 0; // the 4x4 blocks (raster bits) whose motion is set, for neighbour C
-    MacroblockResidual residual;
+    MacroblockResidual mb_coeffs;
 
     // 6.4.12 for a luma (chroma: `chroma` true) position relative to the macroblock's top-left sample.
-    Neighbour Locate(int xN, int yN, bool chroma = false) const;
-    BlockMotion& Motion(int bx, int by) { return picture.Motion(4 * mbX + bx, 4 * mbY + by); }
+    NeighbourPosition Locate(int xN, int yN, bool chroma = false) const;
+    BlockMotion& Motion(int bx, int by) { return picture.Motion(4 * mb_x + bx, 4 * mb_y + by); }
     // The motion of the 4x4 block at a neighbour position. An MBAFF frame keeps a pair's blocks by macroblock: the
     // top macroblock's four rows, then the bottom's.
-    BlockMotion& MotionAt(const Neighbour& n)
+    BlockMotion& MotionAt(const NeighbourPosition& n)
     {
-        const std::array<int, 2> at = Position(n.address);
+        const std::array<int, 2> at = Position(n.mb_addr);
         return picture.Motion(4 * at[0] + n.x / 4, 4 * at[1] + n.y / 4);
     }
     // The reference lists of the macroblock: a field macroblock's hold fields of its parity first (8.4.2.1).
@@ -133,7 +133,7 @@ void start_macroblock(MbDecoder& m, int address);
 // for its pair; the macroblock's lines and neighbours by the pair's field flag; and 6.4.12.2 for one position.
 void start_pair(MbDecoder& m, int address);
 void set_field_decoding(MbDecoder& m, bool field);
-Neighbour locate_in_pairs(const MbDecoder& m, int xN, int yN, bool chroma);
+NeighbourPosition get_neighbour_mbaff(const MbDecoder& m, int xN, int yN, bool chroma);
 
 // The entropy coder's reading of the motion syntax.
 struct MotionReader {

@@ -2,6 +2,7 @@
 #include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
+#include "common/trace/trace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +19,7 @@ struct NeighbourMotion {
     std::array<int, 2> mv{};
 };
 
-NeighbourMotion MotionAt(MbDecoder& m, const Neighbour& n, int list)
+NeighbourMotion MotionAt(MbDecoder& m, const NeighbourPosition& n, int list)
 {
     NeighbourMotion result;
     if (!n.mb)
@@ -265,16 +266,16 @@ int colocated_row_mixed(const MbDecoder& m, const ColocatedSource& source, int b
         // An MBAFF frame over a field of a complementary pair: the field's rows hold the pairs' rows.
         if (m.field) {
             scale = ColocatedScale::OneToOne;
-            return 4 * (m.mbY / 2) + by;
+            return 4 * (m.mb_y / 2) + by;
         }
-        return (4 * m.mbY + by) / 2;
+        return (4 * m.mb_y + by) / 2;
     }
     const bool fieldPicture = m.picture.structure != FRAME;
     const bool field = fieldPicture || m.field;
     const bool bottom = fieldPicture ? m.picture.structure == BOTTOM_FIELD : !m.top;
     // The macroblock row of the pair's top macroblock, and its address: a field's macroblock row spans one row of
     // pairs.
-    const int pairRow = fieldPicture ? 2 * m.mbY : m.mbY & ~1;
+    const int pairRow = fieldPicture ? 2 * m.mb_y : m.mb_y & ~1;
     const int pairTop = fieldPicture ? 2 * m.address : m.address & ~1;
     const bool colField = col.mb_aff_frame_flag && col.mb_field[pairTop] != 0;
     if (field == colField) {
@@ -299,14 +300,14 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
     }
     // 8.4.1.2.1: a field's block row r lies on row 2r of its frame; a frame's row r on row r / 2 of a field.
     ColocatedScale scale = source.scale;
-    int row = 4 * m.mbY + by;
+    int row = 4 * m.mb_y + by;
     if (source.mixed)
         row = colocated_row_mixed(m, source, by, scale);
     else if (source.scale == ColocatedScale::FrameToField)
         row *= 2;
     else if (source.scale == ColocatedScale::FieldToFrame)
         row /= 2;
-    const BlockMotion& motion = source.picture->Motion(4 * m.mbX + bx, row);
+    const BlockMotion& motion = source.picture->Motion(4 * m.mb_x + bx, row);
     Colocated c;
     c.scale = scale;
     const int list = motion.ref_idx[0] >= 0 ? 0 : 1;
@@ -341,7 +342,7 @@ void for_each_direct_block(MbDecoder& m, unsigned quarters, Derive derive)
     }
 }
 
-void spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
+void prepare_spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters)
 {
     // 8.4.1.2.2: the indices and vectors of the macroblock as one 16x16 partition.
     int refIdx[2];
@@ -415,7 +416,14 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
                     break;
                 }
             }
-            Require(refIdxL0 >= 0);
+            if (refIdxL0 < 0) {
+                // The reference of a co-located frame block is found as that frame; one across fields and frames
+                // as the frame or field that holds it.
+                TraceFormat(c.scale == ColocatedScale::OneToOne
+                                ? "5 temporal direct error colocated block has ref that is unavailable"
+                                : "6 temporal direct error colocated block has ref that is unavailable");
+                Refuse();
+            }
         }
         const StorablePicture* ref0 = m.RefPicture(0, refIdxL0);
         Require(ref0 != nullptr);
@@ -445,9 +453,13 @@ void temporal_direct(MbDecoder& m, const StorablePicture& col, unsigned quarters
 void derive_direct_motion(MbDecoder& m, unsigned quarters)
 {
     const StorablePicture* col = m.slice.lists.listX[1][0];
-    Require(col && col->HasSamples());
+    if (!col) {
+        TraceFormat("error in reference list..... ");
+        Refuse();
+    }
+    Require(col->HasSamples());
     if (m.header.direct_spatial_mv_pred_flag)
-        spatial_direct(m, *col, quarters);
+        prepare_spatial_direct(m, *col, quarters);
     else
         temporal_direct(m, *col, quarters);
 }

@@ -19,7 +19,7 @@ int AvailablePair(const MbDecoder& m, bool exists, int pairAddress)
     if (!exists)
         return -1;
     const int top = 2 * pairAddress;
-    return m.decoder.mb_data[top].slice_nr == m.slice.slice_nr ? top : -1;
+    return m.decoder.mb_data[top].slice_nr == m.slice.num_dec_slices ? top : -1;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ void start_pair(MbDecoder& m, int address)
     const int column = pairAddress % width;
     const bool above = pairAddress >= width;
     m.top = address % 2 == 0;
-    m.mbX = column;
+    m.mb_x = column;
     m.pair = {AvailablePair(m, column > 0, pairAddress - 1), AvailablePair(m, above, pairAddress - width),
               AvailablePair(m, above && column < width - 1, pairAddress - width + 1),
               AvailablePair(m, above && column > 0, pairAddress - width - 1)};
@@ -52,24 +52,24 @@ void set_field_decoding(MbDecoder& m, bool field)
     m.field = field;
     m.mb->mb_field = field;
     m.picture.mb_field[m.address] = field; // for the direct prediction of later pictures
-    m.mbY = 2 * pairRow + bottom;
+    m.mb_y = 2 * pairRow + bottom;
     m.lineStep = field ? 2 : 1;
-    m.lumaY = field ? 32 * pairRow + bottom : 16 * m.mbY;
-    m.chromaY = field ? 16 * pairRow + bottom : 8 * m.mbY;
-    m.refY = field ? pairRow : m.mbY;
+    m.pix_y = field ? 32 * pairRow + bottom : 16 * m.mb_y;
+    m.pix_c_y = field ? 16 * pairRow + bottom : 8 * m.mb_y;
+    m.refY = field ? pairRow : m.mb_y;
     auto take = [&](int xN, int yN, Macroblock*& mb, int& address) {
-        const Neighbour n = locate_in_pairs(m, xN, yN, false);
+        const NeighbourPosition n = get_neighbour_mbaff(m, xN, yN, false);
         mb = n.mb;
-        address = n.address;
+        address = n.mb_addr;
     };
-    take(-1, 0, m.mbA, m.addressA);
-    take(0, -1, m.mbB, m.addressB);
-    take(kMbSize, -1, m.mbC, m.addressC);
-    take(-1, -1, m.mbD, m.addressD);
+    take(-1, 0, m.mbA, m.mb_addr_a);
+    take(0, -1, m.mbB, m.mb_addr_b);
+    take(kMbSize, -1, m.mbC, m.mb_addr_c);
+    take(-1, -1, m.mbD, m.mb_addr_d);
 }
 
 // Table 6-4. maxW and maxH are the component's macroblock size; yM is counted within the macroblock found.
-Neighbour locate_in_pairs(const MbDecoder& m, int xN, int yN, bool chroma)
+NeighbourPosition get_neighbour_mbaff(const MbDecoder& m, int xN, int yN, bool chroma)
 {
     const int size = chroma ? kMbSize / 2 : kMbSize;
     const bool frame = !m.field;
@@ -125,10 +125,10 @@ Neighbour locate_in_pairs(const MbDecoder& m, int xN, int yN, bool chroma)
         // Above right of a bottom frame macroblock lies a pair not yet decoded.
         above(m.pair[kAboveRightPair]);
     }
-    Neighbour n;
+    NeighbourPosition n;
     if (address >= 0) {
         n.mb = &m.decoder.mb_data[address];
-        n.address = address;
+        n.mb_addr = address;
     }
     n.x = (xN + size) & (size - 1);
     n.y = (yM + size) & (size - 1);

@@ -57,15 +57,15 @@ void interpret_mb_type_inter(MbDecoder& m, int t)
 // inter.
 int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
 {
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1);
+    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
     const bool constrained = m.pps.constrained_intra_pred_flag;
-    auto usable = [&](const Neighbour& n) {
+    auto usable = [&](const NeighbourPosition& n) {
         return n.mb && (!constrained || IsIntraType(n.mb->mb_type) || n.mb == m.mb);
     };
     if (!usable(a) || !usable(b))
         return kIntra4x4Dc;
-    auto mode = [&](const Neighbour& n) -> int {
+    auto mode = [&](const NeighbourPosition& n) -> int {
         return n.mb->mb_type == kIntra4x4 ? n.mb->intra4x4_pred_mode[4 * (n.y / 4) + n.x / 4]
                                           : static_cast<int>(kIntra4x4Dc);
     };
@@ -86,7 +86,10 @@ void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
         }
     }
     m.mb->chroma_pred_mode = syntax.ChromaMode(m);
-    Require(m.mb->chroma_pred_mode >= 0 && m.mb->chroma_pred_mode <= kMaxChromaPredMode);
+    if (m.mb->chroma_pred_mode < 0 || m.mb->chroma_pred_mode > kMaxChromaPredMode) {
+        error(600, "illegal chroma intra pred mode!\n");
+        Refuse();
+    }
 }
 
 // 8.5.6: the coefficients of field macroblocks run down the columns first, those of frame ones in zig-zag.
@@ -113,10 +116,10 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
     std::array<int, 16> scanned{};
     if (intra16) {
         // The DC levels reach every block's first coefficient.
-        m.residual.filled |= 0xFFFFu | MacroblockResidual::kDcFilled;
+        m.mb_coeffs.filled |= 0xFFFFu | MacroblockResidual::kDcFilled;
         syntax.ResidualBlock(m, kLumaDcBlock, 0, 0, 0, 16, scanned);
         for (int i = 0; i < 16; ++i)
-            m.residual.luma_dc[InverseScan(m)[i]] = scanned[i];
+            m.mb_coeffs.luma_dc[InverseScan(m)[i]] = scanned[i];
     }
     for (int i8 = 0; i8 < 4; ++i8) {
         if (!(mb.cbp & (1 << i8)))
@@ -129,9 +132,9 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
             mb.total_coeff[raster] = static_cast<std::uint8_t>(total);
             if (total != 0) {
                 mb.coded_block_bits |= 1u << raster;
-                m.residual.filled |= 1u << raster;
+                m.mb_coeffs.filled |= 1u << raster;
             }
-            scale_block(scanned, InverseScan(m), first, mb.qp, m.residual.luma[raster]);
+            scale_block(scanned, InverseScan(m), first, mb.qp, m.mb_coeffs.luma[raster]);
         }
     }
 }
@@ -143,12 +146,12 @@ void read_chroma_residual(MbDecoder& m, MacroblockSyntax& syntax)
     if (chromaPattern == 0)
         return;
     // The DC levels reach the first coefficient of every chroma block.
-    m.residual.filled |= 0xFF0000u | MacroblockResidual::kDcFilled;
+    m.mb_coeffs.filled |= 0xFF0000u | MacroblockResidual::kDcFilled;
     const int qpc = chroma_qp(mb.qp, m.pps.chroma_qp_index_offset);
     for (int component = 0; component < 2; ++component) {
         std::array<int, 16> scanned{};
         const int total = syntax.ResidualBlock(m, kChromaDcBlock, component, 0, 0, 4, scanned);
-        std::copy_n(scanned.begin(), 4, m.residual.chroma_dc[component].begin());
+        std::copy_n(scanned.begin(), 4, m.mb_coeffs.chroma_dc[component].begin());
         if (total != 0)
             mb.coded_block_bits |= 0xF0000u << (4 * component);
     }
@@ -161,7 +164,7 @@ void read_chroma_residual(MbDecoder& m, MacroblockSyntax& syntax)
             mb.total_coeff[16 + 4 * component + block] = static_cast<std::uint8_t>(total);
             if (total != 0)
                 mb.coded_block_bits |= 1u << (16 + 4 * component + block);
-            scale_block(scanned, InverseScan(m), 1, qpc, m.residual.chroma[component][block]);
+            scale_block(scanned, InverseScan(m), 1, qpc, m.mb_coeffs.chroma[component][block]);
         }
     }
 }

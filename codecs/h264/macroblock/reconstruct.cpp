@@ -29,12 +29,12 @@ bool UsableForIntra(const MbDecoder& m, const Macroblock* neighbour)
 // own pitches away too (6.4.12.2 finds them on the same picture lines).
 std::uint8_t* LumaAt(MbDecoder& m, int x, int y)
 {
-    return m.picture.planes[0].Row(m.lumaY + m.lineStep * y) + 16 * m.mbX + x;
+    return m.picture.planes[0].Row(m.pix_y + m.lineStep * y) + 16 * m.mb_x + x;
 }
 
 std::uint8_t* ChromaAt(MbDecoder& m, int component, int x, int y)
 {
-    return m.picture.planes[1 + component].Row(m.chromaY + m.lineStep * y) + 8 * m.mbX + x;
+    return m.picture.planes[1 + component].Row(m.pix_c_y + m.lineStep * y) + 8 * m.mb_x + x;
 }
 
 std::ptrdiff_t Pitch(const MbDecoder& m, int plane)
@@ -134,7 +134,7 @@ void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<
 {
     const std::ptrdiff_t pitch = Pitch(m, 1 + component);
     store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
-    if (((m.residual.filled >> (16 + 4 * component)) & 0xF) == 0)
+    if (((m.mb_coeffs.filled >> (16 + 4 * component)) & 0xF) == 0)
         return;
     for (int block = 0; block < 4; ++block) {
         const int bx = block % 2;
@@ -150,12 +150,12 @@ void add_luma_residual(MbDecoder& m, const Prediction& prediction)
     const std::ptrdiff_t pitch = Pitch(m, 0);
     // The whole prediction, then the blocks that may hold coefficients over it.
     store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
-    for (std::uint32_t blocks = m.residual.filled & 0xFFFF; blocks != 0; blocks &= blocks - 1) {
+    for (std::uint32_t blocks = m.mb_coeffs.filled & 0xFFFF; blocks != 0; blocks &= blocks - 1) {
         const int raster = std::countr_zero(blocks);
         const int bx = raster % 4;
         const int by = raster / 4;
-        if (AnyCoefficient(m.residual.luma[raster].data()))
-            inverse_transform_4x4(m.residual.luma[raster].data(),
+        if (AnyCoefficient(m.mb_coeffs.luma[raster].data()))
+            inverse_transform_4x4(m.mb_coeffs.luma[raster].data(),
                                   prediction.luma.data() + 4 * by * kPredStride + 4 * bx, LumaAt(m, 4 * bx, 4 * by),
                                   pitch);
     }
@@ -165,10 +165,10 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 {
     const int qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     for (int component = 0; component < 2; ++component) {
-        auto& blocks = m.residual.chroma[component];
+        auto& blocks = m.mb_coeffs.chroma[component];
         if (m.mb->cbp >> 4) {
             int dc[4];
-            std::copy(m.residual.chroma_dc[component].begin(), m.residual.chroma_dc[component].end(), dc);
+            std::copy(m.mb_coeffs.chroma_dc[component].begin(), m.mb_coeffs.chroma_dc[component].end(), dc);
             inverse_transform_chroma_dc(dc, qpc);
             for (int block = 0; block < 4; ++block)
                 blocks[block][0] = static_cast<std::int16_t>(dc[block]);
@@ -181,15 +181,15 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 // QS, so the samples come from the requantised sum.
 void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
-    m.residual.filled = ~0u;
+    m.mb_coeffs.filled = ~0u;
     const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
         std::int16_t samples[4 * kPredStride];
-        inverse_transform_sp_4x4(prediction.luma.data() + 4 * by * kPredStride + 4 * bx, m.residual.luma[raster].data(),
-                                 luma, samples);
+        inverse_transform_sp_4x4(prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
+                                 m.mb_coeffs.luma[raster].data(), luma, samples);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
@@ -197,11 +197,11 @@ void add_sp_residual(MbDecoder& m, Prediction& prediction)
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
                               chroma_qp(m.header.qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
     for (int component = 0; component < 2; ++component) {
-        auto& blocks = m.residual.chroma[component];
+        auto& blocks = m.mb_coeffs.chroma[component];
         std::int16_t levels[4][16];
         for (int block = 0; block < 4; ++block) {
             std::copy(blocks[block].begin(), blocks[block].end(), levels[block]);
-            levels[block][0] = static_cast<std::int16_t>(m.residual.chroma_dc[component][block]);
+            levels[block][0] = static_cast<std::int16_t>(m.mb_coeffs.chroma_dc[component][block]);
         }
         inverse_transform_sp_chroma(prediction.chroma[component].data(), levels, chroma);
         for (int block = 0; block < 4; ++block)
@@ -244,10 +244,10 @@ void reconstruct_intra(MbDecoder& m)
                                  kPredStride))
             refuse_intra_16x16(mb.intra16x16_pred_mode);
         int dc[16];
-        std::copy(m.residual.luma_dc.begin(), m.residual.luma_dc.end(), dc);
+        std::copy(m.mb_coeffs.luma_dc.begin(), m.mb_coeffs.luma_dc.end(), dc);
         inverse_transform_luma_dc(dc, mb.qp);
         for (int raster = 0; raster < 16; ++raster)
-            m.residual.luma[raster][0] = static_cast<std::int16_t>(dc[raster]);
+            m.mb_coeffs.luma[raster][0] = static_cast<std::int16_t>(dc[raster]);
         add_luma_residual(m, prediction);
     } else {
         const std::uint32_t leftLines = m.mbaff ? UsableLeftLines(m, false) : 0;
@@ -259,20 +259,20 @@ void reconstruct_intra(MbDecoder& m)
             const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
             if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
                 refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
-            store_block(m.residual.luma[raster].data(), pred, block, pitch);
+            store_block(m.mb_coeffs.luma[raster].data(), pred, block, pitch);
         }
     }
     predict_intra_chroma_planes(m, prediction);
     add_chroma_residual(m, prediction);
 }
 
-void reconstruct_pcm(MbDecoder& m)
+void reconstruct_pcm_macroblock(MbDecoder& m)
 {
     for (int y = 0; y < 16; ++y)
-        std::memcpy(LumaAt(m, 0, y), m.residual.pcm_luma[0].data() + 16 * y, 16);
+        std::memcpy(LumaAt(m, 0, y), m.mb_coeffs.pcm_luma[0].data() + 16 * y, 16);
     for (int component = 0; component < 2; ++component)
         for (int y = 0; y < 8; ++y)
-            std::memcpy(ChromaAt(m, component, 0, y), m.residual.pcm_chroma[component].data() + 8 * y, 8);
+            std::memcpy(ChromaAt(m, component, 0, y), m.mb_coeffs.pcm_chroma[component].data() + 8 * y, 8);
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
             m.Motion(bx, by) = BlockMotion{};
@@ -288,7 +288,7 @@ const StorablePicture& Reference(const MbDecoder& m, int list, int refIdx)
 }
 
 // The vertical offset, in eighth chroma samples, of a field's chroma vectors into a field of the other parity.
-int ChromaFieldOffset(PictureStructure current, PictureStructure reference)
+int chroma_mv_offset(PictureStructure current, PictureStructure reference)
 {
     if (current == BOTTOM_FIELD && reference == TOP_FIELD)
         return 2;
@@ -304,12 +304,12 @@ void predict_from(MbDecoder& m, int list, const BlockMotion& motion, int x, int 
     const StorablePicture& reference = Reference(m, list, motion.ref_idx[list]);
     const int mvx = motion.mv[list][0];
     const int mvy = motion.mv[list][1];
-    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mbX + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
+    interpolate_luma(reference.planes[0].Reference(), 4 * (16 * m.mb_x + x) + mvx, 4 * (16 * m.refY + y) + mvy, width,
                      height, luma, kPredStride);
     // Table 8-9: a field's chroma lines lie a quarter chroma line from those of the other parity.
-    const int chromaMvy = mvy + ChromaFieldOffset(m.Structure(), reference.structure);
+    const int chromaMvy = mvy + chroma_mv_offset(m.Structure(), reference.structure);
     for (int component = 0; component < 2; ++component)
-        interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mbX + x / 2) + mvx,
+        interpolate_chroma(reference.planes[1 + component].Reference(), 8 * (8 * m.mb_x + x / 2) + mvx,
                            8 * (8 * m.refY + y / 2) + chromaMvy, width / 2, height / 2, chroma[component], kPredStride);
 }
 
@@ -484,7 +484,7 @@ void reconstruct_macroblock(MbDecoder& m)
 {
     const int type = m.mb->mb_type;
     if (type == kIPCM)
-        reconstruct_pcm(m);
+        reconstruct_pcm_macroblock(m);
     else if (IsIntraType(type))
         reconstruct_intra(m);
     else

@@ -14,7 +14,7 @@ Macroblock* AvailableMacroblock(MbDecoder& m, int address)
     if (address < 0)
         return nullptr;
     Macroblock& candidate = m.decoder.mb_data[address];
-    return candidate.slice_nr == m.slice.slice_nr ? &candidate : nullptr;
+    return candidate.slice_nr == m.slice.num_dec_slices ? &candidate : nullptr;
 }
 
 } // namespace
@@ -49,27 +49,27 @@ void finish_macroblock(MbDecoder& m)
     m.mb->motion_by_8x8 = MotionBy8x8(m);
     m.mb->ei_flag = false;
     m.mb->qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
-    ++m.decoder.current.decoded_mbs;
+    ++m.decoder.current.num_dec_mb;
     ercStoreMbMotion(m);
     deblock_behind(m.decoder, m.picture, m.address);
 }
 
-Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
+NeighbourPosition MbDecoder::Locate(int xN, int yN, bool chroma) const
 {
     if (mbaff)
-        return locate_in_pairs(*this, xN, yN, chroma);
+        return get_neighbour_mbaff(*this, xN, yN, chroma);
     const int size = chroma ? kMbSize / 2 : kMbSize;
-    Neighbour n;
+    NeighbourPosition n;
     if (xN < 0 && yN < 0) {
-        n = {mbD, addressD};
+        n = {mbD, mb_addr_d};
     } else if (xN < 0 && yN < size) {
-        n = {mbA, addressA};
+        n = {mbA, mb_addr_a};
     } else if (xN < size && yN < 0) {
-        n = {mbB, addressB};
+        n = {mbB, mb_addr_b};
     } else if (xN < size && yN < size) {
         n = {mb, address};
     } else if (yN < 0) {
-        n = {mbC, addressC};
+        n = {mbC, mb_addr_c};
     }
     // Sizes are powers of two and xN, yN >= -1: a mask is the modulo.
     n.x = (xN + size) & (size - 1);
@@ -79,24 +79,24 @@ Neighbour MbDecoder::Locate(int xN, int yN, bool chroma) const
 
 namespace {
 
-void find_neighbours(MbDecoder& m, int address)
+void check_neighbours_available(MbDecoder& m, int address)
 {
     const int width = m.decoder.geometry.PicWidthInMbs;
-    m.mbX = address % width;
-    m.mbY = address / width;
-    m.lumaY = 16 * m.mbY;
-    m.chromaY = 8 * m.mbY;
-    m.refY = m.mbY;
-    const bool left = m.mbX > 0;
-    const bool right = m.mbX < width - 1;
-    m.addressA = left ? address - 1 : -1;
-    m.addressB = address - width;
-    m.addressC = right ? address - width + 1 : -1;
-    m.addressD = left ? address - width - 1 : -1;
-    m.mbA = AvailableMacroblock(m, m.addressA);
-    m.mbB = AvailableMacroblock(m, m.addressB);
-    m.mbC = AvailableMacroblock(m, m.addressC);
-    m.mbD = AvailableMacroblock(m, m.addressD);
+    m.mb_x = address % width;
+    m.mb_y = address / width;
+    m.pix_y = 16 * m.mb_y;
+    m.pix_c_y = 8 * m.mb_y;
+    m.refY = m.mb_y;
+    const bool left = m.mb_x > 0;
+    const bool right = m.mb_x < width - 1;
+    m.mb_addr_a = left ? address - 1 : -1;
+    m.mb_addr_b = address - width;
+    m.mb_addr_c = right ? address - width + 1 : -1;
+    m.mb_addr_d = left ? address - width - 1 : -1;
+    m.mbA = AvailableMacroblock(m, m.mb_addr_a);
+    m.mbB = AvailableMacroblock(m, m.mb_addr_b);
+    m.mbC = AvailableMacroblock(m, m.mb_addr_c);
+    m.mbD = AvailableMacroblock(m, m.mb_addr_d);
 }
 
 } // namespace
@@ -109,19 +109,19 @@ void start_macroblock(MbDecoder& m, int address)
     // macroblocks again before either is finished.)
     Require(m.mb->slice_nr < 0 || m.mb->ei_flag);
     *m.mb = Macroblock{};
-    m.mb->slice_nr = m.slice.slice_nr;
-    m.slice.last_mb = address;
+    m.mb->slice_nr = m.slice.num_dec_slices;
+    m.slice.current_mb_nr = address;
     m.mb->qp = m.qp;
     m.mb->filter_idc = static_cast<int>(m.header.disable_deblocking_filter_idc);
     m.mb->switching_slice = m.header.slice_type == SP_SLICE || m.header.slice_type == SI_SLICE;
     m.mb->filter_alpha_offset = m.header.FilterOffsetA;
     m.mb->filter_beta_offset = m.header.FilterOffsetB;
     m.motion_done = 0;
-    m.residual.Clear();
+    m.mb_coeffs.Clear();
     if (m.mbaff)
         start_pair(m, address);
     else
-        find_neighbours(m, address);
+        check_neighbours_available(m, address);
     // Pictures are reused: every block starts without motion.
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
@@ -131,15 +131,13 @@ void start_macroblock(MbDecoder& m, int address)
 int decode_slice_data(H264DecoderObject& decoder)
 {
     Slice& slice = decoder.currentSlice;
-    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.picture);
+    MbDecoder m(decoder, slice, slice.header, *decoder.active_pps, *decoder.current.current_picture);
     m.qp = slice.header.qp;
     m.mbaff = slice.header.MbaffFrameFlag;
     Require(static_cast<int>(slice.header.first_mb_in_slice) * (m.mbaff ? 2 : 1) < decoder.geometry.PicSizeInMbs);
-    slice.bits.frame_bitoffset = slice.header.header_bits;
-    if (m.pps.entropy_coding_mode_flag)
-        decode_slice_data_cabac(m);
-    else
-        decode_slice_data_cavlc(m);
+    DataPartition& partition = slice.partArr[0];
+    partition.bitstream->frame_bitoffset = slice.header.header_bits;
+    partition.read_slice_data(m);
     return kOk;
 }
 

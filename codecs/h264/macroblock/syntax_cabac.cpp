@@ -11,6 +11,7 @@ namespace vorn::h264 {
 
 namespace {
 
+constexpr int kMaxExpGolombOnes = 16;
 constexpr int kMaxMvdPrefix = 9; // uCoff of the vector differences (9.3.2.3)
 constexpr int kMaxLevelPrefix = 14;
 constexpr int kPcmBytes = 256 + 2 * 64;
@@ -19,7 +20,7 @@ constexpr int kPcmBytes = 256 + 2 * 64;
 constexpr int kBIntraSuffixFirst = 33;
 
 struct CabacSyntax final : MacroblockSyntax {
-    CabacSyntax(MbDecoder& m, Bitstream& stream) : bits(stream)
+    CabacSyntax(MbDecoder& m, DataPartition& partition) : bits(*partition.bitstream), engine(partition.de_cabac)
     {
         const int model = IsIntraSlice(m.header.slice_type) ? 0 : static_cast<int>(m.header.cabac_init_idc) + 1;
         init_cabac_contexts(motion, texture, IsIntraSlice(m.header.slice_type),
@@ -35,10 +36,10 @@ struct CabacSyntax final : MacroblockSyntax {
     int Bin(ContextState& context) { return decode_bin(engine, context); }
     int Bypass() { return decode_bypass(engine); }
 
-    // Neighbour conditions on whole macroblocks.
+    // NeighbourPosition conditions on whole macroblocks.
     static bool IsSkip(const Macroblock* mb) { return mb && mb->skip_flag; }
 
-    int SkipFlag(MbDecoder& m)
+    int read_skip_flag_cabac(MbDecoder& m)
     {
         const int ctxInc = (m.mbA && !m.mbA->skip_flag) + (m.mbB && !m.mbB->skip_flag);
         ContextState& context = m.header.slice_type == B_SLICE ? motion.mb_type_contexts[2][7 + ctxInc]
@@ -47,7 +48,7 @@ struct CabacSyntax final : MacroblockSyntax {
     }
 
     // mb_field_decoding_flag (9.3.3.1.1.1): by the field pairs among the pairs to the left and above.
-    bool FieldFlag(MbDecoder& m)
+    bool read_field_flag_cabac(MbDecoder& m)
     {
         auto field = [&](int pairTop) { return pairTop >= 0 && m.decoder.mb_data[pairTop].mb_field ? 1 : 0; };
         return Bin(motion.mb_aff_contexts[field(m.pair[0]) + field(m.pair[1])]) != 0;
@@ -191,7 +192,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const int bx = 2 * (b8 % 2);
             const int by = 2 * (b8 / 2);
             auto condition = [&](int x, int y) {
-                const Neighbour n = m.Locate(4 * x, 4 * y);
+                const NeighbourPosition n = m.Locate(4 * x, 4 * y);
                 if (!n.mb)
                     return 0;
                 if (n.mb == m.mb)
@@ -237,7 +238,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) override
     {
         auto condition = [&](int xN, int yN) {
-            const Neighbour n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int quarter = 2 * (n.y / 8) + n.x / 8;
@@ -261,7 +262,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int Mvd(MbDecoder& m, int list, int component, int x, int y) override
     {
         auto absolute = [&](int xN, int yN) {
-            const Neighbour n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
@@ -283,18 +284,21 @@ struct CabacSyntax final : MacroblockSyntax {
             ++prefix;
         int value = prefix;
         if (prefix >= kMaxMvdPrefix)
-            value += ExpGolombBypass(3);
+            value += read_eg_bypass(3);
         return Bypass() ? -value : value;
     }
 
-    int ExpGolombBypass(int k)
+    // The k-th order Exp-Golomb suffix of coeff_abs_level_minus1 and mvd (9.3.2.3). Levels of 8-bit video lie
+    // within 2^15 and motion vector differences within 2^15 (Annex A), which a prefix of 15 ones covers; one of more
+    // than kMaxExpGolombOnes is damage, and so no shift or sum passes the integer's width.
+    int read_eg_bypass(int k)
     {
         int value = 0;
-        int count = 0;
+        int ones = 0;
         while (Bypass()) {
+            Require(++ones <= kMaxExpGolombOnes);
             value += 1 << k;
             ++k;
-            Require(++count < 32);
         }
         while (k-- > 0)
             value += Bypass() << k;
@@ -318,10 +322,10 @@ struct CabacSyntax final : MacroblockSyntax {
         }
     }
 
-    int CodedBlockFlag(MbDecoder& m, ResidualKind kind, int component, int block)
+    int read_coded_block_flag(MbDecoder& m, ResidualKind kind, int component, int block)
     {
         const bool intra = IsIntraType(m.mb->mb_type);
-        auto condition = [&](const Neighbour& n) {
+        auto condition = [&](const NeighbourPosition& n) {
             if (!n.mb)
                 return intra ? 1 : 0;
             if (n.mb->mb_type == kIPCM)
@@ -333,11 +337,11 @@ struct CabacSyntax final : MacroblockSyntax {
                 bit = 19 + 4 * component + 2 * (n.y / 4) + n.x / 4;
             return static_cast<int>((n.mb->coded_flag_bits >> bit) & 1);
         };
-        Neighbour a;
-        Neighbour b;
+        NeighbourPosition a;
+        NeighbourPosition b;
         if (kind == kLumaDcBlock || kind == kChromaDcBlock) {
-            a = {m.mbA, m.addressA};
-            b = {m.mbB, m.addressB};
+            a = {m.mbA, m.mb_addr_a};
+            b = {m.mbB, m.mb_addr_b};
         } else if (kind == kChromaAcBlock) {
             a = m.Locate(4 * (block % 2) - 1, 4 * (block / 2), true);
             b = m.Locate(4 * (block % 2), 4 * (block / 2) - 1, true);
@@ -355,7 +359,7 @@ struct CabacSyntax final : MacroblockSyntax {
                       std::array<int, 16>& scanned) override
     {
         scanned.fill(0);
-        if (!CodedBlockFlag(m, kind, component, block))
+        if (!read_coded_block_flag(m, kind, component, block))
             return 0;
         m.mb->coded_flag_bits |= 1u << FlagBit(kind, component, block);
         static constexpr int kMapRows[] = {kMapRowIntra16x16Dc, kMapRowIntra16x16Ac, kMapRowLuma4x4, kMapRowChromaDc,
@@ -396,7 +400,7 @@ struct CabacSyntax final : MacroblockSyntax {
                     ++prefix;
                 level = 1 + prefix;
                 if (prefix >= kMaxLevelPrefix)
-                    level += ExpGolombBypass(0);
+                    level += read_eg_bypass(0);
                 ++greaterOne;
             } else {
                 ++equalOne;
@@ -412,15 +416,15 @@ struct CabacSyntax final : MacroblockSyntax {
         int byte = (arideco_bit_position(engine) + 7) / 8;
         Require(byte + kPcmBytes <= bits.bitstream_length);
         const std::uint8_t* data = bits.streamBuffer.data() + byte;
-        std::copy_n(data, 256, m.residual.pcm_luma[0].begin());
-        std::copy_n(data + 256, 64, m.residual.pcm_chroma[0].begin());
-        std::copy_n(data + 320, 64, m.residual.pcm_chroma[1].begin());
+        std::copy_n(data, 256, m.mb_coeffs.pcm_luma[0].begin());
+        std::copy_n(data + 256, 64, m.mb_coeffs.pcm_chroma[0].begin());
+        std::copy_n(data + 320, 64, m.mb_coeffs.pcm_chroma[1].begin());
         byte += kPcmBytes;
         arideco_start(engine, bits.streamBuffer.data(), byte, bits.bitstream_length);
     }
 
     Bitstream& bits;
-    DecodingEnvironment engine;
+    DecodingEnvironment& engine; // the partition's
     MotionInfoContexts motion;
     TextureInfoContexts texture;
     ContextState bIntraSuffix[3];
@@ -431,7 +435,7 @@ struct CabacSyntax final : MacroblockSyntax {
 void decode_slice_data_cabac(MbDecoder& m)
 {
     H264DecoderObject& decoder = m.decoder;
-    CabacSyntax syntax(m, m.slice.bits);
+    CabacSyntax syntax(m, m.slice.partArr[0]);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
     m.prev_qp_delta_nonzero = false;
@@ -442,14 +446,14 @@ void decode_slice_data_cabac(MbDecoder& m)
         start_macroblock(m, address);
         bool skip = false;
         if (!intraSlice)
-            skip = m.mbaff && !m.top && m.prev_mb_skipped ? bottomSkipped : syntax.SkipFlag(m) != 0;
+            skip = m.mbaff && !m.top && m.prev_mb_skipped ? bottomSkipped : syntax.read_skip_flag_cabac(m) != 0;
         if (skip && m.mbaff && m.top) {
             // 7.3.4: the pair's field flag comes with its bottom macroblock, and the skipped top one is decoded in
             // that mode; the bottom one's skip flag is read first, with the pair in the mode inferred so far.
             m.mb->skip_flag = true;
             start_macroblock(m, address + 1);
-            bottomSkipped = syntax.SkipFlag(m) != 0;
-            const bool field = bottomSkipped ? m.pair_field : syntax.FieldFlag(m);
+            bottomSkipped = syntax.read_skip_flag_cabac(m) != 0;
+            const bool field = bottomSkipped ? m.pair_field : syntax.read_field_flag_cabac(m);
             start_macroblock(m, address);
             set_field_decoding(m, field);
         }
@@ -458,7 +462,7 @@ void decode_slice_data_cabac(MbDecoder& m)
             m.prev_qp_delta_nonzero = false;
         } else {
             if (m.mbaff && m.top)
-                set_field_decoding(m, syntax.FieldFlag(m));
+                set_field_decoding(m, syntax.read_field_flag_cabac(m));
             parse_macroblock(m, syntax);
             m.prev_qp_delta_nonzero = m.mb->qp_delta != 0;
         }

@@ -16,17 +16,19 @@ constexpr int kMaxBTypeCode = 48;
 // The neighbours' coefficient counts give nC (9.2.1).
 int predict_total_coeff_luma(MbDecoder& m, int bx, int by)
 {
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1);
-    auto total = [](const Neighbour& n) { return static_cast<int>(n.mb->total_coeff[4 * (n.y / 4) + n.x / 4]); };
+    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
+    auto total = [](const NeighbourPosition& n) {
+        return static_cast<int>(n.mb->total_coeff[4 * (n.y / 4) + n.x / 4]);
+    };
     return predict_nc(a.mb, a.mb ? total(a) : 0, b.mb, b.mb ? total(b) : 0);
 }
 
 int predict_total_coeff_chroma(MbDecoder& m, int component, int bx, int by)
 {
-    const Neighbour a = m.Locate(4 * bx - 1, 4 * by, true);
-    const Neighbour b = m.Locate(4 * bx, 4 * by - 1, true);
-    auto total = [&](const Neighbour& n) {
+    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by, true);
+    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1, true);
+    auto total = [&](const NeighbourPosition& n) {
         return static_cast<int>(n.mb->total_coeff[16 + 4 * component + 2 * (n.y / 4) + n.x / 4]);
     };
     return predict_nc(a.mb, a.mb ? total(a) : 0, b.mb, b.mb ? total(b) : 0);
@@ -81,9 +83,9 @@ struct CavlcSyntax final : MacroblockSyntax {
     void PcmSamples(MbDecoder& m) override
     {
         bits.AlignToByte();
-        for (std::uint8_t& sample : m.residual.pcm_luma[0])
+        for (std::uint8_t& sample : m.mb_coeffs.pcm_luma[0])
             sample = static_cast<std::uint8_t>(u_v(8, bits));
-        for (auto& plane : m.residual.pcm_chroma)
+        for (auto& plane : m.mb_coeffs.pcm_chroma)
             for (std::uint8_t& sample : plane)
                 sample = static_cast<std::uint8_t>(u_v(8, bits));
         Require(!bits.Overrun());
@@ -97,7 +99,7 @@ struct CavlcSyntax final : MacroblockSyntax {
 void decode_slice_data_cavlc(MbDecoder& m)
 {
     H264DecoderObject& decoder = m.decoder;
-    Bitstream& bits = m.slice.bits;
+    Bitstream& bits = *m.slice.partArr[0].bitstream;
     CavlcSyntax syntax(bits);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
@@ -105,23 +107,23 @@ void decode_slice_data_cavlc(MbDecoder& m)
     for (bool moreData = true; moreData;) {
         Require(address >= 0);
         if (!intraSlice) {
-            const int skipRun = ue_v(bits, decoder.geometry.PicSizeInMbs - address);
+            const int skip_run = ue_v(bits, decoder.geometry.PicSizeInMbs - address);
             // A run read past the end of the data is no run: nothing of it is decoded.
             Require(!bits.Overrun());
-            m.prev_mb_skipped = skipRun > 0;
-            for (int i = 0; i < skipRun; ++i) {
+            m.prev_mb_skipped = skip_run > 0;
+            for (int i = 0; i < skip_run; ++i) {
                 Require(address >= 0);
                 start_macroblock(m, address);
                 // A run that ends at a top macroblock leaves the bottom one coded: its mb_field_decoding_flag, the
                 // next bit, is the pair's.
-                if (m.mbaff && m.top && i == skipRun - 1 && more_rbsp_data(bits))
+                if (m.mbaff && m.top && i == skip_run - 1 && more_rbsp_data(bits))
                     set_field_decoding(m, show_bits(1, bits) != 0);
                 parse_skip_macroblock(m);
                 reconstruct_macroblock(m);
                 finish_macroblock(m);
                 address = next_mb_in_slice_group(decoder.slice_groups, address);
             }
-            if (skipRun > 0) {
+            if (skip_run > 0) {
                 if (!more_rbsp_data(bits))
                     break;
                 Require(address >= 0);

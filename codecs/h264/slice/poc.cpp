@@ -1,5 +1,8 @@
 #include "codecs/h264/slice/poc.h"
 
+#include "codecs/h264/support/error.h"
+#include "common/trace/trace.h"
+
 #include <algorithm>
 
 namespace vorn::h264 {
@@ -62,6 +65,10 @@ PictureOrder PocType0(const SPS& sps, const SliceHeader& header, const PocState&
         msb = prevMsb + maxLsb;
     else if (lsb > prevLsb && lsb - prevLsb > maxLsb / 2)
         msb = prevMsb - maxLsb;
+    // A stream taken up at a picture other than an IDR one has no previous picture: its first count does not wrap
+    // below zero.
+    if (previous.after_start && msb < -1)
+        msb = maxLsb;
 
     PictureOrder order;
     order.PicOrderCntMsb = msb;
@@ -94,10 +101,12 @@ PictureOrder PocType1(const SPS& sps, const SliceHeader& header, const PocState&
     if (header.nal_ref_idc == 0)
         expected += sps.offset_for_non_ref_pic;
 
-    const std::int64_t top = expected + header.delta_pic_order_cnt[0];
+    // An IDR picture counts from 0: its delta_pic_order_cnt[0] is not added.
+    const std::int32_t delta0 = header.idr_flag ? 0 : header.delta_pic_order_cnt[0];
+    const std::int64_t top = expected + delta0;
     std::int64_t bottom = top + sps.offset_for_top_to_bottom_field + header.delta_pic_order_cnt[1];
     if (header.structure == BOTTOM_FIELD)
-        bottom = expected + sps.offset_for_top_to_bottom_field + header.delta_pic_order_cnt[0];
+        bottom = expected + sps.offset_for_top_to_bottom_field + delta0;
     Assign(header, top, bottom, order);
     return order;
 }
@@ -120,6 +129,8 @@ PictureOrder PocType2(const SPS& sps, const SliceHeader& header, const PocState&
 
 PictureOrder decode_poc(const SPS& sps, const SliceHeader& header, const PocState& previous)
 {
+    if (sps.pic_order_cnt_type != 0 && header.idr_flag && header.frame_num != 0)
+        error(-1020, "frame_num != 0 in idr pix");
     switch (sps.pic_order_cnt_type) {
     case 0:
         return PocType0(sps, header, previous);
@@ -130,9 +141,28 @@ PictureOrder decode_poc(const SPS& sps, const SliceHeader& header, const PocStat
     }
 }
 
+void check_poc_lsb(const SPS& sps, const SliceHeader& header, PocState& state)
+{
+    if (sps.pic_order_cnt_type != 0)
+        return;
+    const std::uint32_t lsb = header.pic_order_cnt_lsb;
+    if (header.idr_flag)
+        state.older_lsb = state.last_lsb = 0;
+    if ((header.slice_type == I_SLICE || header.slice_type == P_SLICE) && header.first_mb_in_slice == 0) {
+        state.older_lsb = state.last_lsb;
+        state.last_lsb = lsb;
+        return;
+    }
+    const bool inRange = state.older_lsb <= state.last_lsb ? state.older_lsb <= lsb && lsb <= state.last_lsb
+                                                           : lsb > state.older_lsb || lsb <= state.last_lsb;
+    if (!inRange)
+        TraceFormat("\n h264_error: poc number is wrong...");
+}
+
 void save_poc_state(const SPS& sps, const SliceHeader& header, const PictureOrder& order, bool hadMmco5,
                     PocState& state)
 {
+    state.after_start = false;
     if (sps.pic_order_cnt_type == 0) {
         // Type 0 looks back to the previous reference picture, the others to the previous picture.
         if (header.nal_ref_idc != 0) {

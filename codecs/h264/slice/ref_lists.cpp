@@ -84,7 +84,8 @@ void Place(std::array<StorablePicture*, kListCapacity>& list, int active, int re
         list[kept] = nullptr;
 }
 
-bool Reorder(const DecodedPictureBuffer& dpb, const SliceHeader& header, int MaxFrameNum, RefPicLists& lists, int list)
+bool reorder_ref_pic_list(const DecodedPictureBuffer& dpb, const SliceHeader& header, int MaxFrameNum,
+                          RefPicLists& lists, int list)
 {
     const auto& commands = header.reordering[list];
     const int active = header.num_ref_idx_active[list];
@@ -155,7 +156,7 @@ bool init_lists(const DecodedPictureBuffer& dpb, const SliceHeader& header, int 
     bool complete = true;
     for (int list = 0; list < (header.slice_type == B_SLICE ? 2 : 1); ++list) {
         if (!header.reordering[list].empty())
-            complete = Reorder(dpb, header, MaxFrameNum, lists, list) && complete;
+            complete = reorder_ref_pic_list(dpb, header, MaxFrameNum, lists, list) && complete;
         // A list shorter than its active count is legal; the missing entries are refused where they are used.
         lists.listXsize[list] = header.num_ref_idx_active[list];
     }

@@ -1,12 +1,13 @@
 #include "codecs/h264/slice/slice_header.h"
 
+#include "codecs/h264/decoder.h"
+
 #include <bit>
 
 namespace vorn::h264 {
 
 namespace {
 
-constexpr int kTooManyReorderingCommands = -12;
 constexpr int kSliceTypes = 5;
 constexpr int kMaxSliceTypeCode = 9;
 constexpr int kMaxCabacInitIdc = 2;
@@ -14,35 +15,55 @@ constexpr int kMaxSliceQp = 51;
 constexpr int kMaxFilterOffsetDiv2 = 6;
 constexpr int kMaxFilterIdc = 2;
 constexpr std::uint32_t kEndOfReordering = 3;
+constexpr std::uint32_t kMaxMmco = 6;
 constexpr std::uint32_t kMaxWeightDenom = 7;
 constexpr int kWeightLimit = 128;
 
-void ReadReordering(Bitstream& bits, int activeCount, std::vector<ReorderingCommand>& commands)
+void read_reordering_commands(Bitstream& bits, int activeCount, std::vector<ReorderingCommand>& commands)
 {
     commands.clear();
     if (!u_1(bits)) // ref_pic_list_reordering_flag
         return;
-    // Every command but the last fills a place of the list; a list has no more places than the standard allows
-    // references, so this also bounds the loop.
+    // Every command but the final 3 fills a place of the list, which has num_ref_idx_lX_active places (7.4.3.1):
+    // with the final one, num_ref_idx_lX_active + 1 commands at most. This also bounds the loop.
     for (;;) {
         ReorderingCommand command;
-        command.remapping_of_pic_nums_idc = ue_v(bits, kEndOfReordering);
+        command.remapping_of_pic_nums_idc = ue_v(bits);
+        if (command.remapping_of_pic_nums_idc > kEndOfReordering) {
+            error(500, "Invalid remapping_of_pic_nums_idc command");
+            Refuse();
+        }
         if (command.remapping_of_pic_nums_idc == kEndOfReordering)
             return;
-        if (static_cast<int>(commands.size()) > activeCount)
-            Refuse(kTooManyReorderingCommands);
+        if (static_cast<int>(commands.size()) >= activeCount)
+            Refuse(kTooManyCommands);
         command.value = ue_v(bits);
         Require(!bits.Overrun());
         commands.push_back(command);
     }
 }
 
-void ReadWeights(Bitstream& bits, int count, const PredWeightTable& table, std::array<WeightEntry, kMaxRefIdx>& list)
+// ref_pic_list_reordering() (7.3.3.1): list 0 for P, SP and B slices, list 1 for B slices.
+void read_ref_pic_list_reordering(Bitstream& bits, SliceHeader& header)
+{
+    for (int list = 0; list < 2; ++list) {
+        header.reordering[list].clear();
+        if (list < (header.slice_type == B_SLICE ? 2 : IsIntraSlice(header.slice_type) ? 0 : 1))
+            read_reordering_commands(bits, header.num_ref_idx_active[list], header.reordering[list]);
+    }
+}
+
+// The weights of every index of both lists that the slice does not code: 1 << denominator, offset 0 (7.4.3.2).
+void set_default_weights(PredWeightTable& table)
 {
     const int lumaDefault = 1 << table.luma_log2_weight_denom;
     const int chromaDefault = 1 << table.chroma_log2_weight_denom;
-    for (int i = 0; i < kMaxRefIdx; ++i)
-        list[i] = {{lumaDefault, chromaDefault, chromaDefault}, {0, 0, 0}};
+    for (auto& list : table.weights)
+        list.fill({{lumaDefault, chromaDefault, chromaDefault}, {0, 0, 0}});
+}
+
+void ReadWeights(Bitstream& bits, int count, std::array<WeightEntry, kMaxRefIdx>& list)
+{
     for (int i = 0; i < count; ++i) {
         if (u_1(bits)) {
             list[i].weight[0] = se_v(bits, -kWeightLimit, kWeightLimit - 1);
@@ -62,9 +83,10 @@ void read_pred_weight_table(Bitstream& bits, SliceHeader& header)
     PredWeightTable& table = header.pred_weight_table;
     table.luma_log2_weight_denom = ue_v(bits, kMaxWeightDenom);
     table.chroma_log2_weight_denom = ue_v(bits, kMaxWeightDenom);
-    ReadWeights(bits, header.num_ref_idx_active[0], table, table.weights[0]);
+    set_default_weights(table);
+    ReadWeights(bits, header.num_ref_idx_active[0], table.weights[0]);
     if (header.slice_type == B_SLICE)
-        ReadWeights(bits, header.num_ref_idx_active[1], table, table.weights[1]);
+        ReadWeights(bits, header.num_ref_idx_active[1], table.weights[1]);
     header.has_pred_weight_table = true;
 }
 
@@ -82,8 +104,12 @@ void read_dec_ref_pic_marking(Bitstream& bits, SliceHeader& header)
         return;
     for (;;) {
         MemoryManagementOperation operation;
-        operation.memory_management_control_operation = ue_v(bits, 6);
+        operation.memory_management_control_operation = ue_v(bits);
         const std::uint32_t mmco = operation.memory_management_control_operation;
+        if (mmco > kMaxMmco) {
+            error(500, "invalid memory_management_control_operation in buffer");
+            Refuse();
+        }
         if (mmco == 0)
             return;
         Require(marking.operations.size() < kMaxMmcoOperations && !bits.Overrun());
@@ -163,11 +189,7 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     if (header.slice_type == B_SLICE)
         header.direct_spatial_mv_pred_flag = u_1(bits);
     ReadReferenceCounts(bits, pps, header);
-    for (int list = 0; list < 2; ++list) {
-        header.reordering[list].clear();
-        if (list < (header.slice_type == B_SLICE ? 2 : IsIntraSlice(header.slice_type) ? 0 : 1))
-            ReadReordering(bits, header.num_ref_idx_active[list], header.reordering[list]);
-    }
+    read_ref_pic_list_reordering(bits, header);
     const bool predictedSlice = header.slice_type == P_SLICE || header.slice_type == SP_SLICE;
     header.has_pred_weight_table = false;
     if ((pps.weighted_pred_flag && predictedSlice) || (pps.weighted_bipred_idc == 1 && header.slice_type == B_SLICE))

@@ -6,23 +6,56 @@
 
 namespace vorn::test {
 
-namespace {
-
 using namespace h264;
 
 // The caller's side of the output: the descriptor and its planes stay valid from one call to the next, as the
 // library may keep the descriptor.
-struct Output {
+struct UnitDecoder::Output {
     H264OutputDescriptor descriptor;
     Bytes luma;
     Bytes cb;
     Bytes cr;
 };
 
-void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decoded, const FrameSink& sink)
+UnitDecoder::UnitDecoder(H264DecoderObject* decoder, FrameSink sink)
+    : m_decoder(decoder), m_sink(std::move(sink)), m_output(std::make_unique<Output>())
+{}
+
+UnitDecoder::~UnitDecoder() = default;
+
+bool UnitDecoder::Decode(const Bytes& unit)
+{
+    if (unit.empty())
+        return true;
+    NaluPtr nalu(AllocNALU(static_cast<int>(unit.size())));
+    FillNALU(*nalu, unit.data(), static_cast<int>(unit.size()));
+    NALUtoRBSP(*nalu);
+    int result = kOk;
+    if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
+        result = start_slice(m_decoder, *nalu, nullptr, nullptr);
+        if (result == kOk)
+            result = V264_ProcessNaluSlice(m_decoder);
+    } else {
+        result = V264_ProcessNalu(m_decoder, *nalu);
+    }
+    if (result != kOk)
+        ++m_decoded.refusedUnits;
+    TakeFrames();
+    return result == kOk;
+}
+
+void UnitDecoder::End()
+{
+    V264_EndDecoder(m_decoder);
+    TakeFrames();
+    V264_StopDecoder(m_decoder);
+}
+
+void UnitDecoder::TakeFrames()
 {
     OutputFrameGeometry geometry;
-    while (PeekOutputFrame(decoder, &geometry)) {
+    Output& output = *m_output;
+    while (PeekOutputFrame(m_decoder, &geometry)) {
         output.luma.resize(static_cast<std::size_t>(geometry.width) * geometry.height);
         output.cb.resize(output.luma.size() / 4);
         output.cr.resize(output.luma.size() / 4);
@@ -32,7 +65,7 @@ void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decod
         descriptor.cr = output.cr.data();
         descriptor.width = geometry.width;
         descriptor.height = geometry.height;
-        if (V264_OutputNextFrame(decoder, &descriptor) <= 0)
+        if (V264_OutputNextFrame(m_decoder, &descriptor) <= 0)
             throw std::runtime_error("a frame could not be written");
         const DecodedFrame frame{{output.luma, output.cb, output.cr},
                                  geometry.width,
@@ -41,12 +74,10 @@ void TakeFrames(H264DecoderObject* decoder, Output& output, DecodedStream& decod
                                  geometry.crop_width,
                                  geometry.crop_height,
                                  descriptor.poc};
-        sink(frame);
-        ++decoded.frames;
+        m_sink(frame);
+        ++m_decoded.frames;
     }
 }
-
-} // namespace
 
 void DecodedFrame::AppendCropped(Bytes& out) const
 {
@@ -101,32 +132,18 @@ DecodedStream DecodeAnnexB(const Bytes& stream)
 
 DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& sink)
 {
-    DecodedStream decoded;
-    Output output;
     DecoderPtr decoder(V264_CreateDecoderObject());
     V264_StartDecoder(decoder.get());
-    for (const Bytes& unit : SplitAnnexB(stream)) {
-        if (unit.empty())
-            continue;
-        NaluPtr nalu(AllocNALU(static_cast<int>(unit.size())));
-        FillNALU(*nalu, unit.data(), static_cast<int>(unit.size()));
-        NALUtoRBSP(*nalu);
-        int result = kOk;
-        if (nalu->nal_unit_type == NALU_TYPE_SLICE || nalu->nal_unit_type == NALU_TYPE_IDR) {
-            result = start_slice(decoder.get(), *nalu, nullptr, nullptr);
-            if (result == kOk)
-                result = V264_ProcessNaluSlice(decoder.get());
-        } else {
-            result = V264_ProcessNalu(decoder.get(), *nalu);
-        }
-        if (result != kOk)
-            ++decoded.refusedUnits;
-        TakeFrames(decoder.get(), output, decoded, sink);
-    }
-    V264_EndDecoder(decoder.get());
-    TakeFrames(decoder.get(), output, decoded, sink);
-    V264_StopDecoder(decoder.get());
-    return decoded;
+    return DecodeAnnexB(decoder.get(), stream, sink);
+}
+
+DecodedStream DecodeAnnexB(H264DecoderObject* decoder, const Bytes& stream, const FrameSink& sink)
+{
+    UnitDecoder units(decoder, sink);
+    for (const Bytes& unit : SplitAnnexB(stream))
+        units.Decode(unit);
+    units.End();
+    return units.Decoded();
 }
 
 } // namespace vorn::test

@@ -4,9 +4,14 @@
 #include "tests/support/files.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace vorn::h264 {
+struct H264DecoderObject;
+}
 
 namespace vorn::test {
 
@@ -39,5 +44,33 @@ struct DecodedFrame {
 // The same, handing each frame to `frame` instead of keeping it.
 using FrameSink = std::function<void(const DecodedFrame& frame)>;
 DecodedStream DecodeAnnexB(const Bytes& stream, const FrameSink& frame);
+
+// The same on a decoder that the caller made and started; it is ended and stopped, not freed.
+DecodedStream DecodeAnnexB(h264::H264DecoderObject* decoder, const Bytes& stream, const FrameSink& frame);
+
+// A caller's loop, one NAL unit at a time, on a decoder made and started: after each unit, every frame that the
+// library releases goes to the sink.
+class UnitDecoder {
+public:
+    UnitDecoder(h264::H264DecoderObject* decoder, FrameSink sink);
+    ~UnitDecoder();
+    UnitDecoder(const UnitDecoder&) = delete;
+    UnitDecoder& operator=(const UnitDecoder&) = delete;
+
+    // A unit without its start code; false when the library refused it.
+    bool Decode(const Bytes& unit);
+    // V264_EndDecoder, the frames that it releases, and V264_StopDecoder.
+    void End();
+    const DecodedStream& Decoded() const { return m_decoded; }
+
+private:
+    struct Output;
+    void TakeFrames();
+
+    h264::H264DecoderObject* m_decoder;
+    FrameSink m_sink;
+    std::unique_ptr<Output> m_output;
+    DecodedStream m_decoded;
+};
 
 } // namespace vorn::test

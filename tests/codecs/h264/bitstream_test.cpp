@@ -1,4 +1,5 @@
 #include "codecs/h264/bitstream/syntax_element.h"
+#include "codecs/h264/decoder/data_partition.h"
 #include "tests/codecs/h264/units.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,25 @@ TEST(H264Bitstream, EmulationPreventionBytesAreRemoved)
         bytes.resize(EBSPtoRBSP(bytes.data(), static_cast<int>(bytes.size()), 0));
         EXPECT_EQ(bytes, expected);
     }
+}
+
+// Partitions come with their bit readers and room for a payload of 512 KiB; a longer one still fits.
+TEST(H264Bitstream, PartitionsHoldTheirReaders)
+{
+    EXPECT_EQ(AllocPartition(0), nullptr);
+    const PartitionPtr partitions(AllocPartition(2), {2});
+    ASSERT_NE(partitions, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(partitions[i].bitstream, nullptr);
+        EXPECT_GE(partitions[i].bitstream->streamBuffer.capacity(), kStreamBufferBytes);
+        EXPECT_EQ(partitions[i].read_slice_data, nullptr);
+    }
+    Bytes payload(kStreamBufferBytes + 100, 0x55);
+    Bitstream& bits = *partitions[1].bitstream;
+    bits.Load(payload.data(), static_cast<int>(payload.size()));
+    EXPECT_EQ(bits.bitstream_length, static_cast<int>(payload.size()));
+    bits.frame_bitoffset = 8 * static_cast<int>(kStreamBufferBytes + 99);
+    EXPECT_EQ(u_v(8, bits), 0x55u);
 }
 
 TEST(H264Bitstream, TrailingZerosAreNotPayload)

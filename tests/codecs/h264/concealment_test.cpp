@@ -1,9 +1,12 @@
 // Damaged streams: a cut or lost slice is reported and hidden, and the frames are exact again from the next IDR.
 #include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorn::test {
 namespace {
@@ -126,6 +129,75 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Damage, H264Concealment, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A bit flipped in the data of a picture's first slice may make it parse on over the macroblocks of the next slice.
+// Those slices still belong to the damaged picture: FFmpeg's count of frames, and every frame before it exact.
+class H264BitErrors : public testing::TestWithParam<const char*> {};
+
+TEST_P(H264BitErrors, InFirstSlicesAddNoFrame)
+{
+    constexpr int kQcifWidth = 176;
+    constexpr int kQcifHeight = 144;
+    constexpr int kQcifFrames = 10;
+    constexpr std::size_t kQcifFrameBytes = kQcifWidth * kQcifHeight * 3 / 2;
+    constexpr std::size_t kHeaderBytes = 4; // past the NAL header and slice header of these slices
+    constexpr int kFlips = 30;
+    const Scratch scratch;
+    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=176x144 -frames:v", kQcifFrames,
+             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
+    RunTool({"x264 --quiet --threads 1 --profile main --bframes 0 --qp 22 --slices 4", GetParam(),
+             "--input-res 176x144 --dump-yuv", scratch / "x264.yuv", "-o", scratch / "stream.264",
+             scratch / "source.yuv"});
+    const std::vector<Bytes> units = SplitAnnexB(ReadBytes(scratch / "stream.264"));
+    const Bytes reconstruction = ReadBytes(scratch / "x264.yuv");
+    const auto pictures = SlicesByPicture(units);
+    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kQcifFrames));
+
+    std::uint32_t random = 12345;
+    for (int flip = 0; flip < kFlips; ++flip) {
+        random = random * 1103515245 + 12345;
+        const std::size_t picture = (random >> 8) % kQcifFrames;
+        std::vector<Bytes> damaged = units;
+        Bytes& slice = damaged[pictures[picture][0]];
+        ASSERT_GT(slice.size(), kHeaderBytes + 1);
+        const std::size_t at = kHeaderBytes + (random >> 12) % (slice.size() - kHeaderBytes);
+        slice[at] ^= static_cast<std::uint8_t>(1 << (random >> 28) % 8);
+        const Bytes stream = Join(damaged);
+        const DecodedStream decoded = DecodeAnnexB(stream);
+        const std::size_t ffmpegFrames = h264w::DecodeWithFfmpeg(stream).yuv.size() / kQcifFrameBytes;
+        EXPECT_EQ(static_cast<std::size_t>(decoded.frames), ffmpegFrames) << "picture " << picture << ", byte " << at;
+        const std::size_t before = picture * kQcifFrameBytes;
+        ASSERT_GE(decoded.yuv.size(), before);
+        EXPECT_TRUE(std::equal(reconstruction.begin(), reconstruction.begin() + before, decoded.yuv.begin()))
+            << "picture " << picture << ", byte " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entropy, H264BitErrors, testing::Values("--no-cabac", ""),
+                         [](const auto& info) { return std::string(*info.param ? "Cavlc" : "Cabac"); });
+
+// Damaged streams that the fuzz target found, one of whose sequence parameter sets describes a frame of 5 by 2062
+// macroblocks: a shape that no level allows. Its slices are refused; no frame comes of them, and none beyond the
+// stream's pictures.
+TEST(H264DamagedStreams, GiveNoFrameBeyondTheLevelsNorMoreThanTheirPictures)
+{
+    constexpr int kMaxSide = 543 * 16; // Sqrt(8 * MaxFS) macroblocks of the largest level (A.3.1)
+    for (const char* name : {"sliver-frame-beyond-the-levels", "sliver-frame-beyond-the-levels-2"}) {
+        const Bytes stream = ReadBytes(Path(VORN_H264_FINDINGS) / name);
+        const std::vector<Bytes> units = SplitAnnexB(stream);
+        const auto pictures = std::ranges::count_if(units, [](const Bytes& unit) {
+            const int type = unit.empty() ? 0 : unit[0] & 31;
+            return (type == 1 || type == 5) && unit.size() > 1 && (unit[1] & 0x80) != 0; // first_mb_in_slice 0
+        });
+        int largest = 0;
+        const DecodedStream decoded = DecodeAnnexB(stream, [&](const DecodedFrame& frame) {
+            largest = std::max({largest, frame.cropWidth, frame.cropHeight});
+        });
+        EXPECT_GT(decoded.frames, 0) << name;
+        EXPECT_LE(decoded.frames, pictures) << name;
+        EXPECT_LE(largest, kMaxSide) << name;
+    }
+}
 
 } // namespace
 } // namespace vorn::test

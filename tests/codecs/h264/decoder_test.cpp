@@ -120,7 +120,7 @@ TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
     EXPECT_EQ(read.header.disable_deblocking_filter_idc, 1u);
 
     EXPECT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(unit)), kRefused);
-    EXPECT_FALSE(decoder->current.picture) << "a partition starts no picture";
+    EXPECT_FALSE(decoder->current.current_picture) << "a partition starts no picture";
 
     // A partition whose parameter set is missing, or that ends inside its header, is refused while read.
     h264w::Pps absent = pps;
@@ -129,6 +129,35 @@ TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
     const Bytes cut(unit.begin(), unit.begin() + 3);
     EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(cut), read), kRefused);
     EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(partitionA(pps, kMaxMapUnits)), read), kRefused);
+}
+
+// A list takes one reordering command for each of its places and the final one; one more refuses the slice with -12.
+TEST(H264Decoder, RefusesMoreReorderingCommandsThanPlaces)
+{
+    h264w::Sps sps;
+    sps.maxRefFrames = 2;
+    const h264w::Pps pps;
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WriteSps(sps))), kOk);
+    ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(h264w::WritePps(pps))), kOk);
+    const struct {
+        std::vector<h264w::Reordering> commands;
+        int result;
+    } cases[] = {{{{0, 0}}, kOk}, {{{0, 0}, {1, 0}}, kTooManyCommands}};
+    for (const auto& [commands, result] : cases) {
+        h264w::SliceHeader header;
+        header.type = h264w::SliceType::P;
+        header.frameNum = 1;
+        header.nalRefIdc = 2;
+        header.activeL0 = 1;
+        header.reorderL0 = commands;
+        BitWriter bits;
+        h264w::WriteSliceHeader(bits, sps, pps, header);
+        bits.Flag(true);
+        EXPECT_EQ(start_slice(decoder.get(), *MakeNalu(bits.Unit(NALU_TYPE_SLICE, 2)), nullptr, nullptr), result)
+            << commands.size();
+    }
 }
 
 // A field may have 32 references in each list, no more: the lists and the weight tables hold that many.

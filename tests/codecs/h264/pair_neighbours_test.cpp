@@ -81,14 +81,14 @@ TEST_P(H264PairNeighbours, FollowTable64)
     for (int side = kLeftPair; side <= kAboveLeftPair; ++side)
         frame.SetPairField(kPairTops[side], c.neighbours);
     const auto m = frame.At(c.bottom, c.field);
-    const Neighbour n = m->Locate(c.xN, c.yN, c.chroma);
+    const NeighbourPosition n = m->Locate(c.xN, c.yN, c.chroma);
     if (c.pair == kUnavailable) {
         EXPECT_EQ(n.mb, nullptr);
         return;
     }
     ASSERT_NE(n.mb, nullptr);
-    EXPECT_EQ(n.address, kPairTops[c.pair] + (c.lower ? 1 : 0));
-    EXPECT_EQ(n.mb, &frame.decoder->mb_data[n.address]);
+    EXPECT_EQ(n.mb_addr, kPairTops[c.pair] + (c.lower ? 1 : 0));
+    EXPECT_EQ(n.mb, &frame.decoder->mb_data[n.mb_addr]);
     EXPECT_EQ(n.y, c.yM);
     EXPECT_EQ(n.x, (c.xN + 16) % (c.chroma ? 8 : 16));
 }

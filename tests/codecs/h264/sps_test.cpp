@@ -128,6 +128,42 @@ TEST_F(H264Sps, ScalingListsAreCodedDefaultedOrInherited)
     EXPECT_EQ(sps.scaling_list_state[2], ScalingListState::Inferred);
 }
 
+// An 8x8 list is coded in its own zig-zag order; a first delta that makes it 0 asks for the default list.
+TEST_F(H264Sps, ReadsAndCopiesScalingListsOfEitherSize)
+{
+    const ScalingList8x8 defaults = [] {
+        ScalingList8x8 list;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i] = static_cast<std::uint8_t>(i + 1);
+        return list;
+    }();
+    BitWriter w;
+    w.Se(8).Se(1).Se(3).Se(1).Se(-21); // 16, 17, 20, and 21 to the end
+    w.Se(-8);                          // the default
+    Bitstream bits = MakeBitstream(w);
+    ScalingList8x8 coded{};
+    ScalingListState state = ScalingListState::NotRead;
+    ReadScalingList8x8(bits, coded, defaults, state);
+    EXPECT_EQ(state, ScalingListState::Coded);
+    EXPECT_EQ(coded[0], 16);
+    EXPECT_EQ(coded[1], 17); // the 8x8 zig-zag scan goes right, down-left, then down
+    EXPECT_EQ(coded[8], 20);
+    EXPECT_EQ(coded[16], 21);
+    EXPECT_EQ(coded[2], 21);
+    ScalingList8x8 defaulted{};
+    ReadScalingList8x8(bits, defaulted, defaults, state);
+    EXPECT_EQ(state, ScalingListState::Inferred);
+    EXPECT_EQ(defaulted, defaults);
+
+    ScalingList8x8 copy8{};
+    CopyScalingList8x8(copy8, coded);
+    EXPECT_EQ(copy8, coded);
+    const ScalingList4x4 source{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ScalingList4x4 copy4{};
+    CopyScalingList4x4(copy4, source);
+    EXPECT_EQ(copy4, source);
+}
+
 TEST_F(H264Sps, HrdParametersAreRead)
 {
     Bitstream bits = MakeBitstream(BitWriter().Ue(1).U(8, 0x34).Ue(5).Ue(6).U(1, 0).Ue(7).Ue(8).U(1, 1).U(20, 24));

@@ -240,11 +240,11 @@ std::string FirstDifference(const Bytes& ours, const Bytes& judged, const Sps& s
         const std::size_t inPlane = chroma ? (inFrame - luma) % (luma / 4) : inFrame;
         const int width = chroma ? sps.Width() / 2 : sps.Width();
         const int size = chroma ? 8 : 16;
-        const int mbX = static_cast<int>(inPlane % static_cast<std::size_t>(width)) / size;
-        const int mbY = static_cast<int>(inPlane / static_cast<std::size_t>(width)) / size;
-        return "frame " + std::to_string(at / frameBytes) + ", macroblock " + std::to_string(mbY * sps.widthMbs + mbX) +
-               (chroma ? " (chroma)" : " (luma)") + ": " + std::to_string(ours[at]) + " for " +
-               std::to_string(judged[at]);
+        const int mb_x = static_cast<int>(inPlane % static_cast<std::size_t>(width)) / size;
+        const int mb_y = static_cast<int>(inPlane / static_cast<std::size_t>(width)) / size;
+        return "frame " + std::to_string(at / frameBytes) + ", macroblock " +
+               std::to_string(mb_y * sps.widthMbs + mb_x) + (chroma ? " (chroma)" : " (luma)") + ": " +
+               std::to_string(ours[at]) + " for " + std::to_string(judged[at]);
     }
     return ours.size() == judged.size() ? "none" : "in length";
 }
@@ -269,6 +269,36 @@ TEST_P(H264FfmpegJudgedStreams, DecodeAsFfmpegDoes)
 
 INSTANTIATE_TEST_SUITE_P(Features, H264FfmpegJudgedStreams, testing::ValuesIn(kWritten),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The order counts that reach the caller: a stream taken up at an I picture whose pic_order_cnt_lsb lies in the upper
+// half counts up from MaxPicOrderCntLsb, not below 0; an IDR picture of type 1 counts from 0 whatever its
+// delta_pic_order_cnt[0]; negative counts stay.
+TEST(H264PictureOrder, ReachesTheCallerAsTheDecoderCountsIt)
+{
+    constexpr int kMaxLsb = 16;
+    StreamSpec takenUp{Frames(66, 0, 1, 0), {Pps{}}, {Coded(SliceType::I, 0, 12), Coded(SliceType::P, 1, 14)}};
+    takenUp.sps.log2MaxPocLsb = 4;
+    StreamSpec idrDelta{Frames(66, 1, 1, 0), {Pps{}}, {Idr(), Coded(SliceType::P, 1, 0)}};
+    idrDelta.sps.offsetForRefFrame = {2};
+    idrDelta.pictures[0].header.deltaPoc[0] = 6;
+    StreamSpec negative{Frames(77, 1, 1, 1), {Pps{}}, {Idr(), Coded(SliceType::P, 1, 0)}};
+    negative.sps.offsetForRefFrame = {2};
+    negative.pictures[1].header.deltaPoc[0] = -5;
+    const struct {
+        const char* name;
+        const StreamSpec& written;
+        std::vector<int> pocs;
+    } cases[] = {
+        {"taken up", takenUp, {kMaxLsb + 12, kMaxLsb + 14}},
+        {"IDR delta", idrDelta, {0, 2}},
+        {"negative", negative, {-3, 0}},
+    };
+    for (const auto& c : cases) {
+        const DecodedStream decoded = DecodeAnnexB(AnnexB(WriteStream(c.written)));
+        EXPECT_EQ(decoded.refusedUnits, 0) << c.name;
+        EXPECT_EQ(decoded.pocs, c.pocs) << c.name;
+    }
+}
 
 } // namespace
 } // namespace vorn::test

@@ -1,4 +1,6 @@
 // Streams that x264 makes of camera footage, held to the frames that x264 itself reconstructed.
+#include "codecs/h264/decoder.h"
+#include "codecs/h264/decoder/decoder_object.h"
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
@@ -104,6 +106,77 @@ TEST(H264X264, DecodesJoinedStreamsOfDifferentSizes)
     expected.insert(expected.end(), second.yuv.begin(), second.yuv.end());
     EXPECT_EQ(decoded.frames, 12);
     EXPECT_TRUE(decoded.yuv == expected);
+}
+
+// A decoder stopped and started again decodes a stream as a new one does, also one of the same parameter sets.
+TEST(H264X264, DecodesAgainAfterARestart)
+{
+    const Reference first = Encode({"", "--profile main --bframes 2", 320, 240, 7});
+    const Reference second = Encode({"", "--profile main --bframes 3 --b-pyramid normal --no-cabac", 320, 240, 9});
+    h264::DecoderPtr decoder(h264::V264_CreateDecoderObject());
+    for (const Reference* reference : {&first, &first, &second}) {
+        ASSERT_EQ(h264::V264_StartDecoder(decoder.get()), h264::kOk);
+        Bytes yuv;
+        const DecodedStream decoded = DecodeAnnexB(decoder.get(), reference->stream,
+                                                   [&](const DecodedFrame& frame) { frame.AppendCropped(yuv); });
+        EXPECT_EQ(decoded.refusedUnits, 0);
+        EXPECT_TRUE(yuv == reference->yuv);
+    }
+}
+
+// Frames leave the buffer as soon as the stream's VUI allows: without B frames each one right after its last slice,
+// with a B pyramid never more than max_num_reorder_frames behind; in order and all of them, the last at the end.
+TEST(H264X264, ReleasesFramesAsSoonAsTheStreamAllows)
+{
+    const struct {
+        const char* options;
+        int frames;
+        std::uint32_t reorder; // what x264 writes
+    } cases[] = {
+        {"--profile main --bframes 0 --slices 3", 8, 0},
+        {"--profile main --bframes 3 --b-pyramid normal --slices 2", 14, 2},
+        {"--profile main --no-cabac --bframes 2 --b-pyramid none", 10, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Reference reference = Encode({"", c.options, 176, 144, c.frames});
+        const std::vector<Bytes> units = SplitAnnexB(reference.stream);
+        const auto isSlice = [](const Bytes& unit) { return (unit[0] & 31) == 1 || (unit[0] & 31) == 5; };
+        const auto startsPicture = [&](const Bytes& unit) { return isSlice(unit) && (unit[1] & 0x80) != 0; };
+        h264::DecoderPtr decoder(h264::V264_CreateDecoderObject());
+        h264::V264_StartDecoder(decoder.get());
+        Bytes yuv;
+        UnitDecoder unitDecoder(decoder.get(), [&](const DecodedFrame& frame) { frame.AppendCropped(yuv); });
+        int decodedPictures = 0;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            ASSERT_TRUE(unitDecoder.Decode(units[i]));
+            const auto next = std::find_if(units.begin() + static_cast<std::ptrdiff_t>(i) + 1, units.end(), isSlice);
+            if (!isSlice(units[i]) || (next != units.end() && !startsPicture(*next)))
+                continue;
+            ++decodedPictures;
+            ASSERT_TRUE(decoder->active_sps && decoder->active_sps->vui.bitstream_restriction_flag);
+            EXPECT_EQ(decoder->active_sps->vui.max_num_reorder_frames, c.reorder);
+            EXPECT_GE(unitDecoder.Decoded().frames, decodedPictures - static_cast<int>(c.reorder)) << decodedPictures;
+        }
+        unitDecoder.End();
+        EXPECT_EQ(unitDecoder.Decoded().frames, c.frames);
+        EXPECT_TRUE(yuv == reference.yuv);
+    }
+}
+
+// A skipped picture of several slices is one frame, delivered without samples: its later slices find it stored.
+TEST(H264X264, SkipsPicturesOfManySlicesAsOneFrameEach)
+{
+    constexpr int kFrames = 6;
+    const Reference reference = Encode({"", "--profile main --bframes 2 --slices 3", 176, 144, kFrames});
+    h264::DecoderPtr decoder(h264::V264_CreateDecoderObject());
+    h264::V264_StartDecoder(decoder.get());
+    h264::V264_SetFrameFlags(decoder.get(), 1, 1);
+    UnitDecoder unitDecoder(decoder.get(), [](const DecodedFrame&) {});
+    for (const Bytes& unit : SplitAnnexB(reference.stream))
+        EXPECT_TRUE(unitDecoder.Decode(unit));
+    unitDecoder.End();
+    EXPECT_EQ(unitDecoder.Decoded().frames, kFrames);
 }
 
 } // namespace

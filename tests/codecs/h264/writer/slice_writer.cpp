@@ -210,14 +210,14 @@ void SliceWriter::PcmSamples(const Picture& source, int mbAddress)
         m_bits.Flag(false);
     // The macroblock's first line and the lines between two of its lines, in macroblock heights and lines: in an
     // MBAFF frame a frame macroblock is one half of its pair, a field macroblock every other line of it.
-    int mbX = mbAddress % m_sps.widthMbs;
+    int mb_x = mbAddress % m_sps.widthMbs;
     int firstLine = mbAddress / m_sps.widthMbs;
     int lineOffset = 0;
     int lineStep = 1;
     if (m_mbaff) {
         const int pair = mbAddress / 2;
         const bool bottom = mbAddress % 2 != 0;
-        mbX = pair % m_sps.widthMbs;
+        mb_x = pair % m_sps.widthMbs;
         firstLine = 2 * (pair / m_sps.widthMbs) + (bottom && !m_pairField ? 1 : 0);
         lineOffset = bottom && m_pairField ? 1 : 0;
         lineStep = m_pairField ? 2 : 1;
@@ -228,7 +228,7 @@ void SliceWriter::PcmSamples(const Picture& source, int mbAddress)
         for (int y = 0; y < size; ++y) {
             const int line = firstLine * size + lineOffset + lineStep * y;
             for (int x = 0; x < size; ++x)
-                m_bits.U(8, samples[line * source.PlaneWidth(plane) + mbX * size + x]);
+                m_bits.U(8, samples[line * source.PlaneWidth(plane) + mb_x * size + x]);
         }
     }
 }
