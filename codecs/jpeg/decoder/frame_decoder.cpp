@@ -896,6 +896,7 @@ int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& pro
 int JpegDecodeImage(JpegState& state, DestinationRows image)
 {
     const Rect region = state.region;
+    bool lostStep = false;
     for (;;) {
         const Rect window = Intersection(state.bands.limit, region);
         const Rect part{window.left - region.left, window.top - region.top, window.right - region.left,
@@ -905,10 +906,12 @@ int JpegDecodeImage(JpegState& state, DestinationRows image)
             rows = JpegRowsOf(image, part, state.bitsPerPixel);
         JpegScanProgress progress;
         const int result = JpegDecodeRows(state, rows, progress);
-        if (result == kLostSync && state.phase != Phase::Idle)
+        if (result == kLostSync && state.phase != Phase::Idle) {
+            lostStep = true;
             continue; // the same rows again, for the rest of them
+        }
         if (result != kOk || progress.Empty())
-            return result;
+            return result == kOk && lostStep ? kLostSync : result;
     }
 }
 

@@ -150,7 +150,7 @@ TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
     for (std::size_t at = second + 4; at < second + 12; ++at)
         stream[at] = 0xA5;
     JpegBitmap bitmap(64, -64, 8);
-    EXPECT_EQ(bitmap.Decode(stream), kSuccess);
+    EXPECT_EQ(bitmap.Decode(stream), kLostSync);
     const Image damaged = bitmap.ToImage();
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64 && y / 8 != 1; ++x)
@@ -172,8 +172,8 @@ TEST(JpegDecode, WorkerThreadsGiveTheSameBytes)
         const int bitsPerPixel = 8 * frame.body.at(5);
         JpegBitmap single(width, -height, bitsPerPixel);
         JpegBitmap threaded(width, -height, bitsPerPixel);
-        ASSERT_EQ(single.Decode(stream), kSuccess);
-        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded), kSuccess);
+        ASSERT_EQ(single.Decode(stream, kDecodeAcceptEarlyEnd), kSuccess);
+        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded | kDecodeAcceptEarlyEnd), kSuccess);
         EXPECT_EQ(threaded.pixels, single.pixels) << width << "x" << height;
     }
 }
@@ -243,6 +243,28 @@ TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
     const Bytes stream = JpegBitmap(image).Encode(10, 2, kEncodeTwoFields);
     EXPECT_EQ(std::ranges::count(Markers(stream), kSoi), 2);
     EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+}
+
+// Some writers state the frame's height in each field's frame header: both fields still hold half of it.
+TEST(JpegDecode, FieldsWhoseFrameHeadersStateTheFramesHeightDecodeAsHalves)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes halves = JpegBitmap(image).Encode(kFormatJpeg422, 2, kEncodeTwoFields | kEncodeVideoStream);
+    Bytes stated = halves;
+    int frames = 0;
+    for (const Segment& segment : Segments(halves)) {
+        if (segment.marker != kSof0)
+            continue;
+        ASSERT_EQ(segment.body.at(1) << 8 | segment.body.at(2), 32);
+        stated.at(segment.position + 6) = 64;
+        ++frames;
+    }
+    ASSERT_EQ(frames, 2);
+    JpegBitmap expected(48, -64, 24);
+    ASSERT_EQ(expected.Decode(halves), kSuccess);
+    JpegBitmap decoded(48, -64, 24);
+    ASSERT_EQ(decoded.Decode(stated), kSuccess);
+    EXPECT_EQ(decoded.pixels, expected.pixels);
 }
 
 // An "mjpg" application segment after the first field's SOI, giving its size and the size that it is padded to.
@@ -350,6 +372,63 @@ TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
     Bytes commentFirst = {0xFF, kCom, 0, 4, 'h', 'i'};
     commentFirst.insert(commentFirst.end(), jpeg.begin() + 2, jpeg.end());
     EXPECT_GE(Psnr(image, Decoded(commentFirst, image)), 40);
+}
+
+// A grey frame whose every block has the largest DC difference of 8-bit DCT coding, +32767 (category 15, T.81
+// F.1.2.1), and nothing else: its DC table has the one code 0 for category 15, its AC table the one code 0 for EOB.
+Bytes LargestDcDifferences(int width, int height)
+{
+    Bytes stream = {0xFF, kSoi, 0xFF, kDqt, 0x00, 0x43, 0x00};
+    stream.insert(stream.end(), kBlockSize, 1);
+    const Bytes frame = {0xFF,
+                         kSof0,
+                         0x00,
+                         0x0B,
+                         8,
+                         std::uint8_t(height >> 8),
+                         std::uint8_t(height),
+                         std::uint8_t(width >> 8),
+                         std::uint8_t(width),
+                         1,
+                         1,
+                         0x11,
+                         0};
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    for (const int tableClass : {0x00, 0x10}) {
+        const Bytes table = {0xFF, kDht, 0x00, 0x14, std::uint8_t(tableClass), 1};
+        stream.insert(stream.end(), table.begin(), table.end());
+        stream.insert(stream.end(), 15, 0);
+        stream.push_back(tableClass == 0 ? 15 : 0x00);
+    }
+    const Bytes scan = {0xFF, kSos, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    stream.insert(stream.end(), scan.begin(), scan.end());
+    // Each block: the DC code 0, fifteen 1-bits of +32767, the EOB code 0. The last byte is padded with 1-bits.
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int size) {
+        bits = bits << size | value;
+        for (count += size; count >= 8; count -= 8) {
+            const auto byte = std::uint8_t(bits >> (count - 8));
+            stream.push_back(byte);
+            if (byte == 0xFF)
+                stream.push_back(0x00);
+        }
+        bits &= (1u << count) - 1;
+    };
+    for (int block = 0; block < width / 8 * (height / 8); ++block)
+        put(0x7FFF << 1, 17);
+    put(0x7F, (8 - count) % 8);
+    stream.insert(stream.end(), {0xFF, kEoi});
+    return stream;
+}
+
+// The DC predictor sums more than 65,536 of them, past any 32-bit integer: it wraps as the coefficient does.
+TEST(JpegDecode, TheDcPredictorWrapsAsItsCoefficients)
+{
+    const Bytes stream = LargestDcDifferences(2048, 2064);
+    JpegBitmap bitmap(2048, -2064, 8);
+    ASSERT_EQ(bitmap.Decode(stream), kSuccess);
+    EXPECT_GE(Psnr(DecodeWithDjpeg(stream), bitmap.ToImage()), 40);
 }
 
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)

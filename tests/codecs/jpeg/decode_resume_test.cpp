@@ -311,28 +311,41 @@ TEST(JpegResume, BandsAndThreadsGiveTheSameBytes)
     }
 }
 
-// The memory entry point resumes by itself: a frame with a damaged interval comes whole, with that interval painted,
-// as a success; data that ends early is kLostSync, unless the caller accepts an early end.
-TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersByTheEndOfTheData)
+// The memory entry point resumes by itself: a frame with a damaged interval or a lost restart marker comes whole,
+// with the lost MCUs painted, and so does one whose data ends early; each answers kLostSync so that the caller can
+// tell it from a whole frame, unless the caller accepts an early end.
+TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersWhetherTheDataLostStep)
 {
     const Image colour = Photograph(77, 53, 3);
     const Bytes clean = EncodeWithCjpeg(colour, "-sample 2x1 -quality 90 -restart 4B");
     Bytes damaged = clean;
     kCorruptInterval.apply(damaged, RestartAt(damaged, 1));
     kRenumberedMarker.apply(damaged, RestartAt(damaged, 5));
+    Bytes withoutMarker = clean;
+    kRemovedMarker.apply(withoutMarker, RestartAt(withoutMarker, 2));
     const Bytes cut(clean.begin(), clean.begin() + std::ptrdiff_t(RestartAt(clean, 2) + RestartAt(clean, 3)) / 2);
     struct Row {
         const Bytes& stream;
         std::uint32_t options;
         int result;
     };
-    for (const Row row : {Row{damaged, 0, kSuccess}, Row{damaged, kDecodeThreaded, kSuccess}, Row{cut, 0, kLostSync},
+    for (const Row row : {Row{clean, 0, kSuccess}, Row{damaged, 0, kLostSync}, Row{damaged, kDecodeThreaded, kLostSync},
+                          Row{damaged, kDecodeAcceptEarlyEnd, kSuccess}, Row{withoutMarker, 0, kLostSync},
+                          Row{withoutMarker, kDecodeAcceptEarlyEnd, kSuccess},
+                          Row{withoutMarker, kDecodeAcceptEarlyEnd | kDecodeThreaded, kSuccess}, Row{cut, 0, kLostSync},
                           Row{cut, kDecodeAcceptEarlyEnd, kSuccess}, Row{cut, kDecodeThreaded, kLostSync}}) {
         SCOPED_TRACE(testing::Message() << row.stream.size() << " bytes, options " << row.options);
         JpegBitmap bitmap(colour.width, -colour.height, 24, 0x5A);
         EXPECT_EQ(bitmap.Decode(row.stream, row.options), row.result);
         EXPECT_EQ(bitmap.pixels, DecodeResuming(row.stream, colour).bitmap.pixels);
     }
+
+    // The interval whose marker was lost is painted, and the rest is the clean frame's.
+    const Resumed whole = DecodeResuming(clean, colour);
+    JpegBitmap accepted(colour.width, -colour.height, 24, 0x5A);
+    ASSERT_EQ(accepted.Decode(withoutMarker, kDecodeAcceptEarlyEnd), kSuccess);
+    const Resumed painted{accepted, 0, kOk, whole.mcuWidth, whole.mcuHeight, whole.bytesPerPixel};
+    EXPECT_EQ(Classify(painted, whole), LostRun(Classify(whole, whole).size(), 3 * 4, 4 * 4));
 }
 
 // Without restart markers nothing follows damage: a code that no table has is refused, unless the caller accepts an

@@ -36,7 +36,8 @@ TEST(JpegEncode, LossyFormatsDecodeInAnotherDecoder)
     } kCases[] = {
         {10, 24, 0x11, 41},  {23, 24, 0x21, 36},  {21, 24, 0x22, 34},  {10, 32, 0x11, 41},  {23, 32, 0x21, 36},
         {21, 32, 0x22, 34},  {171, 24, 0x11, 41}, {173, 24, 0x21, 36}, {172, 32, 0x22, 34}, {98, 24, 0x21, 36},
-        {182, 24, 0x11, 45}, {391, 24, 0x11, 41}, {393, 24, 0x21, 36}, {392, 24, 0x22, 34}, {23, 8, 0x11, 45},
+        {182, 24, 0x11, 45}, {391, 24, 0x11, 41}, {393, 24, 0x21, 36}, {392, 24, 0x22, 34}, {391, 32, 0x11, 41},
+        {393, 32, 0x21, 36}, {392, 32, 0x22, 34}, {23, 8, 0x11, 45},
     };
     const Image colour = Photograph(203, 151, 3);
     const Image grey = Photograph(203, 151, 1);
@@ -46,6 +47,19 @@ TEST(JpegEncode, LossyFormatsDecodeInAnotherDecoder)
         const Bytes stream = JpegBitmap(image, row.bitsPerPixel).Encode(row.format, 6);
         EXPECT_EQ(FindSegment(stream, kSof0).body.at(7), row.samplingByte);
         EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), row.minimumDb);
+    }
+}
+
+// The inks of formats 391 to 393 are made from the colour, which a 32-bit bitmap holds in four-byte steps.
+TEST(JpegEncode, InksFromA32BitBitmapAreThoseOfThe24BitOne)
+{
+    const Image colour = Photograph(61, 37, 3);
+    for (const int format : {kFormatYcck444, kFormatYcck411, kFormatYcck422}) {
+        const Bytes stream = JpegBitmap(colour, 24).Encode(format, 6);
+        EXPECT_EQ(JpegBitmap(colour, 32).Encode(format, 6), stream) << format;
+        JpegBitmap fromFour(61, -37, 24);
+        ASSERT_EQ(fromFour.Decode(JpegBitmap(colour, 32).Encode(format, 6)), kSuccess);
+        EXPECT_GE(Psnr(colour, fromFour.ToImage()), 34) << format;
     }
 }
 
