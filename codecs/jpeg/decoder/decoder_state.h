@@ -72,8 +72,14 @@ enum class DecodeStage {
     Done,
 };
 
+// Bytes searched for SOI, and for the next marker where the headers skip bytes: garbage that a capture card may put
+// before the image; after an application segment, whose writers get its length wrong, further.
+inline constexpr std::size_t kHeaderSearchLimit = 4000;
+inline constexpr std::size_t kSearchLimitAfterApplication = 150000;
+
 struct DecoderWork {
     StreamTables tables;
+    std::size_t headerSearchLimit = kHeaderSearchLimit;
     bool frameSeen = false;
     bool huffmanSeen = false;
     bool quantSeen = false;

@@ -146,14 +146,18 @@ void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t
             for (int x = 0; x < kBlockSide; ++x)
                 row[x] = static_cast<std::uint8_t>(Eight(samples[x]));
             break;
-        case 2:
-            for (int x = 0; x < kBlockSide; ++x)
-                SetWord(row, x, state.precision == 8 ? Eight(samples[x]) : Twelve(samples[x]));
-            break;
         case kPacked12:
             for (int x = 0; x < kBlockSide; ++x)
                 SetPacked12(row, x, Twelve(samples[x]));
             break;
+        case 2:
+            // Deeper grey is its value in a word; 8-bit grey falls through to a 5-5-5 pixel of three equal channels.
+            if (state.precision != 8) {
+                for (int x = 0; x < kBlockSide; ++x)
+                    SetWord(row, x, Twelve(samples[x]));
+                break;
+            }
+            [[fallthrough]];
         default:
             // Grey in the colour sizes, and 4-bit pixels that are all on or all off.
             for (int x = 0; x < kBlockSide; ++x) {

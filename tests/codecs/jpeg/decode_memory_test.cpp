@@ -431,6 +431,38 @@ TEST(JpegDecode, TheDcPredictorWrapsAsItsCoefficients)
     EXPECT_GE(Psnr(DecodeWithDjpeg(stream), bitmap.ToImage()), 40);
 }
 
+// Bytes of a stream, some replaced.
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+}
+
+Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& values)
+{
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), values.begin(), values.end());
+    return bytes;
+}
+
+// Just past the first segment of `marker`.
+std::size_t End(const Bytes& bytes, int marker)
+{
+    const Segment segment = FindSegment(bytes, marker);
+    return segment.position + 4 + segment.body.size();
+}
+
+// The first segment of `marker` with its body `change` bytes longer (zeros at its end) or shorter.
+Bytes Lengthened(const Bytes& bytes, int marker, int change)
+{
+    const Segment segment = FindSegment(bytes, marker);
+    const std::size_t end = segment.position + 4 + segment.body.size();
+    Bytes changed = change >= 0 ? Inserted(bytes, end, Bytes(std::size_t(change), 0)) : bytes;
+    if (change < 0)
+        changed.erase(changed.begin() + std::ptrdiff_t(end) + change, changed.begin() + std::ptrdiff_t(end));
+    const std::size_t length = segment.body.size() + 2 + std::size_t(std::ptrdiff_t(change));
+    return Patched(changed, segment.position + 2, {std::uint8_t(length >> 8), std::uint8_t(length)});
+}
+
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
 {
     const Image image = Photograph(33, 17, 3);
@@ -490,18 +522,20 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"lossless 16 bits into 12", lossless16, 33, 17, 12, kBadBitsPerPixel},
         {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
          kTruncatedSegment},
+        {"a DCT frame of 17 bits", patched(kSof0, 0, 17), 33, 17, 24, kBadFormat},
+        {"a capture card's first byte without its mark", Inserted(stream, 0, {0x18, 0x00, 0x00}), 33, 17, 24,
+         kBadFormat},
+        {"a frame header over 18 bytes", Lengthened(stream, kSof0, 4), 33, 17, 24, kBadFormat},
+        {"a scan header over 12 bytes", Lengthened(stream, kSos, 4), 33, 17, 24, kBadFormat},
+        {"a frame header short of its components", Lengthened(stream, kSof0, -1), 33, 17, 24, kBadFormat},
+        {"bytes after a table beyond the search before any application segment",
+         Inserted(Without(stream, kApp0), End(Without(stream, kApp0), kDht), Bytes(4100, 0x17)), 33, 17, 24,
+         kBadFormat},
     };
     for (const auto& row : kCases)
         EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
     JpegBitmap bitmap(33, -17, 24);
     EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
-}
-
-// Bytes of a stream, some replaced.
-Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
-{
-    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
-    return bytes;
 }
 
 TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
@@ -533,6 +567,21 @@ TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
          DecodeWithDcmtk(twelveBit, grey12), grey12},
         {"an Adobe tag in capitals", Patched(ycck, FindSegment(ycck, kApp14).position + 4, {'A', 'D', 'O', 'B', 'E'}),
          DecodeWithFfmpeg(ycck, colour), colour},
+        {"a frame header longer than its components", Lengthened(baseline, kSof0, 2), DecodeWithDjpeg(baseline),
+         colour},
+        {"a scan header longer than its components", Lengthened(baseline, kSos, 2), DecodeWithDjpeg(baseline), colour},
+        {"a capture card's mark", Inserted(baseline, 0, {0x18, 0x00, 0x9C}), DecodeWithDjpeg(baseline), colour},
+        {"bytes after the frame header", Inserted(baseline, FindSegment(baseline, kDht).position, {0x17, 0x17}),
+         DecodeWithDjpeg(baseline), colour},
+        {"bytes after a table within the search after an application segment",
+         Inserted(baseline, End(baseline, kDht), Bytes(4100, 0x17)), DecodeWithDjpeg(baseline), colour},
+        {"a restart marker among the headers, and bytes after it",
+         Inserted(baseline, FindSegment(baseline, kSos).position, {0xFF, kRst0 + 3, 0x17}), DecodeWithDjpeg(baseline),
+         colour},
+        {"a height in a DNL segment among the headers",
+         Inserted(Patched(baseline, FindSegment(baseline, kSof0).position + 5, {0, 0}),
+                  FindSegment(baseline, kSos).position, {0xFF, kDnl, 0, 4, 0, 24}),
+         DecodeWithDjpeg(baseline), colour},
     };
     for (const auto& row : kCases)
         EXPECT_GE(Psnr(row.expected, Decoded(row.bytes, row.shape)), 40) << row.what;

@@ -153,6 +153,26 @@ TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
     EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
 }
 
+// Inside the data, segments are read by their marker: every one but SOS is to be followed by a marker.
+TEST(JpegDecodeState, MarkersInsideTheDataTellWhetherASegmentFollows)
+{
+    const struct {
+        int marker;
+        bool segment;
+        bool lookahead;
+    } kMarkers[] = {
+        {kSof0, true, true},   {kDht, true, true},   {kSof15, true, true}, {kDqt, true, true},    {kDri, true, true},
+        {kApp0, true, true},   {kApp15, true, true}, {kCom, true, true},   {kEoi, true, true},    {kSos, true, false},
+        {kDnl, false, false},  {0xDE, false, false}, {0xDF, false, false}, {kRst0, false, false}, {kSoi, false, false},
+        {kJpg0, false, false}, {0x01, false, false},
+    };
+    for (const auto& row : kMarkers) {
+        bool lookahead = !row.lookahead;
+        EXPECT_EQ(JpegMarkerHasSegment(row.marker, lookahead), row.segment) << row.marker;
+        EXPECT_EQ(lookahead, row.lookahead) << row.marker;
+    }
+}
+
 TEST(JpegDecodeState, ApplicationSegmentsOfVideoStreamsAreRecognised)
 {
     const Bytes image = EncodeWithCjpeg(Photograph(16, 16, 1), "-baseline");
