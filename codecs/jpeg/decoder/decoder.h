@@ -16,7 +16,7 @@ int JpegOpenMemorySource(JpegState& state, ByteSpan source, int format = kFormat
 int JpegDecodeBegin(JpegState& state);
 
 // Reads the headers, as JpegDecodeBegin does, and prepares nothing: the frame's size and coding are in the state.
-// kJpegLs for a JPEG-LS stream.
+// JpegQueryHeader (marker_reader.h) also tells a JPEG-LS stream apart.
 int JpegReadHeaderOnly(JpegState& state);
 
 // The image comes in limit rectangles, as many as the band memory budget (`bands.bandMemory`) or the band size lets

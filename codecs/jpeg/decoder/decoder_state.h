@@ -96,7 +96,6 @@ struct DecoderWork {
     bool tileTruncated = false; // so did the data of an earlier tile
     int originLeft = 0;         // where the image that the state shows lies in the whole: a tile's place
     int originTop = 0;
-    bool jpegLsSeen = false;
     int tileIndexCountdown = 0; // table segments until the container's first tile, after a "WANG" comment
 
     // The frame driver's progress.

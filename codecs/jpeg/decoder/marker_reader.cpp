@@ -48,23 +48,18 @@ bool IsCompoundDocument(JpegInput& input)
 constexpr int kCaptureCardFirst = 0x18;
 constexpr int kCaptureCardThird = 0x9C;
 
-void JpegFindStartOfImage(JpegInput& input, std::size_t searchLimit)
+// The start of the headers: SOI where the stream does not begin with it, garbage that a capture card puts before it
+// skipped, but not the header of a document that holds a JPEG thumbnail.
+void FindHeaders(JpegState& state)
 {
+    JpegInput& input = state.input;
     Require(!IsCompoundDocument(input), kBadFormat);
     Require(JpegInputPeek(input) != kCaptureCardFirst || JpegInputPeek(input, 2) == kCaptureCardThird, kBadFormat);
     // Some writers leave out SOI and begin with their comment, or with the scan.
     const int second = JpegInputPeek(input, 1);
     if (JpegInputPeek(input) == kMarkerPrefix && (second == kCom || second == kSos))
         return;
-    for (std::size_t skipped = 0; skipped < searchLimit; ++skipped) {
-        const int byte = JpegInputByte(input);
-        Require(byte != kNoByte, kBadFormat);
-        if (byte == kMarkerPrefix && JpegInputPeek(input) == kSoi) {
-            JpegInputSeek(input, 1);
-            return;
-        }
-    }
-    Fail(kBadFormat);
+    Check(JpegFindStartOfImage(state, -1, std::int64_t(state.decoder.work.headerSearchLimit), nullptr));
 }
 
 ByteSpan ReadSegment(JpegInput& input)
@@ -478,7 +473,6 @@ const SegmentKind& KindOf(int marker)
 bool ReadSegments(JpegState& state, bool inFrame)
 {
     JpegInput& input = state.input;
-    DecoderWork& work = state.decoder.work;
     for (bool resync = false;;) {
         const int marker = NextHeaderMarker(state, std::exchange(resync, false));
         if (marker == kNoByte || marker == kEoi || (inFrame && marker == kSoi)) {
@@ -487,11 +481,6 @@ bool ReadSegments(JpegState& state, bool inFrame)
             if (marker == kSoi)
                 JpegInputSeek(input, -2); // the next field's, which its own decode reads
             return false;
-        }
-        // The decoder reads no JPEG-LS stream; the query tells it apart from others that it does not read.
-        if (marker == kJpegLsFrame || marker == kJpegLsParameters) {
-            work.jpegLsSeen = true;
-            Fail(kBadFormat);
         }
         const SegmentKind& kind = KindOf(marker);
         if (kind.parse == nullptr) {
@@ -510,6 +499,74 @@ bool ReadSegments(JpegState& state, bool inFrame)
 }
 
 } // namespace
+
+int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
+                         std::array<std::uint8_t, 2>* bytes)
+{
+    return Guarded([&] {
+        JpegInput& input = state.input;
+        Require(expectedFirst < 0 || JpegInputPeek(input) == expectedFirst, kBadFormat);
+        const std::uint64_t from = input.position;
+        const std::uint64_t span = std::uint64_t(std::abs(searchLimit));
+        const auto soiAt = [&](std::uint64_t at) {
+            input.position = at;
+            return JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
+        };
+        bool found = false;
+        for (std::uint64_t step = 0; step < span && !found; ++step) {
+            if (searchLimit < 0 && step > from)
+                break;
+            found = soiAt(searchLimit < 0 ? from - step : from + step);
+            if (searchLimit >= 0 && !found && JpegInputPeek(input) == kNoByte)
+                break;
+        }
+        if (!found)
+            input.position = from;
+        Require(found, kBadFormat);
+        const ByteSpan marker = JpegInputReadBytes(input, 2, kBadFormat);
+        if (bytes != nullptr)
+            *bytes = {marker[0], marker[1]};
+    });
+}
+
+int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget, int& seen)
+{
+    seen = 0;
+    return Guarded([&] {
+        JpegInput& input = state.input;
+        Require(input.readCallback != nullptr, kNoCallback);
+        input.position = start;
+        constexpr std::uint64_t kMarkerBytes = 2;
+        constexpr std::uint64_t kSegmentOverhead = 4;
+        for (bool resync = false; budget >= 3;) {
+            int marker = kNoByte;
+            if (resync)
+                marker = JpegSeekNextMarker(state);
+            else if (JpegInputByte(input) == kMarkerPrefix)
+                marker = JpegInputByte(input);
+            Require(marker != kNoByte, kBadFormat);
+            Require(marker != kJpegLsFrame && marker != kJpegLsParameters, kJpegLs);
+            if (marker == kEoi)
+                return;
+            const SegmentKind& kind = KindOf(marker);
+            Require(kind.parse != nullptr || IsRestart(marker) || marker == kSoi, kBadFormat);
+            if (kind.parse == nullptr) {
+                budget -= std::min(budget, kMarkerBytes);
+                resync = IsRestart(marker);
+                continue;
+            }
+            const ByteSpan body = ReadSegment(input);
+            const std::uint64_t taken = body.size() + kMarkerBytes + kSegmentOverhead;
+            Require(taken <= budget, kBadFormat);
+            budget -= taken;
+            kind.parse(state, marker, body);
+            seen |= marker == kDht ? kQueriedDht : marker == kDqt ? kQueriedDqt : marker == kSos ? kQueriedSos : 0;
+            if (marker == kSos)
+                return;
+            resync = IsApplication(marker);
+        }
+    });
+}
 
 int JpegReadMarkerCode(JpegInput& input)
 {
@@ -563,7 +620,7 @@ void JpegSelectBuiltinQuant(JpegState& state)
 
 void JpegReadHeaderMarkers(JpegState& state)
 {
-    JpegFindStartOfImage(state.input, state.decoder.work.headerSearchLimit);
+    FindHeaders(state);
     JpegReadFrameMarkers(state);
 }
 

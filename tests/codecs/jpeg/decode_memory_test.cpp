@@ -431,19 +431,6 @@ TEST(JpegDecode, TheDcPredictorWrapsAsItsCoefficients)
     EXPECT_GE(Psnr(DecodeWithDjpeg(stream), bitmap.ToImage()), 40);
 }
 
-// Bytes of a stream, some replaced.
-Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
-{
-    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
-    return bytes;
-}
-
-Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& values)
-{
-    bytes.insert(bytes.begin() + std::ptrdiff_t(at), values.begin(), values.end());
-    return bytes;
-}
-
 // Just past the first segment of `marker`.
 std::size_t End(const Bytes& bytes, int marker)
 {
