@@ -3,6 +3,7 @@
 // next restart marker painted with a checker pattern.
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/decoder/pixel_sink.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -413,6 +414,25 @@ TEST(JpegResume, TheCheckerPatternPaintsPixelsOfOneToThreeBytesOnly)
     // The last MCU row's first square: pixels 0 to 3 of row 26, which is row 2 of its MCU, are 0xFFF.
     EXPECT_THAT(std::vector<std::uint8_t>(last, last + 6), testing::Each(0xFF));
     EXPECT_THAT(std::vector<std::uint8_t>(last + 6, last + 12), testing::Each(0x00));
+}
+
+// Along a row the runs of the pattern alternate from the first value; a painted part that starts within a square
+// continues it, and a run of 7 rows goes on with its second run of rows, which starts with 0x00.
+TEST(JpegResume, TheCheckerPatternRunsAlternateAlongARowAndDownTheRows)
+{
+    Bytes row(14, 0x5A);
+    JpegFillCheckerRows(row.data() + 1, 3, 4, 0xFF);
+    EXPECT_EQ(row, (Bytes{0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A}));
+
+    JpegState state;
+    state.bytesPerPixel = 1;
+    std::vector<Bytes> rows(7, Bytes(13, 0x5A));
+    for (int dy = 0; dy < 7; ++dy)
+        JpegFillChecker(state, rows[dy].data(), 0, 2, 12, 0, dy);
+    const Bytes upper = {0x5A, 0x5A, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A};
+    const Bytes lower = {0x5A, 0x5A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x5A};
+    for (int dy = 0; dy < 7; ++dy)
+        EXPECT_EQ(rows[dy], dy < 4 ? upper : lower) << dy;
 }
 
 } // namespace
