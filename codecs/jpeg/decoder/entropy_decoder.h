@@ -69,8 +69,8 @@ inline int JpegAddDcDifference(int& predictor, int difference)
 }
 
 // A block of a sequential scan into zeroed coefficients.
-inline void JpegDecodeSequentialBlock(BitUnpacker& bits, std::int16_t* block, int& predictor, const DecoderLookup& dc,
-                                      const DecoderLookup& ac)
+inline void JpegDecodeBlockBaseline(BitUnpacker& bits, std::int16_t* block, int& predictor, const DecoderLookup& dc,
+                                    const DecoderLookup& ac)
 {
     block[0] = static_cast<std::int16_t>(JpegAddDcDifference(predictor, JpegDecodeDifference(bits, dc)));
     for (int k = 1; k <= kLastCoefficient; ++k) {

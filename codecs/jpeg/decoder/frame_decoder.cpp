@@ -35,7 +35,7 @@ void EndOutputPass(JpegState& state)
 
 // Delivers the next limit rectangle that holds pixels of the region, and gives its part of the region; empty when the
 // image is done.
-Rect DecodeLimit(JpegState& state, DestinationRows rows)
+Rect JpegDecodePass(JpegState& state, DestinationRows rows)
 {
     DecoderWork& work = state.decoder.work;
     if (JpegIsTiled(state))
@@ -51,7 +51,7 @@ Rect DecodeLimit(JpegState& state, DestinationRows rows)
         JpegDecodeStoredScans(state);
         if (!JpegRewindToVisibleLimit(state))
             EndOutputPass(state);
-        return work.stage == DecodeStage::Done ? kNoProgress : DecodeLimit(state, rows);
+        return work.stage == DecodeStage::Done ? kNoProgress : JpegDecodePass(state, rows);
     }
     if (work.stage == DecodeStage::Done || !JpegSeekVisibleLimit(state)) {
         work.stage = DecodeStage::Done;
@@ -219,7 +219,7 @@ int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& pro
     progress = kNoProgress;
     if (state.phase != Phase::Decoding && state.phase != Phase::FinalOutput)
         return kOk;
-    const int result = Guarded([&] { progress = DecodeLimit(state, rows); });
+    const int result = Guarded([&] { progress = JpegDecodePass(state, rows); });
     if (result == kLostSync && state.decoder.work.cursor.lostStep != LostStep::None) {
         // The data lost step with its restart markers. The phase stays: the next call resumes the same limit
         // rectangle at the marker where the data can be followed again, and paints what was lost before it.

@@ -62,7 +62,7 @@ void FindHeaders(JpegState& state)
     Check(JpegFindStartOfImage(state, -1, std::int64_t(state.decoder.work.headerSearchLimit), nullptr));
 }
 
-ByteSpan ReadSegment(JpegInput& input)
+ByteSpan JpegReadSegmentBody(JpegInput& input)
 {
     const ByteSpan length = JpegInputReadBytes(input, 2, kTruncatedSegment);
     const int size = length[0] << 8 | length[1];
@@ -487,7 +487,7 @@ bool ReadSegments(JpegState& state, bool inFrame)
             resync = kind.resyncAfter;
             continue;
         }
-        const ByteSpan body = ReadSegment(input);
+        const ByteSpan body = JpegReadSegmentBody(input);
         kind.parse(state, marker, body);
         if (state.decoder.segmentProc)
             Check(state.decoder.segmentProc(marker, body));
@@ -555,7 +555,7 @@ int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget,
                 resync = IsRestart(marker);
                 continue;
             }
-            const ByteSpan body = ReadSegment(input);
+            const ByteSpan body = JpegReadSegmentBody(input);
             const std::uint64_t taken = body.size() + kMarkerBytes + kSegmentOverhead;
             Require(taken <= budget, kBadFormat);
             budget -= taken;

@@ -21,7 +21,7 @@ void JpegDecodeProgressiveScan(JpegState& state)
     const auto decodeBlock = [&](BitUnpacker& bits, int c, std::int16_t* block) {
         const DecoderLookup* dc = scan.ss == 0 && scan.ah == 0 ? &state.installed.dc.Decoder(c) : nullptr;
         if (sequential)
-            JpegDecodeSequentialBlock(bits, block, state.dcPredictor[c], *dc, state.installed.ac.Decoder(c));
+            JpegDecodeBlockBaseline(bits, block, state.dcPredictor[c], *dc, state.installed.ac.Decoder(c));
         else if (scan.ss == 0)
             scan.ah == 0 ? JpegDecodeDcFirst(bits, scan, block, state.dcPredictor[c], *dc)
                          : JpegDecodeDcRefine(bits, scan, block);

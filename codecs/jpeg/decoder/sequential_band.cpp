@@ -12,8 +12,8 @@ bool JpegDecodeMcu(JpegState& state, std::int16_t* mcu)
     for (int block = 0; block < state.blocksPerMcu && decoded; ++block) {
         const int c = state.blockComponent[block];
         decoded = JpegDecodeBits(state, [&](BitUnpacker& bits) {
-            JpegDecodeSequentialBlock(bits, mcu + block * kBlockSize, state.dcPredictor[c],
-                                      state.installed.dc.Decoder(c), state.installed.ac.Decoder(c));
+            JpegDecodeBlockBaseline(bits, mcu + block * kBlockSize, state.dcPredictor[c], state.installed.dc.Decoder(c),
+                                    state.installed.ac.Decoder(c));
         });
     }
     return decoded;
