@@ -172,6 +172,9 @@ int DecodeFields(JpegState& state, ByteSpan source, const Destination& destinati
     Prepare(state, source.subspan(*second), format, options & ~(kDecodeFirstField | kDecodeSecondField),
             destination.bitsPerPixel, nullptr);
     Check(JpegDecodeBegin(state));
+    // A field's frame header may state the frame's height: the second field, like the first, decodes only its own
+    // lines.
+    Check(JpegDecodeSetHeight(state, std::min(state.height, frameHeight - firstLines)));
     CheckDestination(state, destination, frameHeight - firstLines);
     result = Decode(state, FieldLines(destination.frame, 1 - field, state.height));
     return result;

@@ -122,6 +122,8 @@ void FillRequest(JpegState& state, const BitmapHeader& bitmap, int quality, std:
     ApplyFormat(state, format);
     ApplyOptions(state, options, format);
     if (quality == kLosslessQuality) {
+        // Lossless coding has no colour transform to make the YCCK inks with, nor a sampling of packed YUV: those
+        // formats refuse quality 0 rather than code something else under their name.
         Require(state.dialect == kDialectJpeg && !state.Has(kYcck) && !IsYuv(bitmap), kBadQuality);
         state.flags |= kLossless;
     }

@@ -140,7 +140,9 @@ struct JpegRawFormat {
 int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* output, std::uint32_t* size, int quality,
                      std::uint32_t options, int format, const void* overridePixels = nullptr, int overrideRows = 0);
 
-// `pixels` has |height| rows of whole 32-bit words, bottom-up when the height is negative.
+// `pixels` has |height| rows of whole 32-bit words, bottom-up when the height is negative. Where the data lost step
+// with its restart markers or ended early, every line is still delivered, with the lost MCUs painted in a checker
+// pattern, and the answer is kLostSync, or kSuccess with kDecodeAcceptEarlyEnd.
 int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int format, int width, int height,
                      int bitsPerPixel, const JpegRawFormat* rawFormat = nullptr, std::uint32_t options = 0);
 

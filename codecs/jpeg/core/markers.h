@@ -55,9 +55,17 @@ constexpr bool IsApplication(int marker)
     return marker >= kApp0 && marker <= kApp15;
 }
 
-constexpr bool JpegMarkerHasSegment(int marker)
+// Whether a marker met inside the data is read as a segment, and whether `lookahead` asks to see a marker right after
+// it: SOS is followed by its scan's data instead. EOI counts, for the data ends there; DNL, DHP and EXP do not.
+constexpr bool JpegMarkerHasSegment(int marker, bool& lookahead)
 {
-    return (marker >= kSof0 && marker <= kSof15) || (marker >= kSos && marker <= kApp15) || marker == kCom;
+    constexpr int kDhp = 0xDE;
+    constexpr int kExp = 0xDF;
+    const bool segment = (marker >= kSof0 && marker <= kSof15) || IsApplication(marker) || marker == kDqt ||
+                         marker == kDri || marker == kCom || marker == kEoi || marker == kSos;
+    static_assert(kDnl < kDhp && kDhp < kExp && kExp < kApp0);
+    lookahead = segment && marker != kSos;
+    return segment;
 }
 
 } // namespace vorn::jpeg

@@ -16,7 +16,7 @@ int JpegOpenMemorySource(JpegState& state, ByteSpan source, int format = kFormat
 int JpegDecodeBegin(JpegState& state);
 
 // Reads the headers, as JpegDecodeBegin does, and prepares nothing: the frame's size and coding are in the state.
-// kJpegLs for a JPEG-LS stream.
+// JpegQueryHeader (marker_reader.h) also tells a JPEG-LS stream apart.
 int JpegReadHeaderOnly(JpegState& state);
 
 // The image comes in limit rectangles, as many as the band memory budget (`bands.bandMemory`) or the band size lets
@@ -37,8 +37,9 @@ int JpegReadHeaderOnly(JpegState& state);
 int JpegDecodeRows(JpegState& state, DestinationRows rows, JpegScanProgress& progress);
 
 // Calls JpegDecodeRows until the image is done, with the rows of each limit taken from `image`, whose rows hold the
-// region: image[0] is its top line, and each row starts at its left edge. It resumes after each loss of step, so
-// kLostSync means that the data ended early.
+// region: image[0] is its top line, and each row starts at its left edge. It resumes after each loss of step and
+// delivers every row, and answers kLostSync at the end when the data lost step anywhere or ended early, so that a
+// caller can tell a damaged image from a whole one.
 int JpegDecodeImage(JpegState& state, DestinationRows image);
 
 // Before the first rows: decodes only the first `height` lines, as for a field whose stream holds a frame's height.

@@ -72,8 +72,14 @@ enum class DecodeStage {
     Done,
 };
 
+// Bytes searched for SOI, and for the next marker where the headers skip bytes: garbage that a capture card may put
+// before the image; after an application segment, whose writers get its length wrong, further.
+inline constexpr std::size_t kHeaderSearchLimit = 4000;
+inline constexpr std::size_t kSearchLimitAfterApplication = 150000;
+
 struct DecoderWork {
     StreamTables tables;
+    std::size_t headerSearchLimit = kHeaderSearchLimit;
     bool frameSeen = false;
     bool huffmanSeen = false;
     bool quantSeen = false;
@@ -90,7 +96,6 @@ struct DecoderWork {
     bool tileTruncated = false; // so did the data of an earlier tile
     int originLeft = 0;         // where the image that the state shows lies in the whole: a tile's place
     int originTop = 0;
-    bool jpegLsSeen = false;
     int tileIndexCountdown = 0; // table segments until the container's first tile, after a "WANG" comment
 
     // The frame driver's progress.

@@ -60,12 +60,19 @@ inline int JpegDecodeDifference(BitUnpacker& bits, const DecoderLookup& lookup)
     return entry.symbol == kMaxCategory ? 1 << 15 : difference;
 }
 
-// A block of a sequential scan into zeroed coefficients.
-inline void JpegDecodeSequentialBlock(BitUnpacker& bits, std::int16_t* block, int& predictor, const DecoderLookup& dc,
-                                      const DecoderLookup& ac)
+// Adds the next DC difference to the predictor in the 16 bits that a coefficient holds, so that the coefficients are
+// those of a predictor of any width, and no run of large differences that a hostile stream sends can overflow it.
+inline int JpegAddDcDifference(int& predictor, int difference)
 {
-    predictor += JpegDecodeDifference(bits, dc);
-    block[0] = static_cast<std::int16_t>(predictor);
+    predictor = static_cast<std::int16_t>(static_cast<std::uint16_t>(predictor + difference));
+    return predictor;
+}
+
+// A block of a sequential scan into zeroed coefficients.
+inline void JpegDecodeBlockBaseline(BitUnpacker& bits, std::int16_t* block, int& predictor, const DecoderLookup& dc,
+                                    const DecoderLookup& ac)
+{
+    block[0] = static_cast<std::int16_t>(JpegAddDcDifference(predictor, JpegDecodeDifference(bits, dc)));
     for (int k = 1; k <= kLastCoefficient; ++k) {
         const LookupEntry entry = JpegPeekSymbol<HuffmanClass::Ac>(bits, ac);
         const int run = entry.symbol >> 4;

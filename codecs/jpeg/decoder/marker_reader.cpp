@@ -11,10 +11,9 @@
 namespace vorn::jpeg {
 namespace {
 
-constexpr std::size_t kSoiSearchLimit = 4000; // garbage that a capture card may put before the image
-constexpr std::size_t kResyncLimit = 150000;  // an application segment that gives a wrong length
 constexpr std::size_t kMaxFrameBody = 6 + 3 * kMaxComponents;
 constexpr std::size_t kMaxScanBody = 4 + 2 * kMaxComponents;
+constexpr int kMaxStatedPrecision = 16;
 constexpr std::size_t kMaxQuantBody = 4 * (1 + 2 * kBlockSize);
 constexpr int kMaxPointTransform = 13;
 constexpr int kLosslessPredictors = 7;
@@ -45,24 +44,25 @@ bool IsCompoundDocument(JpegInput& input)
     return true;
 }
 
-void FindStartOfImage(JpegInput& input)
+// A stream of a capture card that begins with this byte has its mark in the third.
+constexpr int kCaptureCardFirst = 0x18;
+constexpr int kCaptureCardThird = 0x9C;
+
+// The start of the headers: SOI where the stream does not begin with it, garbage that a capture card puts before it
+// skipped, but not the header of a document that holds a JPEG thumbnail.
+void FindHeaders(JpegState& state)
 {
+    JpegInput& input = state.input;
     Require(!IsCompoundDocument(input), kBadFormat);
-    // Some writers leave out SOI and begin with their comment.
-    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kCom)
+    Require(JpegInputPeek(input) != kCaptureCardFirst || JpegInputPeek(input, 2) == kCaptureCardThird, kBadFormat);
+    // Some writers leave out SOI and begin with their comment, or with the scan.
+    const int second = JpegInputPeek(input, 1);
+    if (JpegInputPeek(input) == kMarkerPrefix && (second == kCom || second == kSos))
         return;
-    for (std::size_t skipped = 0; skipped < kSoiSearchLimit; ++skipped) {
-        const int byte = JpegInputByte(input);
-        Require(byte != kNoByte, kBadFormat);
-        if (byte == kMarkerPrefix && JpegInputPeek(input) == kSoi) {
-            JpegInputSeek(input, 1);
-            return;
-        }
-    }
-    Fail(kBadFormat);
+    Check(JpegFindStartOfImage(state, -1, std::int64_t(state.decoder.work.headerSearchLimit), nullptr));
 }
 
-ByteSpan ReadSegment(JpegInput& input)
+ByteSpan JpegReadSegmentBody(JpegInput& input)
 {
     const ByteSpan length = JpegInputReadBytes(input, 2, kTruncatedSegment);
     const int size = length[0] << 8 | length[1];
@@ -89,9 +89,10 @@ struct FrameLayout {
 };
 
 // T.81 allows DCT samples of 8 and 12 bits only. Writers that state another precision mean 8 when they state 13 to
-// 16, and 12 below that.
+// 16, and 12 below that; above 16 they mean nothing that can be decoded.
 int DctPrecision(int stated)
 {
+    Require(stated <= kMaxStatedPrecision, kBadFormat);
     return stated == 8 || stated > 12 ? 8 : 12;
 }
 
@@ -106,7 +107,7 @@ FrameLayout LayoutOf(const JpegState& state)
     return {state.codingPrecision, state.componentCount, state.componentId, state.hSamp, state.vSamp};
 }
 
-void ParseFrameHeader(JpegState& state, ByteSpan body)
+void JpegParseFrameHeader(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
     // Only the tiles of a tiled image are frames that follow the first, and they must be laid out like it.
@@ -124,8 +125,8 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
         state.height = height;
         state.width = width;
     }
+    // The body may run on past its components, up to its longest; the reader refuses one that ends in them.
     state.componentCount = frame.Byte();
-    Require(frame.Left() == 3 * std::size_t(state.componentCount), kBadFormat);
     Require(state.componentCount == 1 || state.componentCount == 3 || state.componentCount == 4, kBadFormat);
     if (state.Has(kLossless))
         Require(precision >= 2 && precision <= 16, kBadFormat);
@@ -160,7 +161,7 @@ void ParseFrameHeader(JpegState& state, ByteSpan body)
 // Decides whether the image is shown as it stands when the scan just begun ends, by the caller's policy in
 // `progressiveDisplay`: -2 after every scan, -1 after the first scans of the DC and of the first component's AC, and n
 // of 2 or more after each of the next n - 1 scans. The last scan needs no showing: the final output follows it.
-void TrackScanProgress(JpegState& state)
+void JpegTrackScanProgress(JpegState& state)
 {
     DecoderWork& work = state.decoder.work;
     work.showScan = false;
@@ -191,7 +192,7 @@ void TrackScanProgress(JpegState& state)
         policy = 1; // 0 means the same as 1: nothing is shown before the end
 }
 
-void ParseScanHeader(JpegState& state, ByteSpan body)
+void JpegParseScanHeader(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
     Require(work.frameSeen, kBadFormat);
@@ -200,7 +201,6 @@ void ParseScanHeader(JpegState& state, ByteSpan body)
     Scan scan;
     scan.scanCount = header.Byte();
     Require(scan.scanCount >= 1 && scan.scanCount <= state.componentCount, kBadFormat);
-    Require(header.Left() == 2 * std::size_t(scan.scanCount) + 3, kBadFormat);
     for (int i = 0; i < scan.scanCount; ++i) {
         const int c = ComponentIndex(state, header.Byte());
         Require(i == 0 || c > scan.scanComp[i - 1], kBadFormat); // frame order, each once
@@ -235,10 +235,10 @@ void ParseScanHeader(JpegState& state, ByteSpan body)
         }
     }
     state.scan = scan;
-    TrackScanProgress(state);
+    JpegTrackScanProgress(state);
 }
 
-void ParseQuantTables(DecoderWork& work, ByteSpan body)
+void JpegParseQuantTables(DecoderWork& work, ByteSpan body)
 {
     Require(body.size() <= kMaxQuantBody, kBadQuantTable);
     RecordReader tables(body, kBadQuantTable);
@@ -263,7 +263,7 @@ bool IsAdobeTag(ByteSpan tag)
     return std::ranges::equal(tag, kTag, [](std::uint8_t byte, char letter) { return (byte | kLowerCase) == letter; });
 }
 
-void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
+void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
     RecordReader segment(body);
@@ -334,7 +334,7 @@ void ParseApplicationSegment(JpegState& state, int marker, ByteSpan body)
 
 // T.81, B.2.5: the height that the frame header left out follows the first scan. The input comes back to the
 // scan's data.
-void FindDnlHeight(JpegState& state)
+void JpegFindDnlHeight(JpegState& state)
 {
     JpegInput& input = state.input;
     const std::uint64_t scanData = input.position;
@@ -371,10 +371,11 @@ void ParseRestartInterval(JpegState& state, ByteSpan body)
     state.flags2 &= ~kRestartsMayBeMissing; // the stream's own interval comes with its markers
 }
 
-// Steps to the next 0xFF that a frame or segment marker code follows.
-int SeekNextMarker(JpegInput& input)
+// Steps to the next 0xFF that a frame or segment marker code follows, within the search limit of the headers.
+int JpegSeekNextMarker(JpegState& state)
 {
-    for (std::size_t skipped = 0; skipped < kResyncLimit; ++skipped) {
+    JpegInput& input = state.input;
+    for (std::size_t skipped = 0; skipped < state.decoder.work.headerSearchLimit; ++skipped) {
         const int byte = JpegInputByte(input);
         if (byte == kNoByte)
             return kNoByte;
@@ -387,69 +388,93 @@ int SeekNextMarker(JpegInput& input)
     return kNoByte;
 }
 
-// The next marker of the headers. After segments whose length writers are known to get wrong, the bytes up to the
-// next marker are skipped; elsewhere only zero bytes are.
-int NextHeaderMarker(JpegInput& input, bool resync)
+// The next marker of the headers: after the kinds that writers are known to follow with stray bytes, the bytes up to
+// the next marker are skipped; elsewhere only zero bytes are.
+int NextHeaderMarker(JpegState& state, bool resync)
 {
     if (resync)
-        return SeekNextMarker(input);
+        return JpegSeekNextMarker(state);
+    JpegInput& input = state.input;
     while (JpegInputPeek(input) == 0)
         JpegInputSeek(input, 1);
     return JpegReadMarkerCode(input);
 }
 
-void ParseSegment(JpegState& state, int marker, ByteSpan body, bool inFrame)
+// T.81, B.2.5: the number of lines, which may also come among the headers.
+void JpegParseNumberOfLines(JpegState& state, ByteSpan body)
 {
-    DecoderWork& work = state.decoder.work;
-    switch (marker) {
-    case kSof0:
-    case kSof1:
-    case kSof2:
-    case kSof3:
-        if (marker == kSof2)
-            state.flags |= kProgressive;
-        if (marker == kSof3)
-            state.flags |= kLossless;
-        ParseFrameHeader(state, body);
-        break;
-    case kDht:
-        JpegInputSeek(state.input, std::int64_t(JpegParseHuffmanTables(work, body)) - std::ssize(body));
-        break;
-    case kDqt:
-        ParseQuantTables(work, body);
-        break;
-    case kDri:
-        ParseRestartInterval(state, body);
-        break;
-    case kSos:
-        ParseScanHeader(state, body);
-        break;
-    case kCom:
-        // Some capture cards say so when the image is the second field of the frame.
-        if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
-            state.flags2 |= kSecondFieldFirst;
-        // A container's table segments say so; the container's first tile follows them.
-        if (body.size() == 6 && std::equal(body.begin(), body.begin() + 4, "WANG"))
-            work.tileIndexCountdown = kTableSegmentsOfTileIndex;
-        // The maker's own encoder names itself, and so the colour interpretation that it codes.
-        if (std::ranges::equal(body, kMakerComment))
-            state.decoder.colourCode = kMakerColourCode;
-        break;
-    case kDnl:
-        break;
-    default:
-        Require(IsApplication(marker), inFrame && IsFrame(marker) ? kFrameMismatch : kBadFormat);
-        ParseApplicationSegment(state, marker, body);
-    }
+    state.height = state.frameHeight = RecordReader(body).Big16();
+}
+
+void JpegParseComment(JpegState& state, ByteSpan body)
+{
+    // Some capture cards say so when the image is the second field of the frame.
+    if (body.size() >= 5 && std::equal(body.begin(), body.begin() + 4, "AVID"))
+        state.flags2 |= kSecondFieldFirst;
+    // A container's table segments say so; the container's first tile follows them.
+    if (body.size() == 6 && std::equal(body.begin(), body.begin() + 4, "WANG"))
+        state.decoder.work.tileIndexCountdown = kTableSegmentsOfTileIndex;
+    // The maker's own encoder names itself, and so the colour interpretation that it codes.
+    if (std::ranges::equal(body, kMakerComment))
+        state.decoder.colourCode = kMakerColourCode;
+}
+
+// What the headers do with each kind of marker (T.81, Table B.1). Markers without a segment have no parser.
+struct SegmentKind {
+    int first; // of the marker codes
+    int last;
+    void (*parse)(JpegState&, int marker, ByteSpan body);
+    bool resyncAfter; // the bytes up to the next marker are skipped
+};
+
+constexpr SegmentKind kSegmentKinds[] = {
+    {kSof0, kSof3,
+     [](JpegState& state, int marker, ByteSpan body) {
+         if (marker == kSof2)
+             state.flags |= kProgressive;
+         if (marker == kSof3)
+             state.flags |= kLossless;
+         JpegParseFrameHeader(state, body);
+     },
+     true},
+    {kDht, kDht,
+     [](JpegState& state, int, ByteSpan body) {
+         const std::size_t taken = JpegParseHuffmanTables(state.decoder.work, body);
+         JpegInputSeek(state.input, std::int64_t(taken) - std::ssize(body));
+     },
+     true},
+    {kDqt, kDqt, [](JpegState& state, int, ByteSpan body) { JpegParseQuantTables(state.decoder.work, body); }, false},
+    {kDri, kDri, [](JpegState& state, int, ByteSpan body) { ParseRestartInterval(state, body); }, false},
+    {kDnl, kDnl, [](JpegState& state, int, ByteSpan body) { JpegParseNumberOfLines(state, body); }, false},
+    {kSos, kSos, [](JpegState& state, int, ByteSpan body) { JpegParseScanHeader(state, body); }, false},
+    {kCom, kCom, [](JpegState& state, int, ByteSpan body) { JpegParseComment(state, body); }, false},
+    // After an application segment the markers are searched further: its writers get its length wrong.
+    {kApp0, kApp15,
+     [](JpegState& state, int marker, ByteSpan body) {
+         JpegParseAppSegment(state, marker, body);
+         state.decoder.work.headerSearchLimit = kSearchLimitAfterApplication;
+     },
+     true},
+    {kRst0, kRst7, nullptr, true},
+    {kJpg0, kJpg13, nullptr, true},
+    {kSoi, kSoi, nullptr, false},
+};
+
+// Any other marker (SOF5 to SOF15, DAC, DHP, EXP) begins nothing that the decoder reads.
+const SegmentKind& KindOf(int marker)
+{
+    const auto* kind = std::ranges::find_if(
+        kSegmentKinds, [&](const SegmentKind& row) { return marker >= row.first && marker <= row.last; });
+    Require(kind != std::end(kSegmentKinds), kBadFormat);
+    return *kind;
 }
 
 // Returns true at SOS, false at EOI.
 bool ReadSegments(JpegState& state, bool inFrame)
 {
     JpegInput& input = state.input;
-    DecoderWork& work = state.decoder.work;
     for (bool resync = false;;) {
-        const int marker = NextHeaderMarker(input, std::exchange(resync, false));
+        const int marker = NextHeaderMarker(state, std::exchange(resync, false));
         if (marker == kNoByte || marker == kEoi || (inFrame && marker == kSoi)) {
             const bool ended = marker == kNoByte && JpegInputPeek(input) == kNoByte;
             Require(inFrame, ended ? kPrematureEnd : kBadFormat);
@@ -457,24 +482,91 @@ bool ReadSegments(JpegState& state, bool inFrame)
                 JpegInputSeek(input, -2); // the next field's, which its own decode reads
             return false;
         }
-        if (marker == kJpegLsFrame || marker == kJpegLsParameters) {
-            work.jpegLsSeen = true;
-            Fail(kBadFormat);
-        }
-        if (IsRestart(marker) || marker == kSoi || (marker >= kJpg0 && marker <= kJpg13))
+        const SegmentKind& kind = KindOf(marker);
+        if (kind.parse == nullptr) {
+            resync = kind.resyncAfter;
             continue;
-        const ByteSpan body = ReadSegment(input);
-        ParseSegment(state, marker, body, inFrame);
+        }
+        const ByteSpan body = JpegReadSegmentBody(input);
+        kind.parse(state, marker, body);
         if (state.decoder.segmentProc)
             Check(state.decoder.segmentProc(marker, body));
         if (marker == kSos)
             return true;
         const bool jumped = JpegFollowTileIndex(state, marker);
-        resync = !jumped && (marker == kDht || IsApplication(marker));
+        resync = !jumped && kind.resyncAfter;
     }
 }
 
 } // namespace
+
+int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
+                         std::array<std::uint8_t, 2>* bytes)
+{
+    return Guarded([&] {
+        JpegInput& input = state.input;
+        Require(expectedFirst < 0 || JpegInputPeek(input) == expectedFirst, kBadFormat);
+        const std::uint64_t from = input.position;
+        const std::uint64_t span = std::uint64_t(std::abs(searchLimit));
+        const auto soiAt = [&](std::uint64_t at) {
+            input.position = at;
+            return JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
+        };
+        bool found = false;
+        for (std::uint64_t step = 0; step < span && !found; ++step) {
+            if (searchLimit < 0 && step > from)
+                break;
+            found = soiAt(searchLimit < 0 ? from - step : from + step);
+            if (searchLimit >= 0 && !found && JpegInputPeek(input) == kNoByte)
+                break;
+        }
+        if (!found)
+            input.position = from;
+        Require(found, kBadFormat);
+        const ByteSpan marker = JpegInputReadBytes(input, 2, kBadFormat);
+        if (bytes != nullptr)
+            *bytes = {marker[0], marker[1]};
+    });
+}
+
+int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget, int& seen)
+{
+    seen = 0;
+    return Guarded([&] {
+        JpegInput& input = state.input;
+        Require(input.readCallback != nullptr, kNoCallback);
+        input.position = start;
+        constexpr std::uint64_t kMarkerBytes = 2;
+        constexpr std::uint64_t kSegmentOverhead = 4;
+        for (bool resync = false; budget >= 3;) {
+            int marker = kNoByte;
+            if (resync)
+                marker = JpegSeekNextMarker(state);
+            else if (JpegInputByte(input) == kMarkerPrefix)
+                marker = JpegInputByte(input);
+            Require(marker != kNoByte, kBadFormat);
+            Require(marker != kJpegLsFrame && marker != kJpegLsParameters, kJpegLs);
+            if (marker == kEoi)
+                return;
+            const SegmentKind& kind = KindOf(marker);
+            Require(kind.parse != nullptr || IsRestart(marker) || marker == kSoi, kBadFormat);
+            if (kind.parse == nullptr) {
+                budget -= std::min(budget, kMarkerBytes);
+                resync = IsRestart(marker);
+                continue;
+            }
+            const ByteSpan body = JpegReadSegmentBody(input);
+            const std::uint64_t taken = body.size() + kMarkerBytes + kSegmentOverhead;
+            Require(taken <= budget, kBadFormat);
+            budget -= taken;
+            kind.parse(state, marker, body);
+            seen |= marker == kDht ? kQueriedDht : marker == kDqt ? kQueriedDqt : marker == kSos ? kQueriedSos : 0;
+            if (marker == kSos)
+                return;
+            resync = IsApplication(marker);
+        }
+    });
+}
 
 int JpegReadMarkerCode(JpegInput& input)
 {
@@ -514,7 +606,7 @@ std::size_t JpegParseHuffmanTables(DecoderWork& work, ByteSpan body)
 namespace {
 
 // A NITF grey image may leave its one table out and name one of the built-in tables instead.
-void SelectBuiltinQuant(JpegState& state)
+void JpegSelectBuiltinQuant(JpegState& state)
 {
     const int index = state.decoder.builtinQuantIndex;
     Require(index >= 1 && index <= kBuiltinQuantTables && state.componentCount <= 1 && state.codingPrecision <= 8,
@@ -528,7 +620,7 @@ void SelectBuiltinQuant(JpegState& state)
 
 void JpegReadHeaderMarkers(JpegState& state)
 {
-    FindStartOfImage(state.input);
+    FindHeaders(state);
     JpegReadFrameMarkers(state);
 }
 
@@ -547,10 +639,10 @@ void JpegReadFrameMarkers(JpegState& state)
     }
     if (!work.quantSeen && !state.Has(kLossless)) {
         Require(state.Has(kNitf), kBadFormat);
-        SelectBuiltinQuant(state);
+        JpegSelectBuiltinQuant(state);
     }
     if (state.height == 0)
-        FindDnlHeight(state);
+        JpegFindDnlHeight(state);
 }
 
 bool JpegReadNextScan(JpegState& state)

@@ -4,10 +4,28 @@
 
 #include "codecs/jpeg/core/state.h"
 
+#include <array>
+
 namespace vorn::jpeg {
 
 // Leaves the input at the first byte of the first scan's coded data.
 void JpegReadHeaderMarkers(JpegState& state);
+
+// Looks for SOI from the input's position, up to `searchLimit` bytes ahead, or behind for a negative limit, and reads
+// it; `bytes`, when given, receives its two bytes. With `expectedFirst` of 0 to 255 the stream must begin with that
+// byte. kBadFormat when none is found, and the input stays where it was.
+int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
+                         std::array<std::uint8_t, 2>* bytes);
+
+// Reads the headers from `start` within `budget` bytes (each segment costs its length and four), parsing them into the
+// state without preparing a decode, up to SOS or EOI. `seen` tells which of DHT, DQT and SOS came. kJpegLs for a
+// JPEG-LS frame or its parameters, which no other reader tells apart.
+enum QueriedSegment : int {
+    kQueriedDht = 1,
+    kQueriedDqt = 2,
+    kQueriedSos = 4,
+};
+int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget, int& seen);
 
 // The same after an SOI that the container leaves out.
 void JpegReadFrameMarkers(JpegState& state);

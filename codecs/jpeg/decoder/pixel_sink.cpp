@@ -70,13 +70,30 @@ void JpegFillChecker(const JpegState& state, std::uint8_t* row, int rowLeft, int
     if (!packed && (bytes < 1 || bytes > 3))
         return;
     const int rowPhase = dy / kCheckerSide % 2;
-    for (int x = left; x < right; ++x) {
-        const bool first = ((x - x0) / kCheckerSide + rowPhase) % 2 == 0;
-        if (packed)
-            SetPacked12(row, x - rowLeft, first ? kAllOnes12 : 0);
-        else
-            std::memset(row + std::size_t(x - rowLeft) * bytes, first ? 0xFF : 0x00, bytes);
+    const auto isFirst = [&](int x) { return ((x - x0) / kCheckerSide + rowPhase) % 2 == 0; };
+    if (packed) {
+        for (int x = left; x < right; ++x)
+            SetPacked12(row, x - rowLeft, isFirst(x) ? kAllOnes12 : 0);
+        return;
     }
+    // The part of a square before the first whole one, the whole ones, and the part after them.
+    const auto fill = [&](int from, int runs, int pixels) {
+        if (runs > 0 && pixels > 0)
+            JpegFillCheckerRows(row + std::size_t(from - rowLeft) * bytes, runs, std::size_t(pixels) * bytes,
+                                isFirst(from) ? 0xFF : 0x00);
+    };
+    const int head = std::min(right, x0 + DivideUp(left - x0, kCheckerSide) * kCheckerSide);
+    fill(left, 1, head - left);
+    const int squares = std::max(right - head, 0) / kCheckerSide;
+    fill(head, squares, kCheckerSide);
+    const int tail = head + squares * kCheckerSide;
+    fill(tail, 1, right - tail);
+}
+
+void JpegFillCheckerRows(std::uint8_t* first, int runCount, std::size_t runBytes, std::uint8_t firstValue)
+{
+    for (int run = 0; run < runCount; ++run, first += runBytes, firstValue ^= 0xFF)
+        std::memset(first, firstValue, runBytes);
 }
 
 void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel)

@@ -42,6 +42,10 @@ private:
 // packed 12-bit pixels are painted (squares of 4, 8, 12 and 6 bytes); the other pixel sizes are left as they are.
 void JpegFillChecker(const JpegState& state, std::uint8_t* row, int rowLeft, int left, int right, int x0, int dy);
 
+// The runs of a row of the pattern: `runCount` runs of `runBytes` from `first`, the first `firstValue` and each next
+// its complement.
+void JpegFillCheckerRows(std::uint8_t* first, int runCount, std::size_t runBytes, std::uint8_t firstValue);
+
 // Copies `count` pixels of a row to another row; also pixels of 12 bits, which share bytes.
 void JpegCopyPixels(std::uint8_t* to, int toX, const std::uint8_t* from, int fromX, int count, int bitsPerPixel);
 

@@ -21,8 +21,8 @@ void Correct(BitUnpacker& bits, std::int16_t& coefficient, int bit)
 void JpegDecodeDcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor,
                        const DecoderLookup& dc)
 {
-    predictor += JpegDecodeDifference(bits, dc);
-    block[0] = static_cast<std::int16_t>(static_cast<std::uint32_t>(predictor) << scan.al);
+    const int value = JpegAddDcDifference(predictor, JpegDecodeDifference(bits, dc));
+    block[0] = static_cast<std::int16_t>(static_cast<std::uint32_t>(value) << scan.al);
 }
 
 void JpegDecodeDcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block)

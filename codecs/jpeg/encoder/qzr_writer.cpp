@@ -8,6 +8,8 @@
 namespace vorn::jpeg {
 namespace {
 
+// A sampling set that the colour byte has no code for is refused rather than written as 0, which a reader takes for
+// YCbCr with luma 2x1: the stream would not decode as it was coded.
 int ColourByte(const JpegState& state)
 {
     Require(qzr::HasColourFormat(state.samplingSet), kBadSamplingSet);

@@ -72,6 +72,8 @@ Script ProgressiveScript(int components, int scans)
 {
     if (scans == kMaxScans)
         return TenScanScript(components);
+    // The DC scan codes every bit (Al 0): the script has no DC refinement, so a point transform of 1 would lose the
+    // lowest bit of every DC coefficient.
     if (scans == kShortProgression && components == 3)
         return {Dc(3, 0, 0), Ac(0, 1, kLast, 0, 1), Ac(2, 1, kLast, 0, 0), Ac(1, 1, kLast, 0, 0),
                 Ac(0, 1, kLast, 1, 0)};

@@ -40,7 +40,7 @@ int ComponentsOf(int samplingSet)
     return samplingSet == kSetGrey ? 1 : 3;
 }
 
-ByteSpan ReadThumbnail(RecordReader& reader)
+ByteSpan JpegReadQzrThumbnail(RecordReader& reader)
 {
     const ByteSpan start = reader.Rest();
     RecordReader size(reader.Take(3));
@@ -83,7 +83,7 @@ QzrFileHeader ParseShortHeader(ByteSpan stream)
     header.quality = reader.Little16();
     header.maskStart = reader.Little32();
     if (follows & qzr::kThumbnailFollows)
-        header.thumbnail = ReadThumbnail(reader);
+        header.thumbnail = JpegReadQzrThumbnail(reader);
     header.headerBytes = stream.size() - reader.Left();
     // The frame header gives the size; without marker segments nothing would.
     Require(header.markersFollow, kBadFormat);
@@ -134,7 +134,7 @@ QzrFileHeader JpegParseQzrHeader(ByteSpan stream)
         header.maskStart = extension.Little32();
     }
     if (follows & qzr::kThumbnailFollows)
-        header.thumbnail = ReadThumbnail(reader);
+        header.thumbnail = JpegReadQzrThumbnail(reader);
     header.palette = (follows & kPaletteByte) != 0;
     if (header.palette)
         reader.Take(qzr::kPaletteSize);

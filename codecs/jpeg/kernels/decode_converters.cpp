@@ -136,7 +136,7 @@ BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y
     return InksToBgr(state, samples, x, y);
 }
 
-void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+void JpegGreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
 {
     for (int y = 0; y < kBlockSide; ++y) {
         std::uint8_t* row = rows[y] + offset;
@@ -146,14 +146,18 @@ void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t
             for (int x = 0; x < kBlockSide; ++x)
                 row[x] = static_cast<std::uint8_t>(Eight(samples[x]));
             break;
-        case 2:
-            for (int x = 0; x < kBlockSide; ++x)
-                SetWord(row, x, state.precision == 8 ? Eight(samples[x]) : Twelve(samples[x]));
-            break;
         case kPacked12:
             for (int x = 0; x < kBlockSide; ++x)
                 SetPacked12(row, x, Twelve(samples[x]));
             break;
+        case 2:
+            // Deeper grey is its value in a word; 8-bit grey falls through to a 5-5-5 pixel of three equal channels.
+            if (state.precision != 8) {
+                for (int x = 0; x < kBlockSide; ++x)
+                    SetWord(row, x, Twelve(samples[x]));
+                break;
+            }
+            [[fallthrough]];
         default:
             // Grey in the colour sizes, and 4-bit pixels that are all on or all off.
             for (int x = 0; x < kBlockSide; ++x) {
@@ -164,7 +168,9 @@ void GreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t
     }
 }
 
-void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+// Every frame that the fixed YCbCr kernels do not take: any sampling, R, G, B stored as they are, and four-component
+// inks as colour or, for CMYK output, as their four bytes.
+void JpegAnySetToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
 {
     const McuSamples samples{state, blocks};
     const bool inks = state.bytesPerPixel == 4 && state.componentCount == 4 && state.cmykOutput;
@@ -180,7 +186,7 @@ void GeneralToRows(const JpegState& state, const std::int16_t* blocks, std::uint
 }
 
 // Grey bytes at the processor levels above 0, which truncate rather than round.
-void GreyToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+void JpegGreyToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
 {
     for (int y = 0; y < kBlockSide; ++y) {
         std::uint8_t* row = rows[y] + offset;
@@ -195,7 +201,7 @@ BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
 {
     if (state.componentCount == 1) {
         const bool truncating = state.simdLevel != kLevelScalar && state.precision == 8 && state.bytesPerPixel == 1;
-        return truncating ? GreyToRowsMmx : GreyToRows;
+        return truncating ? JpegGreyToRowsMmx : JpegGreyToRows;
     }
     if (state.Has(kMatrixColour))
         return JpegMatrixYccToRows;
@@ -210,7 +216,7 @@ BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
     case kSetYcc420:
         return kernels.ycc420;
     default:
-        return GeneralToRows;
+        return JpegAnySetToRows;
     }
 }
 

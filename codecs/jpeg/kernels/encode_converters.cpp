@@ -1,3 +1,4 @@
+#include "codecs/jpeg/core/coding_mode.h"
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/kernels/converters.h"
 #include "codecs/jpeg/kernels/source_models.h"
@@ -95,8 +96,8 @@ enum class InkCoding {
     Ycck,
 };
 
-// Four-byte pixels are C, M, Y, K. Three-byte ones are B, G, R, printed without black.
-template <int kBytes, InkCoding kCoding>
+// Pixels of B, G, R (and X) are printed without black; four bytes kept as they stand are C, M, Y, K.
+template <int kBytes, InkCoding kCoding, bool kFromBgr>
 struct InkModel : ThreeComponentModel {
     static constexpr bool kHasBlack = true;
 
@@ -105,10 +106,10 @@ struct InkModel : ThreeComponentModel {
     {
         const std::uint8_t* pixel = row + kBytes * x;
         const auto ink = [&](int c) {
-            if constexpr (kBytes == 4)
-                return int{pixel[c]};
-            else
+            if constexpr (kFromBgr)
                 return c == 3 ? 0 : kMaxValue - pixel[2 - c];
+            else
+                return int{pixel[c]};
         };
         const auto stored = [&](int c) { return LevelShift(kCoding == InkCoding::Cmyk ? ink(c) : kMaxValue - ink(c)); };
         PixelTerms terms = kCoding == InkCoding::Ycck ? TableYcc<kShared>({ink(2), ink(1), ink(0)})
@@ -171,17 +172,27 @@ const BySampling<RowsToBlocks>& YccKernels(const JpegState& state)
     return kRowsToMcu<TableYccModel<kBytes>>;
 }
 
+template <int kBytes, bool kFromBgr>
+const BySampling<RowsToBlocks>& InkKernels(const JpegState& state)
+{
+    if (state.Has(kYcck))
+        return kRowsToMcu<InkModel<kBytes, InkCoding::Ycck, kFromBgr>>;
+    if (state.Has(kContained))
+        return kRowsToMcu<InkModel<kBytes, InkCoding::Cmyk, kFromBgr>>;
+    return kRowsToMcu<InkModel<kBytes, InkCoding::InvertedCmyk, kFromBgr>>;
+}
+
+// Three-byte pixels are always B, G, R. Four-byte ones are B, G, R, X where the inks are made from the colour (the
+// rows of a 32-bit bitmap), and inks otherwise.
 template <int kBytes>
 const BySampling<RowsToBlocks>& InkKernels(const JpegState& state)
 {
     if constexpr (kBytes < 3)
         Fail(kBadBitsPerPixel);
-    else if (state.Has(kYcck))
-        return kRowsToMcu<InkModel<kBytes, InkCoding::Ycck>>;
-    else if (state.Has(kContained))
-        return kRowsToMcu<InkModel<kBytes, InkCoding::Cmyk>>;
+    else if (kBytes == 3 || JpegInksFromColour(state))
+        return InkKernels<kBytes, true>(state);
     else
-        return kRowsToMcu<InkModel<kBytes, InkCoding::InvertedCmyk>>;
+        return InkKernels<kBytes, false>(state);
 }
 
 template <int kBytes>

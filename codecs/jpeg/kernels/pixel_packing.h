@@ -9,7 +9,7 @@
 namespace vorn::jpeg {
 
 // Ordered-dither thresholds by pixel row and column, modulo 8.
-inline constexpr std::uint8_t kDitherMatrix[8][8] = {
+inline constexpr std::uint8_t JpegDitherMatrix[8][8] = {
     {0, 128, 32, 160, 8, 136, 40, 168},   {192, 64, 224, 96, 200, 72, 232, 104},
     {48, 176, 16, 144, 56, 184, 24, 152}, {236, 112, 208, 80, 244, 120, 216, 88},
     {12, 140, 44, 172, 4, 132, 36, 164},  {204, 76, 232, 108, 196, 68, 228, 100},
@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kDitherMatrix[8][8] = {
 // The palette index R R R G G G B B of a pixel, dithered by -16 to 15 levels.
 constexpr std::uint8_t PaletteIndex(BgrPixel pixel, int x, int y)
 {
-    const int offset = (kDitherMatrix[y % 8][x % 8] >> 3) - 16;
+    const int offset = (JpegDitherMatrix[y % 8][x % 8] >> 3) - 16;
     const auto dithered = [offset](int value) { return std::clamp(value + offset, 0, 255); };
     return static_cast<std::uint8_t>((dithered(pixel.red) & 0xE0) | ((dithered(pixel.green) >> 3) & 0x1C) |
                                      (dithered(pixel.blue) >> 6));
@@ -28,7 +28,7 @@ constexpr std::uint8_t PaletteIndex(BgrPixel pixel, int x, int y)
 // A 4-bit pixel: one bit for each of R, G and B above the threshold, and a fourth for any of them.
 constexpr int Nibble(BgrPixel pixel, int x, int y)
 {
-    const int threshold = kDitherMatrix[y % 8][x % 8];
+    const int threshold = JpegDitherMatrix[y % 8][x % 8];
     const int bits =
         (pixel.red > threshold ? 1 : 0) | (pixel.green > threshold ? 2 : 0) | (pixel.blue > threshold ? 4 : 0);
     return bits != 0 ? bits | 8 : 0;

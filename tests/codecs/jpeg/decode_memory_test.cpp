@@ -150,7 +150,7 @@ TEST(JpegDecode, DamageBetweenRestartMarkersLosesOnlyItsIntervals)
     for (std::size_t at = second + 4; at < second + 12; ++at)
         stream[at] = 0xA5;
     JpegBitmap bitmap(64, -64, 8);
-    EXPECT_EQ(bitmap.Decode(stream), kSuccess);
+    EXPECT_EQ(bitmap.Decode(stream), kLostSync);
     const Image damaged = bitmap.ToImage();
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64 && y / 8 != 1; ++x)
@@ -172,8 +172,8 @@ TEST(JpegDecode, WorkerThreadsGiveTheSameBytes)
         const int bitsPerPixel = 8 * frame.body.at(5);
         JpegBitmap single(width, -height, bitsPerPixel);
         JpegBitmap threaded(width, -height, bitsPerPixel);
-        ASSERT_EQ(single.Decode(stream), kSuccess);
-        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded), kSuccess);
+        ASSERT_EQ(single.Decode(stream, kDecodeAcceptEarlyEnd), kSuccess);
+        ASSERT_EQ(threaded.Decode(stream, kDecodeThreaded | kDecodeAcceptEarlyEnd), kSuccess);
         EXPECT_EQ(threaded.pixels, single.pixels) << width << "x" << height;
     }
 }
@@ -243,6 +243,28 @@ TEST(JpegDecode, TwoFieldImagesFillTheirOwnLines)
     const Bytes stream = JpegBitmap(image).Encode(10, 2, kEncodeTwoFields);
     EXPECT_EQ(std::ranges::count(Markers(stream), kSoi), 2);
     EXPECT_GE(Psnr(image, Decoded(stream, image)), 40);
+}
+
+// Some writers state the frame's height in each field's frame header: both fields still hold half of it.
+TEST(JpegDecode, FieldsWhoseFrameHeadersStateTheFramesHeightDecodeAsHalves)
+{
+    const Image image = Photograph(48, 64, 3);
+    const Bytes halves = JpegBitmap(image).Encode(kFormatJpeg422, 2, kEncodeTwoFields | kEncodeVideoStream);
+    Bytes stated = halves;
+    int frames = 0;
+    for (const Segment& segment : Segments(halves)) {
+        if (segment.marker != kSof0)
+            continue;
+        ASSERT_EQ(segment.body.at(1) << 8 | segment.body.at(2), 32);
+        stated.at(segment.position + 6) = 64;
+        ++frames;
+    }
+    ASSERT_EQ(frames, 2);
+    JpegBitmap expected(48, -64, 24);
+    ASSERT_EQ(expected.Decode(halves), kSuccess);
+    JpegBitmap decoded(48, -64, 24);
+    ASSERT_EQ(decoded.Decode(stated), kSuccess);
+    EXPECT_EQ(decoded.pixels, expected.pixels);
 }
 
 // An "mjpg" application segment after the first field's SOI, giving its size and the size that it is padded to.
@@ -352,6 +374,82 @@ TEST(JpegDecode, GarbageBeforeTheImageAndAfterAnApplicationSegmentIsSkipped)
     EXPECT_GE(Psnr(image, Decoded(commentFirst, image)), 40);
 }
 
+// A grey frame whose every block has the largest DC difference of 8-bit DCT coding, +32767 (category 15, T.81
+// F.1.2.1), and nothing else: its DC table has the one code 0 for category 15, its AC table the one code 0 for EOB.
+Bytes LargestDcDifferences(int width, int height)
+{
+    Bytes stream = {0xFF, kSoi, 0xFF, kDqt, 0x00, 0x43, 0x00};
+    stream.insert(stream.end(), kBlockSize, 1);
+    const Bytes frame = {0xFF,
+                         kSof0,
+                         0x00,
+                         0x0B,
+                         8,
+                         std::uint8_t(height >> 8),
+                         std::uint8_t(height),
+                         std::uint8_t(width >> 8),
+                         std::uint8_t(width),
+                         1,
+                         1,
+                         0x11,
+                         0};
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    for (const int tableClass : {0x00, 0x10}) {
+        const Bytes table = {0xFF, kDht, 0x00, 0x14, std::uint8_t(tableClass), 1};
+        stream.insert(stream.end(), table.begin(), table.end());
+        stream.insert(stream.end(), 15, 0);
+        stream.push_back(tableClass == 0 ? 15 : 0x00);
+    }
+    const Bytes scan = {0xFF, kSos, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0};
+    stream.insert(stream.end(), scan.begin(), scan.end());
+    // Each block: the DC code 0, fifteen 1-bits of +32767, the EOB code 0. The last byte is padded with 1-bits.
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto put = [&](std::uint32_t value, int size) {
+        bits = bits << size | value;
+        for (count += size; count >= 8; count -= 8) {
+            const auto byte = std::uint8_t(bits >> (count - 8));
+            stream.push_back(byte);
+            if (byte == 0xFF)
+                stream.push_back(0x00);
+        }
+        bits &= (1u << count) - 1;
+    };
+    for (int block = 0; block < width / 8 * (height / 8); ++block)
+        put(0x7FFF << 1, 17);
+    put(0x7F, (8 - count) % 8);
+    stream.insert(stream.end(), {0xFF, kEoi});
+    return stream;
+}
+
+// The DC predictor sums more than 65,536 of them, past any 32-bit integer: it wraps as the coefficient does.
+TEST(JpegDecode, TheDcPredictorWrapsAsItsCoefficients)
+{
+    const Bytes stream = LargestDcDifferences(2048, 2064);
+    JpegBitmap bitmap(2048, -2064, 8);
+    ASSERT_EQ(bitmap.Decode(stream), kSuccess);
+    EXPECT_GE(Psnr(DecodeWithDjpeg(stream), bitmap.ToImage()), 40);
+}
+
+// Just past the first segment of `marker`.
+std::size_t End(const Bytes& bytes, int marker)
+{
+    const Segment segment = FindSegment(bytes, marker);
+    return segment.position + 4 + segment.body.size();
+}
+
+// The first segment of `marker` with its body `change` bytes longer (zeros at its end) or shorter.
+Bytes Lengthened(const Bytes& bytes, int marker, int change)
+{
+    const Segment segment = FindSegment(bytes, marker);
+    const std::size_t end = segment.position + 4 + segment.body.size();
+    Bytes changed = change >= 0 ? Inserted(bytes, end, Bytes(std::size_t(change), 0)) : bytes;
+    if (change < 0)
+        changed.erase(changed.begin() + std::ptrdiff_t(end) + change, changed.begin() + std::ptrdiff_t(end));
+    const std::size_t length = segment.body.size() + 2 + std::size_t(std::ptrdiff_t(change));
+    return Patched(changed, segment.position + 2, {std::uint8_t(length >> 8), std::uint8_t(length)});
+}
+
 TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
 {
     const Image image = Photograph(33, 17, 3);
@@ -411,18 +509,20 @@ TEST(JpegDecode, RefusesWhatItCannotHoldOrRead)
         {"lossless 16 bits into 12", lossless16, 33, 17, 12, kBadBitsPerPixel},
         {"cut in a segment", Bytes(stream.begin(), stream.begin() + FindSegment(stream, kDht).position + 9), 33, 17, 24,
          kTruncatedSegment},
+        {"a DCT frame of 17 bits", patched(kSof0, 0, 17), 33, 17, 24, kBadFormat},
+        {"a capture card's first byte without its mark", Inserted(stream, 0, {0x18, 0x00, 0x00}), 33, 17, 24,
+         kBadFormat},
+        {"a frame header over 18 bytes", Lengthened(stream, kSof0, 4), 33, 17, 24, kBadFormat},
+        {"a scan header over 12 bytes", Lengthened(stream, kSos, 4), 33, 17, 24, kBadFormat},
+        {"a frame header short of its components", Lengthened(stream, kSof0, -1), 33, 17, 24, kBadFormat},
+        {"bytes after a table beyond the search before any application segment",
+         Inserted(Without(stream, kApp0), End(Without(stream, kApp0), kDht), Bytes(4100, 0x17)), 33, 17, 24,
+         kBadFormat},
     };
     for (const auto& row : kCases)
         EXPECT_EQ(decode(row.bytes, row.width, row.height, row.bitsPerPixel), row.result) << row.what;
     JpegBitmap bitmap(33, -17, 24);
     EXPECT_EQ(JpegDecodeMemory(nullptr, 10, bitmap.pixels.data(), 0, 33, 17, 24), kBadArgument);
-}
-
-// Bytes of a stream, some replaced.
-Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
-{
-    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
-    return bytes;
 }
 
 TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
@@ -454,6 +554,21 @@ TEST(JpegDecode, SegmentsThatWritersGetWrongDecodeAsTheyMean)
          DecodeWithDcmtk(twelveBit, grey12), grey12},
         {"an Adobe tag in capitals", Patched(ycck, FindSegment(ycck, kApp14).position + 4, {'A', 'D', 'O', 'B', 'E'}),
          DecodeWithFfmpeg(ycck, colour), colour},
+        {"a frame header longer than its components", Lengthened(baseline, kSof0, 2), DecodeWithDjpeg(baseline),
+         colour},
+        {"a scan header longer than its components", Lengthened(baseline, kSos, 2), DecodeWithDjpeg(baseline), colour},
+        {"a capture card's mark", Inserted(baseline, 0, {0x18, 0x00, 0x9C}), DecodeWithDjpeg(baseline), colour},
+        {"bytes after the frame header", Inserted(baseline, FindSegment(baseline, kDht).position, {0x17, 0x17}),
+         DecodeWithDjpeg(baseline), colour},
+        {"bytes after a table within the search after an application segment",
+         Inserted(baseline, End(baseline, kDht), Bytes(4100, 0x17)), DecodeWithDjpeg(baseline), colour},
+        {"a restart marker among the headers, and bytes after it",
+         Inserted(baseline, FindSegment(baseline, kSos).position, {0xFF, kRst0 + 3, 0x17}), DecodeWithDjpeg(baseline),
+         colour},
+        {"a height in a DNL segment among the headers",
+         Inserted(Patched(baseline, FindSegment(baseline, kSof0).position + 5, {0, 0}),
+                  FindSegment(baseline, kSos).position, {0xFF, kDnl, 0, 4, 0, 24}),
+         DecodeWithDjpeg(baseline), colour},
     };
     for (const auto& row : kCases)
         EXPECT_GE(Psnr(row.expected, Decoded(row.bytes, row.shape)), 40) << row.what;

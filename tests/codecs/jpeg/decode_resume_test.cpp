@@ -3,6 +3,7 @@
 // next restart marker painted with a checker pattern.
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/decoder/pixel_sink.h"
 #include "tests/codecs/jpeg/peers.h"
 
 #include <gmock/gmock.h>
@@ -311,28 +312,41 @@ TEST(JpegResume, BandsAndThreadsGiveTheSameBytes)
     }
 }
 
-// The memory entry point resumes by itself: a frame with a damaged interval comes whole, with that interval painted,
-// as a success; data that ends early is kLostSync, unless the caller accepts an early end.
-TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersByTheEndOfTheData)
+// The memory entry point resumes by itself: a frame with a damaged interval or a lost restart marker comes whole,
+// with the lost MCUs painted, and so does one whose data ends early; each answers kLostSync so that the caller can
+// tell it from a whole frame, unless the caller accepts an early end.
+TEST(JpegResume, TheMemoryEntryPointResumesAndAnswersWhetherTheDataLostStep)
 {
     const Image colour = Photograph(77, 53, 3);
     const Bytes clean = EncodeWithCjpeg(colour, "-sample 2x1 -quality 90 -restart 4B");
     Bytes damaged = clean;
     kCorruptInterval.apply(damaged, RestartAt(damaged, 1));
     kRenumberedMarker.apply(damaged, RestartAt(damaged, 5));
+    Bytes withoutMarker = clean;
+    kRemovedMarker.apply(withoutMarker, RestartAt(withoutMarker, 2));
     const Bytes cut(clean.begin(), clean.begin() + std::ptrdiff_t(RestartAt(clean, 2) + RestartAt(clean, 3)) / 2);
     struct Row {
         const Bytes& stream;
         std::uint32_t options;
         int result;
     };
-    for (const Row row : {Row{damaged, 0, kSuccess}, Row{damaged, kDecodeThreaded, kSuccess}, Row{cut, 0, kLostSync},
+    for (const Row row : {Row{clean, 0, kSuccess}, Row{damaged, 0, kLostSync}, Row{damaged, kDecodeThreaded, kLostSync},
+                          Row{damaged, kDecodeAcceptEarlyEnd, kSuccess}, Row{withoutMarker, 0, kLostSync},
+                          Row{withoutMarker, kDecodeAcceptEarlyEnd, kSuccess},
+                          Row{withoutMarker, kDecodeAcceptEarlyEnd | kDecodeThreaded, kSuccess}, Row{cut, 0, kLostSync},
                           Row{cut, kDecodeAcceptEarlyEnd, kSuccess}, Row{cut, kDecodeThreaded, kLostSync}}) {
         SCOPED_TRACE(testing::Message() << row.stream.size() << " bytes, options " << row.options);
         JpegBitmap bitmap(colour.width, -colour.height, 24, 0x5A);
         EXPECT_EQ(bitmap.Decode(row.stream, row.options), row.result);
         EXPECT_EQ(bitmap.pixels, DecodeResuming(row.stream, colour).bitmap.pixels);
     }
+
+    // The interval whose marker was lost is painted, and the rest is the clean frame's.
+    const Resumed whole = DecodeResuming(clean, colour);
+    JpegBitmap accepted(colour.width, -colour.height, 24, 0x5A);
+    ASSERT_EQ(accepted.Decode(withoutMarker, kDecodeAcceptEarlyEnd), kSuccess);
+    const Resumed painted{accepted, 0, kOk, whole.mcuWidth, whole.mcuHeight, whole.bytesPerPixel};
+    EXPECT_EQ(Classify(painted, whole), LostRun(Classify(whole, whole).size(), 3 * 4, 4 * 4));
 }
 
 // Without restart markers nothing follows damage: a code that no table has is refused, unless the caller accepts an
@@ -400,6 +414,25 @@ TEST(JpegResume, TheCheckerPatternPaintsPixelsOfOneToThreeBytesOnly)
     // The last MCU row's first square: pixels 0 to 3 of row 26, which is row 2 of its MCU, are 0xFFF.
     EXPECT_THAT(std::vector<std::uint8_t>(last, last + 6), testing::Each(0xFF));
     EXPECT_THAT(std::vector<std::uint8_t>(last + 6, last + 12), testing::Each(0x00));
+}
+
+// Along a row the runs of the pattern alternate from the first value; a painted part that starts within a square
+// continues it, and a run of 7 rows goes on with its second run of rows, which starts with 0x00.
+TEST(JpegResume, TheCheckerPatternRunsAlternateAlongARowAndDownTheRows)
+{
+    Bytes row(14, 0x5A);
+    JpegFillCheckerRows(row.data() + 1, 3, 4, 0xFF);
+    EXPECT_EQ(row, (Bytes{0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A}));
+
+    JpegState state;
+    state.bytesPerPixel = 1;
+    std::vector<Bytes> rows(7, Bytes(13, 0x5A));
+    for (int dy = 0; dy < 7; ++dy)
+        JpegFillChecker(state, rows[dy].data(), 0, 2, 12, 0, dy);
+    const Bytes upper = {0x5A, 0x5A, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A};
+    const Bytes lower = {0x5A, 0x5A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x5A};
+    for (int dy = 0; dy < 7; ++dy)
+        EXPECT_EQ(rows[dy], dy < 4 ? upper : lower) << dy;
 }
 
 } // namespace

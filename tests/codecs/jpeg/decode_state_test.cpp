@@ -1,5 +1,6 @@
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/decoder/decoder.h"
+#include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/encoder/encoder.h"
 #include "codecs/jpeg/platform/processor.h"
 #include "codecs/jpeg/tables/builtin_tables.h"
@@ -145,12 +146,111 @@ TEST(JpegDecodeState, TheHeaderAloneGivesTheFrameAndTellsJpegLsApart)
     EXPECT_EQ(seen, expected);
     state->decoder.segmentProc = nullptr;
 
-    // A JPEG-LS frame header (ISO 14495-1, marker 0xF7) where a frame header is due.
+    // A JPEG-LS frame header (ISO 14495-1, marker 0xF7) where a frame header is due: only the query tells it apart.
+    // The headers skip it as a marker of no segment, and find nothing after it.
     const Bytes jpegLs = {0xFF, kSoi, 0xFF, kJpegLsFrame, 0, 11, 8, 0, 1, 0, 1, 1, 1, 0x11, 0};
     JpegAttachMemorySource(*state, jpegLs);
-    EXPECT_EQ(JpegReadHeaderOnly(*state), kJpegLs);
+    EXPECT_EQ(JpegReadHeaderOnly(*state), kPrematureEnd);
+    int queried = 0;
+    EXPECT_EQ(JpegQueryHeader(*state, 0, jpegLs.size(), queried), kJpegLs);
     JpegBitmap bitmap(1, -1, 8);
-    EXPECT_EQ(bitmap.Decode(jpegLs), kBadFormat);
+    EXPECT_EQ(bitmap.Decode(jpegLs), kPrematureEnd);
+}
+
+// The query reads the headers at a position within a budget, and tells which tables and whether a scan came.
+TEST(JpegDecodeState, TheQueryReadsTheHeadersWithinItsBudget)
+{
+    Bytes stream(5, 0x17);
+    const Bytes image = EncodeWithCjpeg(Photograph(75, 41, 3), "-sample 2x1");
+    stream.insert(stream.end(), image.begin(), image.end());
+    const std::size_t scan = FindSegment(stream, kSos).position;
+    const Bytes withoutTables = Without(Without(stream, kDht), kDqt);
+    const struct {
+        const char* what;
+        const Bytes& bytes;
+        std::uint64_t start;
+        std::uint64_t budget;
+        int result;
+        int seen;
+    } kCases[] = {
+        {"the whole header", stream, 5, stream.size(), kOk, kQueriedDht | kQueriedDqt | kQueriedSos},
+        {"no tables", withoutTables, 5, withoutTables.size(), kOk, kQueriedSos},
+        {"a budget that ends in the scan header", stream, 5, scan + 10 - 5, kBadFormat, kQueriedDht | kQueriedDqt},
+        {"a budget too small for a marker", stream, 5, 2, kOk, 0},
+        {"not at a marker", stream, 0, stream.size(), kBadFormat, 0},
+        {"an arithmetic frame", Patched(stream, FindSegment(stream, kSof0).position + 1, {kSof0 + 9}), 5, stream.size(),
+         kBadFormat, kQueriedDqt},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        JpegAttachMemorySource(*state, row.bytes);
+        int seen = -1;
+        EXPECT_EQ(JpegQueryHeader(*state, row.start, row.budget, seen), row.result) << row.what;
+        EXPECT_EQ(seen, row.seen) << row.what;
+        if (row.result == kOk && (row.seen & kQueriedSos)) {
+            EXPECT_EQ(std::tie(state->width, state->height, state->scan.scanCount), std::make_tuple(75, 41, 3));
+        }
+    }
+    const std::unique_ptr<JpegState> state = JpegStateAlloc();
+    int seen = 0;
+    EXPECT_EQ(JpegQueryHeader(*state, 0, 100, seen), kNoCallback);
+}
+
+// SOI is looked for ahead of the input or behind it, within the limit, and read.
+TEST(JpegDecodeState, TheStartOfImageIsFoundAheadOrBehind)
+{
+    Bytes stream = {0x17, 0x17, 0x17};
+    const Bytes image = EncodeWithCjpeg(Photograph(8, 8, 1), "-grayscale");
+    stream.insert(stream.end(), image.begin(), image.end());
+    const struct {
+        const char* what;
+        std::uint64_t from;
+        int expectedFirst;
+        std::int64_t limit;
+        int result;
+        std::uint64_t after; // where the input is left
+    } kCases[] = {
+        {"ahead", 0, -1, 4, kOk, 5},
+        {"ahead, beyond the limit", 0, -1, 3, kBadFormat, 0},
+        {"behind", 40, -1, -38, kOk, 5},
+        {"behind, beyond the limit", 40, -1, -37, kBadFormat, 40},
+        {"its first byte", 0, 0x17, 4, kOk, 5},
+        {"another first byte", 0, 0xFF, 4, kBadFormat, 0},
+        {"at it", 3, 0xFF, 1, kOk, 5},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        JpegAttachMemorySource(*state, stream);
+        state->input.position = row.from;
+        std::array<std::uint8_t, 2> bytes{};
+        EXPECT_EQ(JpegFindStartOfImage(*state, row.expectedFirst, row.limit, &bytes), row.result) << row.what;
+        EXPECT_EQ(state->input.position, row.after) << row.what;
+        if (row.result == kOk) {
+            EXPECT_EQ(bytes, (std::array<std::uint8_t, 2>{0xFF, kSoi})) << row.what;
+        }
+    }
+}
+
+// Inside the data, segments are read by their marker: every one but SOS is to be followed by a marker.
+TEST(JpegDecodeState, MarkersInsideTheDataTellWhetherASegmentFollows)
+{
+    const struct {
+        int marker;
+        bool segment;
+        bool lookahead;
+    } kMarkers[] = {
+        {kSof0, true, true},   {kDht, true, true},   {kSof15, true, true}, {kDqt, true, true},    {kDri, true, true},
+        {kApp0, true, true},   {kApp15, true, true}, {kCom, true, true},   {kEoi, true, true},    {kSos, true, false},
+        {kDnl, false, false},  {0xDE, false, false}, {0xDF, false, false}, {kRst0, false, false}, {kSoi, false, false},
+        {kJpg0, false, false}, {0x01, false, false},
+    };
+    for (const auto& row : kMarkers) {
+        bool lookahead = !row.lookahead;
+        EXPECT_EQ(JpegMarkerHasSegment(row.marker, lookahead), row.segment) << row.marker;
+        EXPECT_EQ(lookahead, row.lookahead) << row.marker;
+    }
 }
 
 TEST(JpegDecodeState, ApplicationSegmentsOfVideoStreamsAreRecognised)

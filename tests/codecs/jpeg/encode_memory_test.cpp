@@ -1,3 +1,4 @@
+#include "codecs/jpeg/core/coding_mode.h"
 #include "codecs/jpeg/core/markers.h"
 #include "codecs/jpeg/encoder/encoder.h"
 #include "codecs/jpeg/io/memory.h"
@@ -36,7 +37,8 @@ TEST(JpegEncode, LossyFormatsDecodeInAnotherDecoder)
     } kCases[] = {
         {10, 24, 0x11, 41},  {23, 24, 0x21, 36},  {21, 24, 0x22, 34},  {10, 32, 0x11, 41},  {23, 32, 0x21, 36},
         {21, 32, 0x22, 34},  {171, 24, 0x11, 41}, {173, 24, 0x21, 36}, {172, 32, 0x22, 34}, {98, 24, 0x21, 36},
-        {182, 24, 0x11, 45}, {391, 24, 0x11, 41}, {393, 24, 0x21, 36}, {392, 24, 0x22, 34}, {23, 8, 0x11, 45},
+        {182, 24, 0x11, 45}, {391, 24, 0x11, 41}, {393, 24, 0x21, 36}, {392, 24, 0x22, 34}, {391, 32, 0x11, 41},
+        {393, 32, 0x21, 36}, {392, 32, 0x22, 34}, {23, 8, 0x11, 45},
     };
     const Image colour = Photograph(203, 151, 3);
     const Image grey = Photograph(203, 151, 1);
@@ -46,6 +48,98 @@ TEST(JpegEncode, LossyFormatsDecodeInAnotherDecoder)
         const Bytes stream = JpegBitmap(image, row.bitsPerPixel).Encode(row.format, 6);
         EXPECT_EQ(FindSegment(stream, kSof0).body.at(7), row.samplingByte);
         EXPECT_GE(Psnr(image, DecodeWithDjpeg(stream)), row.minimumDb);
+    }
+}
+
+// The inks of formats 391 to 393 are made from the colour, which a 32-bit bitmap holds in four-byte steps.
+TEST(JpegEncode, InksFromA32BitBitmapAreThoseOfThe24BitOne)
+{
+    const Image colour = Photograph(61, 37, 3);
+    for (const int format : {kFormatYcck444, kFormatYcck411, kFormatYcck422}) {
+        const Bytes stream = JpegBitmap(colour, 24).Encode(format, 6);
+        EXPECT_EQ(JpegBitmap(colour, 32).Encode(format, 6), stream) << format;
+        JpegBitmap fromFour(61, -37, 24);
+        ASSERT_EQ(fromFour.Decode(JpegBitmap(colour, 32).Encode(format, 6)), kSuccess);
+        EXPECT_GE(Psnr(colour, fromFour.ToImage()), 34) << format;
+    }
+}
+
+// The caller's channels and the frame's factors pick a pixel format and a sampling set; the encoder refuses what
+// matches none, the decoder takes a general set and the pixel size that suits the frame.
+TEST(JpegEncode, TheGeometryMatchesPixelsAndFactorsToTheBuiltInRows)
+{
+    const ChannelBits bgr{8, 8, 8};
+    const ChannelBits bgrx{8, 8, 8, 0, 0, 0, 8};
+    const struct {
+        const char* what;
+        Direction direction;
+        int componentCount;
+        ChannelBits bits;
+        PerComponent<int> h, v;
+        std::uint32_t flags;
+        int precision;
+        int result;
+        int pixelFormat, samplingSet, outputFormat;
+    } kCases[] = {
+        {"BGR 4:2:0", Direction::Encode, 3, bgr, {2, 1, 1}, {2, 1, 1}, 0, 8, kOk, kPixelBgr, kSetYcc420, 0},
+        {"BGRX 4:2:2", Direction::Encode, 3, bgrx, {2, 1, 1}, {1, 1, 1}, 0, 8, kOk, kPixelBgrx, kSetYcc422, 0},
+        {"12-bit grey", Direction::Encode, 1, {12}, {1}, {1}, 0, 8, kOk, kPixelGrey12, kSetGrey12, 0},
+        {"BGR kept as RGB",
+         Direction::Encode,
+         3,
+         bgr,
+         {1, 1, 1},
+         {1, 1, 1},
+         kStoredAsRgb,
+         8,
+         kOk,
+         kPixelBgr,
+         kSetGeneral3,
+         0},
+        {"channels of no pixel format",
+         Direction::Encode,
+         3,
+         {5, 6, 5},
+         {1, 1, 1},
+         {1, 1, 1},
+         0,
+         8,
+         kUnknownPixelFormat,
+         0,
+         0,
+         0},
+        {"factors of no sampling set",
+         Direction::Encode,
+         3,
+         bgr,
+         {1, 2, 1},
+         {2, 1, 1},
+         0,
+         8,
+         kBadSamplingFactors,
+         0,
+         0,
+         0},
+        {"a frame of 1x2 luma", Direction::Decode, 3, bgr, {1, 1, 1}, {2, 1, 1}, 0, 8, kOk, 0, kSetGeneral3, 3},
+        {"12-bit grey frame", Direction::Decode, 1, {8}, {1}, {1}, 0, 12, kOk, 0, kSetGrey, kPacked12},
+        {"12-bit grey into words", Direction::Decode, 1, {8}, {1}, {1}, kWordSamples, 12, kOk, 0, kSetGrey, 2},
+    };
+    for (const auto& row : kCases) {
+        JpegState state;
+        JpegStateReset(state, row.componentCount == 1 ? kSetGrey : kSetYcc422);
+        state.componentCount = row.componentCount;
+        state.channelBits = row.bits;
+        state.hSamp = row.h;
+        state.vSamp = row.v;
+        state.flags |= row.flags;
+        state.precision = row.precision;
+        JpegGeometry geometry;
+        ASSERT_EQ(JpegComputeGeometry(state, row.direction, geometry), row.result) << row.what;
+        if (row.result != kOk)
+            continue;
+        EXPECT_EQ(std::tie(geometry.pixelFormat, geometry.samplingSet, geometry.outputFormat),
+                  std::tie(row.pixelFormat, row.samplingSet, row.outputFormat))
+            << row.what;
     }
 }
 

@@ -151,6 +151,18 @@ Segment FindSegment(const Bytes& stream, int marker, int skipped)
     throw std::runtime_error("no marker " + std::to_string(marker));
 }
 
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    std::ranges::copy(values, bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+}
+
+Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& values)
+{
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), values.begin(), values.end());
+    return bytes;
+}
+
 Bytes Without(const Bytes& stream, int marker, const Bytes& replacement)
 {
     Bytes result;

@@ -30,6 +30,10 @@ std::vector<Segment> Segments(const Bytes& stream);
 std::vector<int> Markers(const Bytes& stream);
 Segment FindSegment(const Bytes& stream, int marker, int skipped = 0);
 
+// Bytes of a stream, some replaced, or some put in at `at`.
+Bytes Patched(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values);
+Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& values);
+
 // The stream without its segments of `marker`, and with `replacement` where the first of them was.
 Bytes Without(const Bytes& stream, int marker, const Bytes& replacement = {});
 

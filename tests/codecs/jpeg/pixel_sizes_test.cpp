@@ -88,6 +88,7 @@ TEST(JpegPixelSizes, SmallPixelsAreTheOtherDecodersPixelsReducedByTheirRule)
         {"4:2:0", EncodeWithCjpeg(colour, "-sample 2x2"), kFourBits, djpeg},
         {"4:4:4", EncodeWithCjpeg(colour, "-sample 1x1"), kFourBits, djpeg},
         {"1x2", EncodeWithCjpeg(colour, "-sample 1x2"), kWords, djpeg},
+        {"grey", EncodeWithCjpeg(grey, "-grayscale"), kWords, djpeg},
         {"4:2:2", EncodeWithCjpeg(colour, "-sample 2x1"), kPalette, djpeg},
     };
     for (const auto& row : kCases) {

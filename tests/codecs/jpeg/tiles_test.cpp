@@ -395,7 +395,7 @@ TEST(JpegTiles, DamageInATileLosesOnlyTheMcusBeforeItsNextRestartMarker)
         bytes[marker + at] = 0xFF, bytes[marker + at + 1] = 0x00;
     for (const std::uint32_t flags2 : {0u, std::uint32_t(kUseThreads)}) {
         JpegBitmap damaged(75, -41, 8, 0x5A);
-        ASSERT_EQ(DecodeTiled(bytes, ContainerOf(stream), {0, 0, 75, 41}, damaged, flags2), kOk);
+        ASSERT_EQ(DecodeTiled(bytes, ContainerOf(stream), {0, 0, 75, 41}, damaged, flags2), kLostSync);
         const std::vector<std::uint8_t*> got = damaged.Rows();
         const std::vector<const std::uint8_t*> want = clean.Rows();
         for (int y = 0; y < 41; ++y) {
