@@ -58,8 +58,8 @@ struct ScanCursor {
 
 // The rows of samples that a lossless scan predicts from.
 struct LosslessRows {
-    std::vector<std::uint16_t> above;
-    std::vector<std::uint16_t> current;
+    std::vector<std::uint16_t> losslessPrevRow;
+    std::vector<std::uint16_t> losslessRow;
     std::vector<std::uint8_t> packed;
     std::vector<std::uint8_t> lost; // per column of the row in progress: its sample's data was lost
     int firstUnit = 0;              // of the restart interval in progress
