@@ -126,7 +126,7 @@ struct DecoderState {
     int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
     int colourCode = 1;        // the colour interpretation that a QZR file records for its reader, 1 to 8
     DecoderWork work;
-    std::unique_ptr<JpegWorkerPool> threads;          // with the thread option, for sequential frames
+    std::unique_ptr<JpegWorkerPool> workerPool;       // with the thread option, for sequential frames
     std::unique_ptr<JpegRegionTracker> regionTracker; // with the threads, when finished rows are to be tracked
 };
 
