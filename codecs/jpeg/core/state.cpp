@@ -58,7 +58,7 @@ void JpegStateResetDefault(JpegState& state)
 
 void JpegStateTeardown(JpegState& state)
 {
-    state.decoder.threads.reset();
+    state.decoder.workerPool.reset();
     state.decoder.regionTracker.reset();
     state.decoder.work = {};
     state.encoder.work = {};

@@ -58,8 +58,8 @@ struct ScanCursor {
 
 // The rows of samples that a lossless scan predicts from.
 struct LosslessRows {
-    std::vector<std::uint16_t> above;
-    std::vector<std::uint16_t> current;
+    std::vector<std::uint16_t> losslessPrevRow;
+    std::vector<std::uint16_t> losslessRow;
     std::vector<std::uint8_t> packed;
     std::vector<std::uint8_t> lost; // per column of the row in progress: its sample's data was lost
     int firstUnit = 0;              // of the restart interval in progress
@@ -126,7 +126,7 @@ struct DecoderState {
     int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
     int colourCode = 1;        // the colour interpretation that a QZR file records for its reader, 1 to 8
     DecoderWork work;
-    std::unique_ptr<JpegWorkerPool> threads;          // with the thread option, for sequential frames
+    std::unique_ptr<JpegWorkerPool> workerPool;       // with the thread option, for sequential frames
     std::unique_ptr<JpegRegionTracker> regionTracker; // with the threads, when finished rows are to be tracked
 };
 

@@ -67,7 +67,7 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
     const int count = scan.scanCount;
     LosslessRows& lines = state.decoder.work.lossless;
     const std::size_t samples = std::size_t(width) * count;
-    if (lines.above.size() != samples) {
+    if (lines.losslessPrevRow.size() != samples) {
         lines = {std::vector<std::uint16_t>(samples), std::vector<std::uint16_t>(samples),
                  std::vector<std::uint8_t>(RowBytes(width, state.bitsPerPixel) + 1), std::vector<std::uint8_t>(width),
                  0};
@@ -76,7 +76,7 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
     // Puts the row's samples where they go, and paints those whose data was lost.
     // Each sample is an MCU, so the squares of the pattern lie on the image's own grid.
     const auto putRow = [&](std::uint8_t* row, int left, int right, int y) {
-        PutLosslessSamples(state, row, left, right, lines.current, lines.packed);
+        PutLosslessSamples(state, row, left, right, lines.losslessRow, lines.packed);
         for (int x = left; x < right; ++x) {
             if (lines.lost[x])
                 JpegFillChecker(state, row, left, x, x + 1, 0, y);
@@ -89,7 +89,7 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
         else if (!stored && x == window.right - 1 && y >= window.top && y < window.bottom)
             putRow(rows[y - window.top], window.left, window.right, y);
         if (x == width - 1) {
-            std::swap(lines.above, lines.current);
+            std::swap(lines.losslessPrevRow, lines.losslessRow);
             std::ranges::fill(lines.lost, 0);
         }
     };
@@ -105,13 +105,14 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
             const std::size_t at = std::size_t(x) * count + i;
             int prediction;
             if (x == 0 || (firstRow && unit == lines.firstUnit))
-                prediction = firstRow || state.Has(kResetEachRow) ? reset : lines.above[at];
+                prediction = firstRow || state.Has(kResetEachRow) ? reset : lines.losslessPrevRow[at];
             else if (firstRow)
-                prediction = lines.current[at - count];
+                prediction = lines.losslessRow[at - count];
             else
-                prediction = Predict(scan.ss, lines.current[at - count], lines.above[at], lines.above[at - count]);
+                prediction = Predict(scan.ss, lines.losslessRow[at - count], lines.losslessPrevRow[at],
+                                     lines.losslessPrevRow[at - count]);
             const int difference = JpegDecodeDifference(bits, state.installed.dc.Decoder(c));
-            lines.current[at] = static_cast<std::uint16_t>(prediction + difference);
+            lines.losslessRow[at] = static_cast<std::uint16_t>(prediction + difference);
         }
         rowDone(x, y);
     };
@@ -120,7 +121,7 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
     };
     const auto lose = [&](int unit) {
         const int x = unit % width;
-        std::fill_n(lines.current.begin() + std::ptrdiff_t(x) * count, count, 0);
+        std::fill_n(lines.losslessRow.begin() + std::ptrdiff_t(x) * count, count, 0);
         lines.lost[x] = 1;
         rowDone(x, unit / width);
     };

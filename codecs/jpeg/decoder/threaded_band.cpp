@@ -25,7 +25,7 @@ JpegWorkerPool& StartWorkers(JpegState& state)
 {
     constexpr int kProcessorsForOneWorker = 2;
     constexpr int kMostWorkers = 2;
-    auto& pool = state.decoder.threads;
+    auto& pool = state.decoder.workerPool;
     if (!pool) {
         pool = std::make_unique<JpegWorkerPool>(state);
         Check(pool->Start(JpegGetProcessorCount() == kProcessorsForOneWorker ? 1 : kMostWorkers));

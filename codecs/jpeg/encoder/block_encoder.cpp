@@ -27,8 +27,8 @@ void Put(BitPacker& bits, const HuffmanCode& code, std::uint32_t extraBits = 0)
     bits.Put(code.code | extraBits, code.length);
 }
 
-void JpegEncodeBlock(BitPacker& bits, const std::int16_t* block, int& predictor, const EncoderCodes& dc,
-                     const EncoderCodes& ac)
+void JpegEncodeBlock16(BitPacker& bits, const std::int16_t* block, int& predictor, const EncoderCodes& dc,
+                       const EncoderCodes& ac)
 {
     const Magnitude difference(block[0] - predictor);
     predictor = block[0];
@@ -67,7 +67,7 @@ void JpegEncodeMcus(JpegState& state, const std::int16_t* blocks, int count)
         BitPacker bits = writer.packer;
         for (int block = 0; block < blocksPerMcu; ++block, blocks += kBlockSize) {
             const int c = state.blockComponent[block];
-            JpegEncodeBlock(bits, blocks, state.dcPredictor[c], *dc[c], *ac[c]);
+            JpegEncodeBlock16(bits, blocks, state.dcPredictor[c], *dc[c], *ac[c]);
         }
         writer.packer = bits;
     }

@@ -19,16 +19,16 @@ public:
         : m_state(state), m_work(state.encoder.work), m_scan(state.scan), m_component(component)
     {}
 
-    void DcFirst(int coefficient)
+    void JpegEncodeProgressiveDc(int coefficient)
     {
         const int value = coefficient >> m_scan.al;
         const Magnitude difference(value - std::exchange(m_state.dcPredictor[m_component], value));
         PutSymbol(m_state.installed.dc, m_work.symbolStatistics.dc, difference.category, difference.extraBits);
     }
 
-    void DcRefine(int coefficient) { PutBits(coefficient >> m_scan.al, 1); }
+    void JpegEncodeProgressiveDcRefine(int coefficient) { PutBits(coefficient >> m_scan.al, 1); }
 
-    void AcFirst(const std::int16_t* block)
+    void JpegEncodeProgressiveAcFirst(const std::int16_t* block)
     {
         int run = 0;
         for (int k = std::max(m_scan.ss, 1); k <= m_scan.se; ++k) {
@@ -37,7 +37,7 @@ public:
                 ++run;
                 continue;
             }
-            FlushEobRun();
+            JpegEmitEobRun();
             for (; run > kMaxZeroRun; run -= kMaxZeroRun + 1)
                 PutAc(kSixteenZeros);
             const Magnitude value(block[k] < 0 ? -magnitude : magnitude);
@@ -48,7 +48,7 @@ public:
     }
 
     // Coefficients that were non-zero before do not break a run: their next bits follow the symbol that passes them.
-    void AcRefine(const std::int16_t* block)
+    void JpegEncodeProgressiveAcRefine(const std::int16_t* block)
     {
         const auto magnitude = [&](int k) { return std::abs(block[k]) >> m_scan.al; };
         int lastNew = m_scan.se;
@@ -75,7 +75,7 @@ public:
         }
     }
 
-    void FlushEobRun()
+    void JpegEmitEobRun()
     {
         if (m_state.eobRun == 0)
             return;
@@ -90,12 +90,12 @@ private:
     void ExtendEobRun()
     {
         if (++m_state.eobRun == kMaxEobRun || m_scan.ss == 0 || m_work.correctionBits.size() >= kMaxPendingCorrections)
-            FlushEobRun();
+            JpegEmitEobRun();
     }
 
     void PutRefinement(unsigned symbol, std::uint32_t sign, CorrectionBits& passed)
     {
-        FlushEobRun();
+        JpegEmitEobRun();
         PutAc(symbol, sign);
         PutCorrections(passed);
     }
@@ -143,19 +143,19 @@ void JpegEncodeProgressiveBlock(JpegState& state, int component, const std::int1
     BlockCoder coder(state, component);
     if (scan.IsRefinement()) {
         if (scan.ss == 0)
-            coder.DcRefine(block[0]);
+            coder.JpegEncodeProgressiveDcRefine(block[0]);
         else
-            coder.AcRefine(block);
+            coder.JpegEncodeProgressiveAcRefine(block);
         return;
     }
     if (scan.ss == 0)
-        coder.DcFirst(block[0]);
-    coder.AcFirst(block);
+        coder.JpegEncodeProgressiveDc(block[0]);
+    coder.JpegEncodeProgressiveAcFirst(block);
 }
 
 void JpegFlushEobRun(JpegState& state, int component)
 {
-    BlockCoder(state, component).FlushEobRun();
+    BlockCoder(state, component).JpegEmitEobRun();
 }
 
 } // namespace vorn::jpeg

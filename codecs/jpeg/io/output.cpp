@@ -6,7 +6,7 @@
 namespace vorn::jpeg {
 namespace {
 
-void Exchange(JpegOutput& output, std::uint64_t position)
+void JpegOutputWindow(JpegOutput& output, std::uint64_t position)
 {
     JpegUnmaskRange(output.window.first(output.filled), output.outPos, output.mask);
     Check(output.writeCallback(WriteOperation::Exchange, output.filled, position, output.window));
@@ -19,7 +19,7 @@ std::span<std::uint8_t> FreeBytes(JpegOutput& output)
     if (output.filled == output.window.size())
         JpegOutputRefill(output);
     if (output.window.empty())
-        Exchange(output, kContinue);
+        JpegOutputWindow(output, kContinue);
     Require(!output.window.empty(), kPrematureEnd);
     return output.window.subspan(output.filled);
 }
@@ -29,7 +29,7 @@ std::span<std::uint8_t> FreeBytes(JpegOutput& output)
 void JpegOutputRefill(JpegOutput& output)
 {
     if (output.filled != 0)
-        Exchange(output, kContinue);
+        JpegOutputWindow(output, kContinue);
 }
 
 void JpegOutputSync(JpegOutput& output, std::uint64_t position)
@@ -37,7 +37,7 @@ void JpegOutputSync(JpegOutput& output, std::uint64_t position)
     if (position == JpegOutputPosition(output))
         return;
     JpegOutputRefill(output);
-    Exchange(output, position);
+    JpegOutputWindow(output, position);
 }
 
 void JpegOutputSeek(JpegOutput& output, std::int64_t delta)

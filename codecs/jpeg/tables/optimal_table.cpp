@@ -94,11 +94,11 @@ const JpegHuffmanNode* JpegGenerateCodeLengths(const SymbolCounts& counts, Nodes
     return live.front();
 }
 
-void CollectLeaves(const JpegHuffmanNode& node, int length, std::vector<LengthAndSymbol>& leaves)
+void JpegSetNodeDepths(const JpegHuffmanNode& node, int length, std::vector<LengthAndSymbol>& leaves)
 {
     if (node.left) {
-        CollectLeaves(*node.left, length + 1, leaves);
-        CollectLeaves(*node.right, length + 1, leaves);
+        JpegSetNodeDepths(*node.left, length + 1, leaves);
+        JpegSetNodeDepths(*node.right, length + 1, leaves);
     } else if (node.count != 0) {
         leaves.emplace_back(length, node.symbol);
     }
@@ -107,7 +107,7 @@ void CollectLeaves(const JpegHuffmanNode& node, int length, std::vector<LengthAn
 HuffmanTable JpegCountsFromTree(const JpegHuffmanNode& root)
 {
     std::vector<LengthAndSymbol> leaves;
-    CollectLeaves(root, 0, leaves);
+    JpegSetNodeDepths(root, 0, leaves);
     std::ranges::sort(leaves);
 
     HuffmanTable table;
