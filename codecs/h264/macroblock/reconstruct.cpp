@@ -77,7 +77,7 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
         const int here = 4 * by + bx;
         auto order = [](int raster) {
             for (int i = 0; i < 16; ++i)
-                if (kBlockRaster[i] == raster)
+                if (luma_block_order[i] == raster)
                     return i;
             return 16;
         };
@@ -182,7 +182,7 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
 void add_sp_residual(MbDecoder& m, Prediction& prediction)
 {
     m.mb_coeffs.filled = ~0u;
-    const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
+    const SpQuantisers luma{m.mb->qp, m.header.slice_qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
@@ -195,7 +195,7 @@ void add_sp_residual(MbDecoder& m, Prediction& prediction)
                 LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
     }
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
-                              chroma_qp(m.header.qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
+                              chroma_qp(m.header.slice_qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
     for (int component = 0; component < 2; ++component) {
         auto& blocks = m.mb_coeffs.chroma[component];
         std::int16_t levels[4][16];
@@ -251,7 +251,7 @@ void reconstruct_intra(MbDecoder& m)
         add_luma_residual(m, prediction);
     } else {
         const std::uint32_t leftLines = m.mbaff ? UsableLeftLines(m, false) : 0;
-        for (const int raster : kBlockRaster) {
+        for (const int raster : luma_block_order) {
             const int bx = raster % 4;
             const int by = raster / 4;
             std::int16_t* pred = prediction.luma.data() + 4 * by * kPredStride + 4 * bx;
