@@ -41,4 +41,11 @@ void FreePartition(DataPartition* partitions, int /*count*/)
     delete[] partitions;
 }
 
+void start_arithmetic_decoder(DataPartition& partition)
+{
+    Bitstream& bits = *partition.bitstream;
+    bits.AlignToByte();
+    arideco_start(partition.de_cabac, bits.streamBuffer.data(), bits.frame_bitoffset / 8, bits.bitstream_length);
+}
+
 } // namespace vorn::h264

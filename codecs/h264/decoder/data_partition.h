@@ -20,6 +20,9 @@ struct DataPartition {
     SliceDataReader read_slice_data = nullptr;
 };
 
+// A, B and C: the partitions that one slice's data may be divided into (7.4.1.2.2).
+inline constexpr int kMaxPartitions = 3;
+
 // The room that a partition's stream buffer has from the start. A longer payload still fits: the buffer grows.
 inline constexpr std::size_t kStreamBufferBytes = 524288;
 
@@ -32,5 +35,8 @@ struct PartitionDeleter {
     void operator()(DataPartition* partitions) const { FreePartition(partitions, count); }
 };
 using PartitionPtr = std::unique_ptr<DataPartition[], PartitionDeleter>;
+
+// Starts the partition's arithmetic decoding engine at the byte boundary that follows the bits read (9.3.1.2).
+void start_arithmetic_decoder(DataPartition& partition);
 
 } // namespace vorn::h264

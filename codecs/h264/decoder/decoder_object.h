@@ -59,7 +59,7 @@ struct PictureUnderWay {
 // The slice being decoded.
 struct Slice {
     SliceHeader header;
-    PartitionPtr partArr; // one partition: the slice data are not partitioned
+    PartitionPtr partArr; // A, B and C; the slice data are read from A, the decoder refuses partitioned slices
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes

@@ -1,7 +1,7 @@
 #include "codecs/h264/decoder.h"
 
 #include "codecs/h264/decoder/decoder_object.h"
-#include "codecs/h264/decoder/partition_a.h"
+#include "codecs/h264/decoder/partition_headers.h"
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/dpb/output.h"
 #include "common/trace/trace.h"
@@ -47,7 +47,8 @@ int V264_StartDecoder(H264DecoderObject* pDec)
     pDec->prev_ref_frame_num = 0;
     pDec->last_reference.reset();
     pDec->currentSlice = Slice{};
-    pDec->currentSlice.partArr.reset(AllocPartition(1));
+    // Partitions B and C have their own readers, for callers that decode partitioned slices.
+    pDec->currentSlice.partArr = PartitionPtr(AllocPartition(kMaxPartitions), {kMaxPartitions});
     if (!pDec->currentSlice.partArr)
         return kOutOfMemory;
     pDec->current = PictureUnderWay{};

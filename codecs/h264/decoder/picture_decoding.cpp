@@ -278,6 +278,14 @@ void finish_picture(H264DecoderObject& decoder)
     ++decoder.picture_count;
 }
 
+// A field picture counts the macroblocks of half a frame; the frame's heights give them all again.
+void restore_frame_height(H264DecoderObject& decoder)
+{
+    ImageGeometry& g = decoder.geometry;
+    g.PicSizeInMbs = g.PicWidthInMbs * g.FrameHeightInMbs;
+    decoder.picture_count /= 2;
+}
+
 int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* codingType, int* startsPicture)
 {
     return Guarded([&] {

@@ -9,7 +9,7 @@ inline constexpr int kMbSize = 16;
 inline constexpr int kBlocksPerRow = 4; // 4x4 blocks across a macroblock
 
 // luma4x4BlkIdx (6.4.3) to the raster position 4 * row + column of the block, and back.
-inline constexpr std::array<std::uint8_t, 16> kBlockRaster = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
+inline constexpr std::array<std::uint8_t, 16> luma_block_order = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
 
 // A position next to the macroblock, found by 6.4.12: the macroblock that holds it (null when not available) and
 // where it lies inside that one.
@@ -102,7 +102,7 @@ struct MbDecoder {
     // top macroblock's four rows, then the bottom's.
     BlockMotion& MotionAt(const NeighbourPosition& n)
     {
-        const std::array<int, 2> at = Position(n.mb_addr);
+        const std::array<int, 2> at = get_mb_position(n.mb_addr);
         return picture.Motion(4 * at[0] + n.x / 4, 4 * at[1] + n.y / 4);
     }
     // The reference lists of the macroblock: a field macroblock's hold fields of its parity first (8.4.2.1).
@@ -116,7 +116,7 @@ struct MbDecoder {
     // Its order count, of its field for a field macroblock.
     int Poc() const { return field ? (top ? picture.top_poc : picture.bottom_poc) : picture.poc; }
     // The column and row of a macroblock's blocks in the picture's motion.
-    std::array<int, 2> Position(int mbAddress) const
+    std::array<int, 2> get_mb_position(int mbAddress) const
     {
         const int width = decoder.geometry.PicWidthInMbs;
         if (!mbaff)

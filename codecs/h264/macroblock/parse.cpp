@@ -75,7 +75,7 @@ int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
 void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
 {
     if (m.mb->mb_type == kIntra4x4) {
-        for (const int raster : kBlockRaster) {
+        for (const int raster : luma_block_order) {
             const int bx = raster % 4;
             const int by = raster / 4;
             const int coded = syntax.IntraMode(m);
@@ -125,7 +125,7 @@ void read_luma_residual(MbDecoder& m, MacroblockSyntax& syntax)
         if (!(mb.cbp & (1 << i8)))
             continue;
         for (int i4 = 0; i4 < 4; ++i4) {
-            const int raster = kBlockRaster[4 * i8 + i4];
+            const int raster = luma_block_order[4 * i8 + i4];
             const int first = intra16 ? 1 : 0;
             const int total =
                 syntax.ResidualBlock(m, intra16 ? kLumaAcBlock : kLuma4x4Block, 0, raster, first, 16 - first, scanned);

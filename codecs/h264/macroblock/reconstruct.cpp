@@ -77,7 +77,7 @@ Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
         const int here = 4 * by + bx;
         auto order = [](int raster) {
             for (int i = 0; i < 16; ++i)
-                if (kBlockRaster[i] == raster)
+                if (luma_block_order[i] == raster)
                     return i;
             return 16;
         };
@@ -110,58 +110,57 @@ bool AnyCoefficient(const std::int16_t coeffs[16])
     return any != 0;
 }
 
-void store_block(const std::int16_t coeffs[16], const std::int16_t* prediction, std::uint8_t* dst, std::ptrdiff_t pitch)
+void store_block(const std::int16_t coeffs[16], const std::int16_t* mb_pred, std::uint8_t* dst, std::ptrdiff_t pitch)
 {
     if (AnyCoefficient(coeffs)) {
-        inverse_transform_4x4(coeffs, prediction, dst, pitch);
+        inverse_transform_4x4(coeffs, mb_pred, dst, pitch);
         return;
     }
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
+            dst[y * pitch + x] = static_cast<std::uint8_t>(mb_pred[y * kPredStride + x]);
 }
 
 // A macroblock without residual is its prediction, row by row.
-void store_prediction(const std::int16_t* prediction, int size, std::uint8_t* dst, std::ptrdiff_t pitch)
+void store_prediction(const std::int16_t* mb_pred, int size, std::uint8_t* dst, std::ptrdiff_t pitch)
 {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            dst[y * pitch + x] = static_cast<std::uint8_t>(prediction[y * kPredStride + x]);
+            dst[y * pitch + x] = static_cast<std::uint8_t>(mb_pred[y * kPredStride + x]);
 }
 
 void add_chroma_blocks(MbDecoder& m, int component, const std::array<std::array<std::int16_t, 16>, 4>& blocks,
-                       const std::int16_t* prediction)
+                       const std::int16_t* mb_pred)
 {
     const std::ptrdiff_t pitch = Pitch(m, 1 + component);
-    store_prediction(prediction, 8, ChromaAt(m, component, 0, 0), pitch);
+    store_prediction(mb_pred, 8, ChromaAt(m, component, 0, 0), pitch);
     if (((m.mb_coeffs.filled >> (16 + 4 * component)) & 0xF) == 0)
         return;
     for (int block = 0; block < 4; ++block) {
         const int bx = block % 2;
         const int by = block / 2;
         if (AnyCoefficient(blocks[block].data()))
-            inverse_transform_4x4(blocks[block].data(), prediction + 4 * by * kPredStride + 4 * bx,
+            inverse_transform_4x4(blocks[block].data(), mb_pred + 4 * by * kPredStride + 4 * bx,
                                   ChromaAt(m, component, 4 * bx, 4 * by), pitch);
     }
 }
 
-void add_luma_residual(MbDecoder& m, const Prediction& prediction)
+void add_luma_residual(MbDecoder& m, const Prediction& mb_pred)
 {
     const std::ptrdiff_t pitch = Pitch(m, 0);
     // The whole prediction, then the blocks that may hold coefficients over it.
-    store_prediction(prediction.luma.data(), 16, LumaAt(m, 0, 0), pitch);
+    store_prediction(mb_pred.luma.data(), 16, LumaAt(m, 0, 0), pitch);
     for (std::uint32_t blocks = m.mb_coeffs.filled & 0xFFFF; blocks != 0; blocks &= blocks - 1) {
         const int raster = std::countr_zero(blocks);
         const int bx = raster % 4;
         const int by = raster / 4;
         if (AnyCoefficient(m.mb_coeffs.luma[raster].data()))
-            inverse_transform_4x4(m.mb_coeffs.luma[raster].data(),
-                                  prediction.luma.data() + 4 * by * kPredStride + 4 * bx, LumaAt(m, 4 * bx, 4 * by),
-                                  pitch);
+            inverse_transform_4x4(m.mb_coeffs.luma[raster].data(), mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx,
+                                  LumaAt(m, 4 * bx, 4 * by), pitch);
     }
 }
 
-void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
+void add_chroma_residual(MbDecoder& m, const Prediction& mb_pred)
 {
     const int qpc = chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset);
     for (int component = 0; component < 2; ++component) {
@@ -173,29 +172,29 @@ void add_chroma_residual(MbDecoder& m, const Prediction& prediction)
             for (int block = 0; block < 4; ++block)
                 blocks[block][0] = static_cast<std::int16_t>(dc[block]);
         }
-        add_chroma_blocks(m, component, blocks, prediction.chroma[component].data());
+        add_chroma_blocks(m, component, blocks, mb_pred.chroma[component].data());
     }
 }
 
 // Inter macroblocks of SP slices (8.6.1, 8.6.2): prediction and residual meet in the transform domain, quantised with
 // QS, so the samples come from the requantised sum.
-void add_sp_residual(MbDecoder& m, Prediction& prediction)
+void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
 {
     m.mb_coeffs.filled = ~0u;
-    const SpQuantisers luma{m.mb->qp, m.header.qs, m.header.sp_for_switch_flag};
+    const SpQuantisers luma{m.mb->qp, m.header.slice_qs, m.header.sp_for_switch_flag};
     const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
         std::int16_t samples[4 * kPredStride];
-        inverse_transform_sp_4x4(prediction.luma.data() + 4 * by * kPredStride + 4 * bx,
-                                 m.mb_coeffs.luma[raster].data(), luma, samples);
+        inverse_transform_sp_4x4(mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx, m.mb_coeffs.luma[raster].data(),
+                                 luma, samples);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
     }
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
-                              chroma_qp(m.header.qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
+                              chroma_qp(m.header.slice_qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
     for (int component = 0; component < 2; ++component) {
         auto& blocks = m.mb_coeffs.chroma[component];
         std::int16_t levels[4][16];
@@ -203,14 +202,14 @@ void add_sp_residual(MbDecoder& m, Prediction& prediction)
             std::copy(blocks[block].begin(), blocks[block].end(), levels[block]);
             levels[block][0] = static_cast<std::int16_t>(m.mb_coeffs.chroma_dc[component][block]);
         }
-        inverse_transform_sp_chroma(prediction.chroma[component].data(), levels, chroma);
+        inverse_transform_sp_chroma(mb_pred.chroma[component].data(), levels, chroma);
         for (int block = 0; block < 4; ++block)
             std::copy(levels[block], levels[block] + 16, blocks[block].begin());
-        add_chroma_blocks(m, component, blocks, prediction.chroma[component].data());
+        add_chroma_blocks(m, component, blocks, mb_pred.chroma[component].data());
     }
 }
 
-void predict_intra_chroma_planes(MbDecoder& m, Prediction& prediction)
+void predict_intra_chroma_planes(MbDecoder& m, Prediction& mb_pred)
 {
     IntraChromaNeighbours n;
     n.leftUpper = n.leftLower = UsableForIntra(m, m.mbA);
@@ -223,13 +222,13 @@ void predict_intra_chroma_planes(MbDecoder& m, Prediction& prediction)
     n.topLeft = UsableForIntra(m, m.mbD);
     for (int component = 0; component < 2; ++component) {
         Require(predict_intra_chroma(m.mb->chroma_pred_mode, ChromaAt(m, component, 0, 0), Pitch(m, 1 + component), n,
-                                     prediction.chroma[component].data(), kPredStride));
+                                     mb_pred.chroma[component].data(), kPredStride));
     }
 }
 
 void reconstruct_intra(MbDecoder& m)
 {
-    Prediction prediction;
+    Prediction mb_pred;
     Macroblock& mb = *m.mb;
     const std::ptrdiff_t pitch = Pitch(m, 0);
     for (int by = 0; by < 4; ++by)
@@ -240,21 +239,20 @@ void reconstruct_intra(MbDecoder& m)
         n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.mbA);
         n.top = UsableForIntra(m, m.mbB);
         n.topLeft = UsableForIntra(m, m.mbD);
-        if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, prediction.luma.data(),
-                                 kPredStride))
+        if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, mb_pred.luma.data(), kPredStride))
             refuse_intra_16x16(mb.intra16x16_pred_mode);
         int dc[16];
         std::copy(m.mb_coeffs.luma_dc.begin(), m.mb_coeffs.luma_dc.end(), dc);
         inverse_transform_luma_dc(dc, mb.qp);
         for (int raster = 0; raster < 16; ++raster)
             m.mb_coeffs.luma[raster][0] = static_cast<std::int16_t>(dc[raster]);
-        add_luma_residual(m, prediction);
+        add_luma_residual(m, mb_pred);
     } else {
         const std::uint32_t leftLines = m.mbaff ? UsableLeftLines(m, false) : 0;
-        for (const int raster : kBlockRaster) {
+        for (const int raster : luma_block_order) {
             const int bx = raster % 4;
             const int by = raster / 4;
-            std::int16_t* pred = prediction.luma.data() + 4 * by * kPredStride + 4 * bx;
+            std::int16_t* pred = mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
             const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
             if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
@@ -262,8 +260,8 @@ void reconstruct_intra(MbDecoder& m)
             store_block(m.mb_coeffs.luma[raster].data(), pred, block, pitch);
         }
     }
-    predict_intra_chroma_planes(m, prediction);
-    add_chroma_residual(m, prediction);
+    predict_intra_chroma_planes(m, mb_pred);
+    add_chroma_residual(m, mb_pred);
 }
 
 void reconstruct_pcm_macroblock(MbDecoder& m)
@@ -349,19 +347,19 @@ struct Rectangle {
 };
 
 // The samples of one component's rectangle in the prediction arrays.
-std::int16_t* At(Prediction& prediction, int component, const Rectangle& r)
+std::int16_t* At(Prediction& mb_pred, int component, const Rectangle& r)
 {
     if (component == 0)
-        return prediction.luma.data() + r.y * kPredStride + r.x;
-    return prediction.chroma[component - 1].data() + (r.y / 2) * kPredStride + r.x / 2;
+        return mb_pred.luma.data() + r.y * kPredStride + r.x;
+    return mb_pred.chroma[component - 1].data() + (r.y / 2) * kPredStride + r.x / 2;
 }
 
-void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int width, int height)
+void predict_partition(MbDecoder& m, Prediction& mb_pred, int x, int y, int width, int height)
 {
     const BlockMotion& motion = m.Motion(x / 4, y / 4);
     const Rectangle r{x, y, width, height};
-    auto luma = At(prediction, 0, r);
-    std::array<std::int16_t*, 2> chroma = {At(prediction, 1, r), At(prediction, 2, r)};
+    auto luma = At(mb_pred, 0, r);
+    std::array<std::int16_t*, 2> chroma = {At(mb_pred, 1, r), At(mb_pred, 2, r)};
     const bool use0 = motion.ref_idx[0] >= 0;
     const bool use1 = motion.ref_idx[1] >= 0;
     Require(use0 || use1);
@@ -372,17 +370,17 @@ void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int w
         if (weighting == Weighting::Explicit) {
             for (int component = 0; component < 3; ++component) {
                 const int shift = component == 0 ? 0 : 1;
-                weight_prediction(At(prediction, component, r), kPredStride, width >> shift, height >> shift,
+                weight_prediction(At(mb_pred, component, r), kPredStride, width >> shift, height >> shift,
                                   ExplicitWeight(m, list, motion.ref_idx[list], component));
             }
         }
         return;
     }
     Require(m.header.slice_type == B_SLICE);
-    Prediction second;
-    std::array<std::int16_t*, 2> chroma1 = {At(second, 1, r), At(second, 2, r)};
+    Prediction bipred_scratch;
+    std::array<std::int16_t*, 2> chroma1 = {At(bipred_scratch, 1, r), At(bipred_scratch, 2, r)};
     predict_from(m, 0, motion, x, y, width, height, luma, chroma);
-    predict_from(m, 1, motion, x, y, width, height, At(second, 0, r), chroma1);
+    predict_from(m, 1, motion, x, y, width, height, At(bipred_scratch, 0, r), chroma1);
     PredictionWeight w0[3];
     PredictionWeight w1[3];
     if (weighting == Weighting::Explicit) {
@@ -402,8 +400,8 @@ void predict_partition(MbDecoder& m, Prediction& prediction, int x, int y, int w
     }
     for (int component = 0; component < 3; ++component) {
         const int shift = component == 0 ? 0 : 1;
-        std::int16_t* first = At(prediction, component, r);
-        const std::int16_t* other = At(second, component, r);
+        std::int16_t* first = At(mb_pred, component, r);
+        const std::int16_t* other = At(bipred_scratch, component, r);
         if (weighting == Weighting::Default)
             average_predictions(first, kPredStride, other, kPredStride, width >> shift, height >> shift);
         else
@@ -428,33 +426,33 @@ bool UniformMotion(MbDecoder& m, int bx, int by, int size)
 }
 
 // Direct blocks share their motion by 8x8 quarters when the sequence infers it so, else by 4x4 blocks.
-void predict_direct_quarter(MbDecoder& m, Prediction& prediction, int quarter)
+void predict_direct_quarter(MbDecoder& m, Prediction& mb_pred, int quarter)
 {
     const int qx = 8 * (quarter % 2);
     const int qy = 8 * (quarter / 2);
     if (m.decoder.active_sps->direct_8x8_inference_flag || UniformMotion(m, qx / 4, qy / 4, 2)) {
-        predict_partition(m, prediction, qx, qy, 8, 8);
+        predict_partition(m, mb_pred, qx, qy, 8, 8);
         return;
     }
     for (int y = 0; y < 8; y += 4)
         for (int x = 0; x < 8; x += 4)
-            predict_partition(m, prediction, qx + x, qy + y, 4, 4);
+            predict_partition(m, mb_pred, qx + x, qy + y, 4, 4);
 }
 
 void reconstruct_inter(MbDecoder& m)
 {
-    Prediction prediction;
+    Prediction mb_pred;
     const Macroblock& mb = *m.mb;
     const bool bSlice = m.header.slice_type == B_SLICE;
     if (mb.mb_type == kSkipOrDirect) {
         if (bSlice && UniformMotion(m, 0, 0, 4)) {
             m.mb->one_motion = true;
-            predict_partition(m, prediction, 0, 0, 16, 16);
+            predict_partition(m, mb_pred, 0, 0, 16, 16);
         } else if (bSlice) {
             for (int quarter = 0; quarter < 4; ++quarter)
-                predict_direct_quarter(m, prediction, quarter);
+                predict_direct_quarter(m, mb_pred, quarter);
         } else {
-            predict_partition(m, prediction, 0, 0, 16, 16);
+            predict_partition(m, mb_pred, 0, 0, 16, 16);
         }
     } else {
         MbPartition parts[16];
@@ -463,19 +461,19 @@ void reconstruct_inter(MbDecoder& m)
         for (int i = 0; i < count; ++i) {
             const MbPartition& p = parts[i];
             if (p.dir != kPredDirect) {
-                predict_partition(m, prediction, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
+                predict_partition(m, mb_pred, 4 * p.x, 4 * p.y, 4 * p.width, 4 * p.height);
             } else if (p.unit != lastDirect) {
                 lastDirect = p.unit;
-                predict_direct_quarter(m, prediction, p.unit);
+                predict_direct_quarter(m, mb_pred, p.unit);
             }
         }
     }
     if (m.header.slice_type == SP_SLICE) {
-        add_sp_residual(m, prediction);
+        add_sp_residual(m, mb_pred);
         return;
     }
-    add_luma_residual(m, prediction);
-    add_chroma_residual(m, prediction);
+    add_luma_residual(m, mb_pred);
+    add_chroma_residual(m, mb_pred);
 }
 
 } // namespace

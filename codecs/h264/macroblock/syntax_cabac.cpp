@@ -29,8 +29,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const CabacInitPair pair = kCabacInitTable[kBIntraSuffixFirst + i][model];
             init_context_state(bIntraSuffix[i], pair.m, pair.n, m.header.qp);
         }
-        bits.AlignToByte();
-        arideco_start(engine, bits.streamBuffer.data(), bits.frame_bitoffset / 8, bits.bitstream_length);
+        start_arithmetic_decoder(partition);
     }
 
     int Bin(ContextState& context) { return decode_bin(engine, context); }

@@ -205,8 +205,8 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     if (header.slice_type == SP_SLICE)
         header.sp_for_switch_flag = u_1(bits);
     if (header.slice_type == SP_SLICE || header.slice_type == SI_SLICE) {
-        header.qs = 26 + pps.pic_init_qs_minus26 + se_v(bits, -kMaxSliceQp, kMaxSliceQp);
-        Require(header.qs >= 0 && header.qs <= kMaxSliceQp);
+        header.slice_qs = 26 + pps.pic_init_qs_minus26 + se_v(bits, -kMaxSliceQp, kMaxSliceQp);
+        Require(header.slice_qs >= 0 && header.slice_qs <= kMaxSliceQp);
     }
     header.disable_deblocking_filter_idc = 0;
     header.FilterOffsetA = header.FilterOffsetB = 0;

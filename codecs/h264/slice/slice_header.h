@@ -87,7 +87,7 @@ struct SliceHeader {
     std::uint32_t cabac_init_idc = 0;
     int qp = 26;
     bool sp_for_switch_flag = false;
-    int qs = 26;
+    int slice_qs = 26;
     std::uint32_t disable_deblocking_filter_idc = 0;
     int FilterOffsetA = 0;
     int FilterOffsetB = 0;

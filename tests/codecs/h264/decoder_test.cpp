@@ -1,7 +1,8 @@
 // The stream layer of the decoder: parameter sets, entry points, picture order and the buffer's output order.
 #include "codecs/h264/decoder.h"
 #include "codecs/h264/decoder/decoder_object.h"
-#include "codecs/h264/decoder/partition_a.h"
+#include "codecs/h264/decoder/partition_headers.h"
+#include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/slice/slice_groups.h"
 #include "tests/codecs/h264/units.h"
 #include "tests/codecs/h264/writer/syntax.h"
@@ -129,6 +130,84 @@ TEST(H264Decoder, ReadsTheHeaderOfPartitionAAndStillRefusesIt)
     const Bytes cut(unit.begin(), unit.begin() + 3);
     EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(cut), read), kRefused);
     EXPECT_EQ(read_slice_header(decoder.get(), *MakeNalu(partitionA(pps, kMaxMapUnits)), read), kRefused);
+}
+
+// Partitions B and C go to partitions 1 and 2 of the slice, read past slice_id and, where the parameter set has it,
+// redundant_pic_cnt; with CABAC the partition's engine starts at the next byte.
+TEST(H264Decoder, ReadsTheHeadersOfPartitionsBAndCIntoTheirOwnPartitions)
+{
+    h264w::Sps sps;
+    h264w::Pps cavlc;
+    cavlc.id = 3;
+    h264w::Pps cabac = cavlc;
+    cabac.id = 4;
+    cabac.cabac = true;
+    cabac.redundantPicCntPresent = true;
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    for (const Bytes& set : {h264w::WriteSps(sps), h264w::WritePps(cavlc), h264w::WritePps(cabac)})
+        ASSERT_EQ(V264_ProcessNalu(decoder.get(), *MakeNalu(set)), kOk);
+    const auto of = [](int ppsId) {
+        PartitionAHeader a;
+        a.header.pic_parameter_set_id = static_cast<std::uint32_t>(ppsId);
+        return a;
+    };
+    // slice_id 7 (7 bits), redundant_pic_cnt 2 (3 bits), then residual bytes from the third byte on.
+    const auto unit = [](int type, bool redundant, std::uint32_t sliceId = 7) {
+        BitWriter bits;
+        bits.Ue(sliceId);
+        if (redundant)
+            bits.Ue(2);
+        return bits.U(redundant ? 6 : 9, 0).U(8, 0xA5).U(8, 0x5A).Unit(type, 2);
+    };
+    const struct {
+        int (*read)(H264DecoderObject*, const NALU&, const PartitionAHeader&);
+        int type;
+        int ppsId;
+        int index;
+        int bitPosition;
+        int engineByte; // the next byte that the engine loads; 0 when not started
+    } cases[] = {{read_partition_b_header, NALU_TYPE_DPB, 3, 1, 7, 0},
+                 {read_partition_c_header, NALU_TYPE_DPC, 3, 2, 7, 0},
+                 {read_partition_b_header, NALU_TYPE_DPB, 4, 1, 16, 4},
+                 {read_partition_c_header, NALU_TYPE_DPC, 4, 2, 16, 4}};
+    for (const auto& c : cases) {
+        V264_StartDecoder(decoder.get());
+        ASSERT_EQ(c.read(decoder.get(), *MakeNalu(unit(c.type, c.ppsId == 4)), of(c.ppsId)), kOk) << c.type;
+        const DataPartition* partitions = decoder->currentSlice.partArr.get();
+        const Bitstream& bits = *partitions[c.index].bitstream;
+        EXPECT_EQ(bits.frame_bitoffset, c.bitPosition) << c.type << " " << c.ppsId;
+        EXPECT_EQ(bits.streamBuffer[2], 0xA5);
+        EXPECT_EQ(partitions[c.index].de_cabac.read_len, c.engineByte);
+        EXPECT_EQ(partitions[c.index].de_cabac.code_len, c.engineByte ? bits.bitstream_length : 0);
+        EXPECT_EQ(partitions[0].bitstream->bitstream_length, 0) << "partition A is left as it was";
+        EXPECT_EQ(partitions[3 - c.index].bitstream->bitstream_length, 0);
+    }
+
+    // The other partition's unit, a missing parameter set, a cut unit and a slice_id beyond the picture are refused.
+    const Bytes b = unit(NALU_TYPE_DPB, false);
+    EXPECT_EQ(read_partition_c_header(decoder.get(), *MakeNalu(b), of(3)), kRefused);
+    EXPECT_EQ(read_partition_b_header(decoder.get(), *MakeNalu(b), of(9)), kRefused);
+    EXPECT_EQ(read_partition_b_header(decoder.get(), *MakeNalu(Bytes(b.begin(), b.begin() + 1)), of(3)), kRefused);
+    EXPECT_EQ(read_partition_b_header(decoder.get(), *MakeNalu(unit(NALU_TYPE_DPB, false, kMaxMapUnits)), of(3)),
+              kRefused);
+    EXPECT_EQ(read_partition_b_header(decoder.get(), *MakeNalu(b), of(3)), kOk);
+}
+
+// A field picture leaves the macroblock count of one field behind; the frame's is given back, the counter halved.
+TEST(H264Decoder, RestoresTheFrameHeightAfterAFieldPicture)
+{
+    DecoderPtr decoder(V264_CreateDecoderObject());
+    V264_StartDecoder(decoder.get());
+    ImageGeometry& g = decoder->geometry;
+    g.PicWidthInMbs = 11;
+    g.FrameHeightInMbs = 18;
+    g.PicSizeInMbs = 99;
+    decoder->picture_count = 7;
+    restore_frame_height(*decoder);
+    EXPECT_EQ(g.PicSizeInMbs, 198);
+    EXPECT_EQ(g.FrameHeightInMbs, 18);
+    EXPECT_EQ(decoder->picture_count, 3);
 }
 
 // A list takes one reordering command for each of its places and the final one; one more refuses the slice with -12.

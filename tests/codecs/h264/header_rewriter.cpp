@@ -172,7 +172,7 @@ h264w::SliceHeader WriterHeader(const h264::SliceHeader& h, const h264::PPS& pps
     w.cabacInitIdc = static_cast<int>(h.cabac_init_idc);
     w.qpDelta = h.qp - (26 + pps.pic_init_qp_minus26);
     w.spForSwitch = h.sp_for_switch_flag;
-    w.qsDelta = h.qs - (26 + pps.pic_init_qs_minus26);
+    w.qsDelta = h.slice_qs - (26 + pps.pic_init_qs_minus26);
     w.sliceGroupChangeCycle = static_cast<int>(h.slice_group_change_cycle);
     return w;
 }
