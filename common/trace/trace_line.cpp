@@ -21,7 +21,7 @@ class LineWriter {
 public:
     LineWriter(char* output, std::size_t size) : m_end(output), m_room(size) {}
 
-    void Add(const char* format, ...)
+    void Add(const char* format, ...) VORN_PRINTF(2, 3)
     {
         va_list arguments;
         va_start(arguments, format);

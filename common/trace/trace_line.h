@@ -24,7 +24,7 @@ std::int64_t GetTraceTimeOfDayMs();
 void TraceWriteText(const char* text);
 
 // TraceFormat, and then the trace file is brought up to date.
-void TraceFormatAndFlush(const char* format, ...);
+void TraceFormatAndFlush(const char* format, ...) VORN_PRINTF(1, 2);
 
 #endif
 
