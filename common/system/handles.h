@@ -1,49 +1,21 @@
 // Owners of Windows handles.
 #pragma once
 
-#include <utility>
+#include "common/system/owner.h"
+
 #include <windows.h>
 
 namespace vorn {
 
-// Closes its handle with Closer. Null and INVALID_HANDLE_VALUE both mean "none".
-template <typename Handle, typename Closer>
-class HandleOwner {
-public:
-    HandleOwner() = default;
-    explicit HandleOwner(Handle handle) : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    HandleOwner(HandleOwner&& other) noexcept : m_handle(other.Detach()) {}
-    ~HandleOwner() { Reset(); }
-
-    HandleOwner& operator=(HandleOwner other) noexcept
-    {
-        std::swap(m_handle, other.m_handle);
-        return *this;
-    }
-
-    explicit operator bool() const { return m_handle != nullptr; }
-    Handle Get() const { return m_handle; }
-    Handle Detach() { return std::exchange(m_handle, nullptr); }
-
-    // For an out parameter: closes what is held, and gives the place for the next handle.
-    Handle* Put()
-    {
-        Reset();
-        return &m_handle;
-    }
-
-    void Reset()
-    {
-        if (m_handle)
-            Closer()(Detach());
-    }
-
-private:
-    Handle m_handle = nullptr;
+// Null and INVALID_HANDLE_VALUE both mean "none", for the calls that answer either.
+struct HandleCloser {
+    static HANDLE Adopt(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
+struct SearchCloser {
+    static HANDLE Adopt(HANDLE handle) { return HandleCloser::Adopt(handle); }
+    void operator()(HANDLE search) const { FindClose(search); }
 };
 
 struct KeyCloser {
@@ -54,8 +26,15 @@ struct ModuleCloser {
     void operator()(HMODULE module) const { FreeLibrary(module); }
 };
 
-using UniqueHandle = HandleOwner<HANDLE, HandleCloser>;
-using UniqueKey = HandleOwner<HKEY, KeyCloser>;
-using UniqueModule = HandleOwner<HMODULE, ModuleCloser>;
+struct ViewCloser {
+    void operator()(const void* view) const { UnmapViewOfFile(view); }
+};
+
+using UniqueHandle = Owner<HANDLE, HandleCloser>;
+using UniqueKey = Owner<HKEY, KeyCloser>;
+using UniqueModule = Owner<HMODULE, ModuleCloser>;
+using UniqueSearch = Owner<HANDLE, SearchCloser>; // of FindFirstFileW
+template <typename Contents>
+using UniqueView = Owner<Contents*, ViewCloser>; // of MapViewOfFile
 
 } // namespace vorn
