@@ -7,8 +7,8 @@
 
 // Has the compiler check each call of a printf-style function against its format: the format is parameter `format`,
 // and the values to check begin at `first`, or 0 for a va_list. A member function's object counts as parameter 1.
-// MinGW's C++ library formats as the C standard says, so its calls are checked by those rules and not Microsoft's.
-#ifdef __MINGW32__
+// MinGW's C++ library formats as the C standard says, so GCC checks its calls by those rules and not Microsoft's.
+#if defined(__MINGW32__) && !defined(__clang__)
 #define VORN_PRINTF(format, first) __attribute__((__format__(gnu_printf, format, first)))
 #else
 #define VORN_PRINTF(format, first) __attribute__((__format__(__printf__, format, first)))
