@@ -1,7 +1,7 @@
 // Passing failures up as HRESULTs, and keeping exceptions from crossing a COM boundary.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <windows.h>
 

@@ -2,12 +2,12 @@
 
 #include "common/registry/registry.h"
 #include "common/system/files.h"
-#include "common/system/seams.h"
 #include "common/system/text.h"
-#include "common/trace/hresult_text.h"
-#include "common/trace/trace.h"
 #include "dshow/com_ptr.h"
 #include "dshow/module.h"
+#include "trace/hresult_text.h"
+#include "trace/system/seams.h"
+#include "trace/trace.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "common/trace/leak_records.h"
 
-#include "common/system/seams.h"
+#include "trace/system/seams.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The leak tracker's list of what is alive, and its reports.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The one data set that a writer works on: its own, or one that the application handed over.
 #pragma once
 
-#include "common/system/owner.h"
 #include "dicomwriter/dataset/data_set.h"
+#include "trace/system/owner.h"
 
 #include <mutex>
 

@@ -1,12 +1,12 @@
 #include "dicomwriter/filter/video_recorder.h"
 
-#include "common/trace/trace.h"
 #include "dicomwriter/binder/library_result.h"
 #include "dicomwriter/compression/jpeg_frame.h"
 #include "dicomwriter/dataset/build_data_set.h"
 #include "dicomwriter/dataset/default_attributes.h"
 #include "dicomwriter/filter/reports.h"
 #include "dshow/hresult.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 

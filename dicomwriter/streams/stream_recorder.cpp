@@ -1,10 +1,10 @@
 #include "dicomwriter/streams/stream_recorder.h"
 
-#include "common/trace/trace.h"
 #include "dicomwriter/binder/library_result.h"
 #include "dicomwriter/streams/description/audio_description.h"
 #include "dicomwriter/streams/description/stream_data_set.h"
 #include "dicomwriter/streams/negotiation/multiplexer.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 

@@ -1,9 +1,9 @@
 // Compiled by the format tests alone: as it stands it has to build, and with VORN_WRONG_CALL set to a row's number the
 // compiler has to refuse that row's call, whose arguments do not fit its format.
 #include "codecs/h264/support/error.h"
-#include "common/buffers/buffer.h"
-#include "common/system/stopwatch.h"
-#include "common/trace/trace.h"
+#include "trace/buffers/buffer.h"
+#include "trace/system/stopwatch.h"
+#include "trace/trace.h"
 
 namespace vorn {
 

@@ -1,5 +1,5 @@
 // The owner closes each handle exactly once, whichever way it leaves.
-#include "common/system/owner.h"
+#include "trace/system/owner.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
 // The probe against the flags that the Linux kernel reads of the same processor.
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <gmock/gmock.h>
 

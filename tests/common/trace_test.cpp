@@ -1,12 +1,12 @@
 #include "common/buffers/buffer_list.h"
-#include "common/trace/hresult_text.h"
 #include "common/trace/leak_records.h"
 #include "common/trace/leak_tracker.h"
 #include "common/trace/trace_dump.h"
-#include "common/trace/trace_line.h"
 #include "dshow/hresult.h"
 #include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
+#include "trace/hresult_text.h"
+#include "trace/trace_line.h"
 
 #include <gmock/gmock.h>
 #include <numeric>

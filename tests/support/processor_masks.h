@@ -2,7 +2,7 @@
 // kind's table, and the table the plain one's results.
 #pragma once
 
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 namespace vorn::test {
 

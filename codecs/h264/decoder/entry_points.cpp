@@ -5,7 +5,7 @@
 #include "codecs/h264/decoder/partition_a.h"
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/dpb/output.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

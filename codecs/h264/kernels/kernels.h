@@ -4,7 +4,7 @@
 
 #include "codecs/h264/kernels/inter.h"
 #include "codecs/h264/kernels/plane.h"
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <span>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "codecs/jpeg/tables/block.h"
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <cstddef>
 

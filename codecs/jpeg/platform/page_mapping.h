@@ -1,7 +1,7 @@
 // Zeroed memory that is backed by the paging file and reached through one view at a time.
 #pragma once
 
-#include "common/system/owner.h"
+#include "trace/system/owner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "codecs/jpeg/platform/processor.h"
 
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <algorithm>
 #include <thread>

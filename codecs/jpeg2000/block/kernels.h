@@ -5,7 +5,7 @@
 // list is run through the arithmetic coder.
 #pragma once
 
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <cstddef>
 #include <cstdint>

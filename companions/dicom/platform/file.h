@@ -1,8 +1,8 @@
 // An open file, read and written by position. Failures are thrown.
 #pragma once
 
-#include "common/system/owner.h"
 #include "companions/dicom/bytes.h"
+#include "trace/system/owner.h"
 
 #include <filesystem>
 #include <string>

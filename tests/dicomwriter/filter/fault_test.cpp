@@ -1,5 +1,4 @@
 // What goes wrong around a recording is reported, and costs neither the frames taken so far nor an existing file.
-#include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
 #include "dshow/com_memory.h"
 #include "tests/dicomwriter/streams/sample_streams.h"
@@ -7,6 +6,7 @@
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/system_spy.h"
+#include "trace/system/handles.h"
 
 #include <gmock/gmock.h>
 #include <uuids.h>

@@ -1,7 +1,7 @@
 // Measures elapsed milliseconds, and can trace how long a scope took.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Puts the columns in front of a trace text, and sends the line to the debugger and the trace file.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "common/system/processor_features.h"
+#include "trace/system/processor_features.h"
 
 #include <cpuid.h>
 

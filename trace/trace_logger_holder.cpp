@@ -1,4 +1,4 @@
-#include "common/trace/trace_logger_holder.h"
+#include "trace/trace_logger_holder.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,7 +1,7 @@
 // The static buffers from which the trace formatters answer.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // Owners of Windows handles.
 #pragma once
 
-#include "common/system/owner.h"
+#include "trace/system/owner.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "common/trace/trace_line.h"
+#include "trace/trace_line.h"
 
-#include "common/system/seams.h"
-#include "common/system/stopwatch.h"
-#include "common/trace/trace_logger_holder.h"
+#include "trace/system/seams.h"
+#include "trace/system/stopwatch.h"
+#include "trace/trace_logger_holder.h"
 
 #include <cstdio>
 #include <cstring>

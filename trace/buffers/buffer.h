@@ -1,8 +1,8 @@
 // Growable byte buffers, for raw bytes and for zero-terminated text.
 #pragma once
 
-#include "common/system/hresult.h"
-#include "common/trace/trace.h"
+#include "trace/system/hresult.h"
+#include "trace/trace.h"
 
 #include <cstdarg>
 #include <cstddef>
