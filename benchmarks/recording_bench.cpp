@@ -8,13 +8,13 @@
 // renderer that drops it. Prints what it measured as name=value.
 #include "codecs/jpeg/jpeg.h"
 #include "codecs/jpeg2000/jpeg2000.h"
-#include "common/system/handles.h"
 #include "dicomwriter/dataset/data_set.h"
 #include "dicomwriter/streams/description/stream_data_set.h"
 #include "dshow/video_format.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/driver.h"
+#include "trace/system/handles.h"
 
 #include <psapi.h>
 #include <uuids.h>

@@ -1,8 +1,8 @@
 #include "dshow/filter.h"
 
-#include "common/trace/trace.h"
 #include "dshow/enumerators.h"
 #include "dshow/pin.h"
+#include "trace/trace.h"
 
 namespace vorn {
 

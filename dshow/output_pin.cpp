@@ -1,7 +1,7 @@
 #include "dshow/output_pin.h"
 
-#include "common/trace/trace.h"
 #include "dshow/enumerators.h"
+#include "trace/trace.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "common/buffers/buffer_list.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <new>
 #include <utility>

@@ -1,7 +1,7 @@
 // A locked list of buffers: an ordered collection, or a pool to take buffers from and give them back to.
 #pragma once
 
-#include "common/buffers/buffer.h"
+#include "trace/buffers/buffer.h"
 
 #include <mutex>
 

@@ -1,5 +1,5 @@
 // The buffer's conversions from and to wide text, which need the code pages of Windows.
-#include "common/buffers/buffer.h"
+#include "trace/buffers/buffer.h"
 
 #include <oleauto.h>
 #include <utility>

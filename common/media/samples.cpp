@@ -1,8 +1,8 @@
 #include "common/media/samples.h"
 
 #include "common/media/pixel_format.h"
-#include "common/trace/trace.h"
 #include "dshow/hresult.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

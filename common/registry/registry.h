@@ -1,7 +1,7 @@
 // Reading and writing single registry values, and deleting keys.
 #pragma once
 
-#include "common/system/handles.h"
+#include "trace/system/handles.h"
 
 #include <span>
 #include <string>

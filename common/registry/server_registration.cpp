@@ -2,12 +2,12 @@
 
 #include "common/registry/registry.h"
 #include "common/system/files.h"
-#include "common/system/seams.h"
 #include "common/system/text.h"
-#include "common/trace/hresult_text.h"
-#include "common/trace/trace.h"
 #include "dshow/com_ptr.h"
 #include "dshow/module.h"
+#include "trace/hresult_text.h"
+#include "trace/system/seams.h"
+#include "trace/trace.h"
 
 namespace vorn {
 
@@ -52,7 +52,7 @@ HRESULT V_RegisterTypeLibrary(const wchar_t* path, bool showErrors)
 {
     ComPtr<ITypeLib> library;
     if (const HRESULT hr = LoadTypeLib(path, &library); FAILED(hr)) {
-        TraceFormat("\nV_RegisterTypeLibrary: LoadTypeLib failed 0x%08x", hr);
+        TraceFormat("\nV_RegisterTypeLibrary: LoadTypeLib failed 0x%08lx", hr);
         if (showErrors)
             ShowError(L"Failed " + ToWide(GetHResultTextIfTracing(hr)) + L" to register type library: " + path);
         return hr;
@@ -60,7 +60,7 @@ HRESULT V_RegisterTypeLibrary(const wchar_t* path, bool showErrors)
 
     const HRESULT hr = RegisterTypeLib(library.Get(), const_cast<wchar_t*>(path), nullptr);
     if (FAILED(hr)) {
-        TraceFormat("\nV_RegisterTypeLibrary: RegisterTypeLib failed 0x%08x", hr);
+        TraceFormat("\nV_RegisterTypeLibrary: RegisterTypeLib failed 0x%08lx", hr);
         if (showErrors)
             ShowError(std::wstring(L"Failed to register type library: ") + path);
     }

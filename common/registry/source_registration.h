@@ -1,7 +1,7 @@
 // Tells DirectShow and the media player which source filter opens a media type or a file extension.
 #pragma once
 
-#include "common/system/handles.h"
+#include "trace/system/handles.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
 #include "common/system/files.h"
 
-#include "common/system/handles.h"
-#include "common/system/hresult.h"
+#include "trace/system/handles.h"
+#include "trace/system/hresult.h"
 
 #include <vector>
 

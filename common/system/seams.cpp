@@ -1,4 +1,4 @@
-#include "common/system/seams.h"
+#include "trace/system/seams.h"
 
 #include "common/system/text.h"
 

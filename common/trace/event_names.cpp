@@ -1,8 +1,8 @@
 #include "common/trace/event_names.h"
 
-#include "common/trace/code_names.h"
 #include "common/trace/formatters.h"
-#include "common/trace/text_ring.h"
+#include "trace/code_names.h"
+#include "trace/text_ring.h"
 
 #include <cinttypes>
 #include <dvdevcod.h>

@@ -1,7 +1,7 @@
 #include "common/trace/formatters.h"
 
-#include "common/trace/text_ring.h"
-#include "common/trace/trace.h"
+#include "trace/text_ring.h"
+#include "trace/trace.h"
 
 #include <cinttypes>
 #include <cstdlib>

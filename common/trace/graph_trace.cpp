@@ -3,9 +3,9 @@
 #include "common/system/text.h"
 #include "common/trace/formatters.h"
 #include "common/trace/guid_names.h"
-#include "common/trace/text_ring.h"
-#include "common/trace/trace.h"
 #include "dshow/com_ptr.h"
+#include "trace/text_ring.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 

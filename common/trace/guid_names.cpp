@@ -2,10 +2,10 @@
 
 #include "common/registry/registry.h"
 #include "common/system/text.h"
-#include "common/trace/code_names.h"
-#include "common/trace/text_ring.h"
 #include "dshow/fourcc.h"
 #include "dshow/video_format.h"
+#include "trace/code_names.h"
+#include "trace/text_ring.h"
 
 #include <dshow.h>
 

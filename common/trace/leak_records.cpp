@@ -1,6 +1,6 @@
 #include "common/trace/leak_records.h"
 
-#include "common/system/seams.h"
+#include "trace/system/seams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,8 +73,8 @@ void DumpToDebugger(const char* time, const std::list<MemDumpItem>& items)
     MemDumpDebugPrint("\nFile(Line) LeakIndex    Address   Size     AllocIndex    ");
     unsigned number = 0;
     for (const MemDumpItem& item : items) {
-        MemDumpDebugPrint("\n%s(%d) : %04u %p %08zu %u", item.file, item.line, ++number, item.pointer, item.size,
-                          item.allocationIndex);
+        MemDumpDebugPrint("\n%s(%d) : %04u %p %08zu %u", item.file, item.line, ++number,
+                          reinterpret_cast<void*>(item.pointer), item.size, item.allocationIndex);
     }
     MemDumpDebugPrint("\n=========== End Memory leaks =======================================");
 }

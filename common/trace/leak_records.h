@@ -1,6 +1,8 @@
 // The leak tracker's list of what is alive, and its reports.
 #pragma once
 
+#include "trace/trace.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +29,6 @@ void* ReallocMemDumpItem(void* block, std::size_t size, int line, const char* fi
 // Lists the records, if there are any, in the file or, failing that, to the debugger. They stay.
 void DumpMemoryLeaks(const char* fileName);
 
-void MemDumpDebugPrint(const char* format, ...);
+void MemDumpDebugPrint(const char* format, ...) VORN_PRINTF(1, 2);
 
 } // namespace vorn

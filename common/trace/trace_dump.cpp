@@ -1,6 +1,6 @@
 #include "common/trace/trace_dump.h"
 
-#include "common/trace/trace_line.h"
+#include "trace/trace_line.h"
 
 #include <algorithm>
 #include <cstdio>

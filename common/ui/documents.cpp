@@ -1,7 +1,7 @@
 #include "common/ui/documents.h"
 
-#include "common/system/seams.h"
 #include "common/system/text.h"
+#include "trace/system/seams.h"
 
 #include <htmlhelp.h>
 

@@ -2,11 +2,11 @@
 
 #include "common/registry/registry.h"
 #include "common/system/files.h"
-#include "common/system/seams.h"
 #include "common/system/text.h"
 #include "common/ui/documents.h"
 #include "dshow/com_memory.h"
 #include "dshow/module.h"
+#include "trace/system/seams.h"
 
 namespace vorn {
 

@@ -198,7 +198,12 @@ VDicomElement* VORN_CALL V_DicomInsertElement(VDicomDataSet* dataSet, VDicomElem
 VDicomElement* VORN_CALL V_DicomDeleteElement(VDicomDataSet* dataSet, VDicomElement* element);
 
 /* ---- Values ----------------------------------------------------------------------------------------------------- */
-/* A call that stores returns nonzero on success. A value that does not suit the VR is refused; the old one stays. */
+/*
+ * A call that stores returns nonzero on success. A value that does not suit the VR is refused; the old one stays. On
+ * Windows a refusal, like a null or 0 that a call answers for a failure, leaves its reason in the thread's last error:
+ * ERROR_DISK_FULL for bytes that the disk will not take, ERROR_OUTOFMEMORY, ERROR_FILE_TOO_LARGE for a value beyond
+ * its 32-bit length, ERROR_INVALID_PARAMETER for the rest.
+ */
 
 /*
  * Stores text in the form of the element's VR. A backslash separates values; a `count` of 0 empties the element.

@@ -1,8 +1,8 @@
 #include "dicomwriter/automation/file_names.h"
 
 #include "VXDicWrt2.h"
-#include "common/system/handles.h"
 #include "dicomwriter/filter/reports.h"
+#include "trace/system/handles.h"
 
 #include <cwchar>
 #include <string_view>

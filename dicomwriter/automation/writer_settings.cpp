@@ -2,7 +2,7 @@
 
 #include "common/registry/registry.h"
 #include "common/settings/archive.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

@@ -49,13 +49,12 @@ std::wstring GetHostProgramFolder()
 int CountFiles(const std::wstring& folder, const wchar_t* pattern)
 {
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(InFolder(folder, pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueSearch search(FindFirstFileW(InFolder(folder, pattern).c_str(), &found));
+    if (!search)
         return 0;
     int count = 1;
-    while (FindNextFileW(search, &found))
+    while (FindNextFileW(search.Get(), &found))
         ++count;
-    FindClose(search);
     return count;
 }
 

@@ -1,7 +1,7 @@
 // Single library files: loading them, and telling which of two copies is the newer.
 #pragma once
 
-#include "common/system/handles.h"
+#include "trace/system/handles.h"
 
 #include <compare>
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "dicomwriter/compression/front_end.h"
 
 #include "codecs/jpeg/jpeg.h"
-#include "common/trace/trace.h"
 #include "dicomwriter/binder/loader.h"
 #include "dshow/hresult.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

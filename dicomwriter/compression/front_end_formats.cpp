@@ -2,8 +2,8 @@
 #include "dicomwriter/compression/front_end.h"
 
 #include "codecs/jpeg/jpeg.h"
-#include "common/system/seams.h"
-#include "common/trace/trace.h"
+#include "trace/system/seams.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

@@ -9,16 +9,16 @@ HRESULT CurrentDataSet::HandOver(VDicomDataSet* handle, VDicomElement* pixelData
         return S_OK;
     }
 
-    const DataSet taken(m_library, copy ? m_library.V_DicomCreateDS(nullptr) : handle);
+    OwnedDataSet copied(copy ? m_library.V_DicomCreateDS(nullptr) : nullptr, {&m_library});
+    const DataSet taken(m_library, copy ? copied.Get() : handle);
     if (copy) {
         if (m_library.V_DicomCopyDS(taken.Handle(), nullptr, handle, nullptr) != V_DICOM_SUCCESS ||
-            !taken.ReplacePixelData(vr::OB)) {
-            m_library.V_DicomFreeDS(taken.Handle());
+            !taken.ReplacePixelData(vr::OB))
             return S_FALSE;
-        }
     } else if (!pixelData && !taken.ReplacePixelData(vr::OB)) {
         return S_FALSE;
     }
+    copied.Detach();
     Replace({.handle = taken.Handle(), .owned = copy, .external = true, .saveOnStop = saveOnStop, .ready = true});
     return S_OK;
 }
@@ -63,8 +63,8 @@ void CurrentDataSet::Replace(Holding next)
     // An application may hand back the very data set that it got from the writer, which stays the writer's to free.
     if (next.handle && next.handle == m_holding.handle)
         next.owned = m_holding.owned;
-    else if (m_holding.handle && m_holding.owned)
-        m_library.V_DicomFreeDS(m_holding.handle);
+    else
+        m_owned = OwnedDataSet(next.owned ? next.handle : nullptr, {&m_library});
     m_holding = next;
 }
 

@@ -2,10 +2,18 @@
 #pragma once
 
 #include "dicomwriter/dataset/data_set.h"
+#include "trace/system/owner.h"
 
 #include <mutex>
 
 namespace vorn {
+
+// Frees a data set through the library that made it.
+struct DataSetFreer {
+    const CLoader* library = nullptr;
+    void operator()(VDicomDataSet* dataSet) const { library->V_DicomFreeDS(dataSet); }
+};
+using OwnedDataSet = Owner<VDicomDataSet*, DataSetFreer>;
 
 // The application's calls and the streaming thread meet here, so every operation is safe on any thread.
 class CurrentDataSet {
@@ -57,6 +65,7 @@ private:
     const CLoader& m_library;
     mutable std::mutex m_holdingMutex;
     Holding m_holding;
+    OwnedDataSet m_owned; // the holding's data set, while it is the writer's to free
     std::mutex m_lockMutex;
     bool m_locked = false;
 };

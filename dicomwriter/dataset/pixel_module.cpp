@@ -81,21 +81,19 @@ std::wstring SixDecimals(double value)
     return {text, error == std::errc{} ? end : text};
 }
 
-void SetGreyAttributes(const DataSet& dataSet, const VideoFormat& video)
+bool SetGreyAttributes(const DataSet& dataSet, const VideoFormat& video)
 {
     const GreyDescription& grey = video.grey;
-    dataSet.Set(tag::SmallestImagePixelValue, grey.smallestValue);
-    dataSet.Set(tag::LargestImagePixelValue, grey.largestValue);
-    dataSet.Set(tag::SmallestPixelValueInSeries, grey.smallestValue);
-    dataSet.Set(tag::LargestPixelValueInSeries, grey.largestValue);
-    dataSet.Set(tag::WindowCenter, grey.windowCentre);
-    dataSet.Set(tag::WindowWidth, grey.windowWidth);
-    dataSet.Set(tag::RescaleIntercept, SixDecimals(grey.rescaleIntercept));
-    dataSet.Set(tag::RescaleSlope, SixDecimals(grey.rescaleSlope));
     // A rescale has to name its unit (PS3.3 C.11.1), if only as unspecified.
-    dataSet.SetIfEmpty(tag::RescaleType, L"US");
-    if (!video.colours.empty())
-        SetPalette(dataSet, video.colours, 1);
+    return dataSet.Set(tag::SmallestImagePixelValue, grey.smallestValue) &&
+           dataSet.Set(tag::LargestImagePixelValue, grey.largestValue) &&
+           dataSet.Set(tag::SmallestPixelValueInSeries, grey.smallestValue) &&
+           dataSet.Set(tag::LargestPixelValueInSeries, grey.largestValue) &&
+           dataSet.Set(tag::WindowCenter, grey.windowCentre) && dataSet.Set(tag::WindowWidth, grey.windowWidth) &&
+           dataSet.Set(tag::RescaleIntercept, SixDecimals(grey.rescaleIntercept)) &&
+           dataSet.Set(tag::RescaleSlope, SixDecimals(grey.rescaleSlope)) &&
+           dataSet.SetIfEmpty(tag::RescaleType, L"US") &&
+           (video.colours.empty() || SetPalette(dataSet, video.colours, 1));
 }
 
 } // namespace
@@ -114,8 +112,8 @@ bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, co
         dataSet.Remove(stale);
     RemovePalette(dataSet);
 
-    if (video.layout == PixelLayout::Grey16)
-        SetGreyAttributes(dataSet, video);
+    if (video.layout == PixelLayout::Grey16 && !SetGreyAttributes(dataSet, video))
+        return false;
     return dataSet.Set(tag::TransferSyntaxUid, TransferSyntaxOf(mode)) &&
            dataSet.Set(tag::PhotometricInterpretation, PhotometricInterpretation(video, samples, mode)) &&
            dataSet.Set(tag::Rows, video.Height()) && dataSet.Set(tag::Columns, video.Width()) &&
@@ -126,29 +124,32 @@ bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, co
            (!video.NeedsPalette() || SetPalette(dataSet, video.colours, 2));
 }
 
-void ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples)
+bool ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples)
 {
     if (video.NeedsPalette())
-        return;
+        return true;
     const bool grey = samples.samplesPerPixel == 1;
     const wchar_t* greyClass = samples.bitsAllocated == 8 ? kGreyByteClass : kGreyWordClass;
     for (const Tag tag : {tag::MediaStorageSopClassUid, tag::SopClassUid})
-        dataSet.Set(tag, grey ? greyClass : kTrueColourClass);
+        if (!dataSet.Set(tag, grey ? greyClass : kTrueColourClass))
+            return false;
 
-    dataSet.Set(tag::BurnedInAnnotation, L"NO");
+    if (!dataSet.Set(tag::BurnedInAnnotation, L"NO"))
+        return false;
     for (const auto& [tag, value] : kPlainGreyDisplay) {
-        if (grey)
-            dataSet.SetIfEmpty(tag, value);
-        else
+        if (!grey)
             dataSet.Remove(tag);
+        else if (!dataSet.SetIfEmpty(tag, value))
+            return false;
     }
+    return true;
 }
 
-void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)
+bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)
 {
     dataSet.Remove(tag::FrameTimeVector);
-    dataSet.Set(tag::FrameIncrementPointer, std::int32_t{tag::FrameTime});
-    dataSet.Set(tag::FrameTime, std::to_wstring(milliseconds));
+    return dataSet.Set(tag::FrameIncrementPointer, std::int32_t{tag::FrameTime}) &&
+           dataSet.Set(tag::FrameTime, std::to_wstring(milliseconds));
 }
 
 } // namespace vorn

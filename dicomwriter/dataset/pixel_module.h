@@ -19,15 +19,16 @@ struct SampleFormat {
 };
 
 // Writes the transfer syntax, the Image Pixel module (PS3.3 C.7.6.3) and the grey attributes, in place of what a
-// template said about its own pixels. False when the library refuses a value that no viewer could do without.
+// template said about its own pixels. False when the library refuses a value.
 bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples,
                             CompressionMode mode);
 
 // Plain Secondary Capture is a class for one frame: validators reject more, and some toolkits will not convert them.
 // This names the multi-frame class (PS3.3 A.8.3 to A.8.5) for the samples instead. There is none for palette colour.
-void ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples);
+// False when the library refuses a value.
+bool ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples);
 
 // Frame Time, and the pointer that names it as what lies between two frames.
-void SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
+bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
 
 } // namespace vorn

@@ -1,9 +1,9 @@
 // The writer's one pin. It decides which types connect, and holds samples back until the graph runs.
 #pragma once
 
-#include "common/system/handles.h"
 #include "dicomwriter/filter/pass_through.h"
 #include "dshow/input_pin.h"
+#include "trace/system/handles.h"
 
 namespace vorn {
 

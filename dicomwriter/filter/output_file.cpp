@@ -1,8 +1,8 @@
 #include "dicomwriter/filter/output_file.h"
 
 #include "common/system/files.h"
-#include "common/system/handles.h"
 #include "dicomwriter/filter/reports.h"
+#include "trace/system/handles.h"
 
 namespace vorn {
 namespace {

@@ -1,8 +1,8 @@
 // How the writer tells the user and the developer that something went wrong.
 #pragma once
 
-#include "common/system/seams.h"
 #include "common/system/text.h"
+#include "trace/system/seams.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // The writer's run: its start, its samples, and its end with the save.
-#include "common/trace/trace.h"
 #include "dicomwriter/filter/output_file.h"
 #include "dicomwriter/filter/reports.h"
 #include "dicomwriter/filter/video_recorder.h"
 #include "dicomwriter/filter/writer.h"
 #include "dicomwriter/streams/stream_recorder.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

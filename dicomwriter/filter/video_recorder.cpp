@@ -1,11 +1,12 @@
 #include "dicomwriter/filter/video_recorder.h"
 
-#include "common/trace/trace.h"
+#include "dicomwriter/binder/library_result.h"
 #include "dicomwriter/compression/jpeg_frame.h"
 #include "dicomwriter/dataset/build_data_set.h"
 #include "dicomwriter/dataset/default_attributes.h"
 #include "dicomwriter/filter/reports.h"
 #include "dshow/hresult.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 
@@ -49,15 +50,15 @@ HRESULT VideoRecorder::Write(ByteSpan bytes, REFERENCE_TIME duration)
 
     ByteSpan frame;
     RETURN_IF_FAILED(m_encoder->CompressFrame(bytes, frame));
-    return InsertFrame(frame) ? S_OK : E_OUTOFMEMORY;
+    return InsertFrame(frame);
 }
 
 HRESULT VideoRecorder::Finish()
 {
-    SetFrameTime(Target(), m_video.frameMilliseconds);
+    const bool timed = SetFrameTime(Target(), m_video.frameMilliseconds);
     if (FAILED(m_encoder->End()))
         ShowError(L"Error stopping the compression");
-    return S_OK;
+    return timed ? S_OK : E_FAIL;
 }
 
 // Says in the data set what this run stores, and makes room for it.
@@ -65,11 +66,11 @@ HRESULT VideoRecorder::Describe()
 {
     const DataSet dataSet = Target();
     SetCaptureTime(dataSet);
-    SetFrameTime(dataSet, m_video.frameMilliseconds);
-    if (!m_run.dataSet.IsExternal() && m_run.settings.templateFileName.empty() &&
-        m_run.settings.dicomClass == DICOMCLASS::DEFAULT)
-        ChooseMultiFrameClass(dataSet, m_video, m_samples);
-    if (m_run.identifiers.FillMissingUids(dataSet) && UpdateImagePixelModule(dataSet, m_video, m_samples, m_mode) &&
+    const bool ownClass = !m_run.dataSet.IsExternal() && m_run.settings.templateFileName.empty() &&
+                          m_run.settings.dicomClass == DICOMCLASS::DEFAULT;
+    if (SetFrameTime(dataSet, m_video.frameMilliseconds) &&
+        (!ownClass || ChooseMultiFrameClass(dataSet, m_video, m_samples)) &&
+        m_run.identifiers.FillMissingUids(dataSet) && UpdateImagePixelModule(dataSet, m_video, m_samples, m_mode) &&
         dataSet.Set(tag::NumberOfFrames, 0))
         m_pixelData = dataSet.ReplacePixelData(m_samples.bitsAllocated > 8 ? vr::OW : vr::OB);
     return m_pixelData ? S_OK : E_FAIL;
@@ -91,31 +92,37 @@ void VideoRecorder::BelieveJpegHeaders(ByteSpan bytes)
     }
 }
 
-bool VideoRecorder::InsertFrame(ByteSpan frame)
+HRESULT VideoRecorder::InsertFrame(ByteSpan frame)
 {
     const DataSet dataSet = Target();
-    const bool inserted =
-        m_mode == CompressionMode::Uncompressed
-            ? dataSet.Library().V_DicomInsertUncompressedFrame(dataSet.Handle(), m_pixelData, frame.data(),
-                                                               static_cast<std::uint32_t>(frame.size()), m_frames) != 0
-            : InsertFragment(frame);
-    return inserted && dataSet.Set(tag::NumberOfFrames, ++m_frames);
+    if (m_mode == CompressionMode::Uncompressed) {
+        RETURN_IF_FAILED(LibraryResult([&] {
+            return dataSet.Library().V_DicomInsertUncompressedFrame(dataSet.Handle(), m_pixelData, frame.data(),
+                                                                    static_cast<std::uint32_t>(frame.size()),
+                                                                    m_frames) != 0;
+        }));
+    } else {
+        RETURN_IF_FAILED(InsertFragment(frame));
+    }
+    return LibraryResult([&] { return dataSet.Set(tag::NumberOfFrames, ++m_frames); });
 }
 
-bool VideoRecorder::InsertFragment(ByteSpan frame)
+HRESULT VideoRecorder::InsertFragment(ByteSpan frame)
 {
     const DataSet dataSet = Target();
     const CLoader& library = dataSet.Library();
 
     // The first item is the offset table, which the save fills in.
-    if (!library.V_DicomGetChildElement(dataSet.Handle(), m_pixelData, 1) && !dataSet.AppendItem(*m_pixelData, vr::UL))
-        return false;
+    RETURN_IF_FAILED(LibraryResult([&] {
+        return library.V_DicomGetChildElement(dataSet.Handle(), m_pixelData, 1) ||
+               dataSet.AppendItem(*m_pixelData, vr::UL);
+    }));
 
     VDicomElement* item = dataSet.AppendItem(*m_pixelData, vr::OB);
-    if (item && dataSet.SetValue(*item, frame))
-        return true;
-    library.V_DicomDeleteElement(dataSet.Handle(), item);
-    return false;
+    const HRESULT stored = LibraryResult([&] { return item && dataSet.SetValue(*item, frame); });
+    if (FAILED(stored))
+        library.V_DicomDeleteElement(dataSet.Handle(), item);
+    return stored;
 }
 
 } // namespace vorn

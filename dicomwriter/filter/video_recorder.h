@@ -24,8 +24,8 @@ private:
 
     HRESULT Describe();
     void BelieveJpegHeaders(ByteSpan bytes);
-    bool InsertFrame(ByteSpan frame);
-    bool InsertFragment(ByteSpan frame);
+    HRESULT InsertFrame(ByteSpan frame);
+    HRESULT InsertFragment(ByteSpan frame);
 
     RunContext m_run;
     VideoFormat m_video;

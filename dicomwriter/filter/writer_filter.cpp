@@ -1,7 +1,7 @@
 #include "dicomwriter/filter/writer_filter.h"
 
-#include "common/trace/trace.h"
 #include "dicomwriter/filter/writer.h"
+#include "trace/trace.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #include "dicomwriter/pages/compression_page.h"
 
-#include "common/system/seams.h"
 #include "dicomwriter/pages/choice_list.h"
 #include "dicomwriter/resources/page_ids.h"
+#include "trace/system/seams.h"
 
 #include <commctrl.h>
 #include <strmif.h>

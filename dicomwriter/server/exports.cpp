@@ -1,9 +1,9 @@
 // The four exports of VXDicWrt2.dll.
 #include "VXDicWrt2.h"
 #include "common/registry/server_registration.h"
-#include "common/trace/trace_logger_holder.h"
 #include "dicomwriter/server/class_table.h"
 #include "dshow/module.h"
+#include "trace/trace_logger_holder.h"
 
 using namespace vorn;
 

@@ -1,9 +1,10 @@
 #include "dicomwriter/streams/stream_recorder.h"
 
-#include "common/trace/trace.h"
+#include "dicomwriter/binder/library_result.h"
 #include "dicomwriter/streams/description/audio_description.h"
 #include "dicomwriter/streams/description/stream_data_set.h"
 #include "dicomwriter/streams/negotiation/multiplexer.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 
@@ -98,10 +99,12 @@ HRESULT StreamRecorder::CheckAndAppend(ByteSpan bytes)
 
     // The library refuses, whole, what would pass the item's 32-bit length.
     const DataSet dataSet = Target();
-    const bool appended = dataSet.Library().V_DicomInsertBinaryValue(dataSet.Handle(), m_item, bytes.data(),
-                                                                     V_DICOM_AT_END, std::uint32_t(bytes.size()));
-    m_appended = m_appended || appended;
-    return appended ? S_OK : E_OUTOFMEMORY;
+    const HRESULT appended = LibraryResult([&] {
+        return dataSet.Library().V_DicomInsertBinaryValue(dataSet.Handle(), m_item, bytes.data(), V_DICOM_AT_END,
+                                                          std::uint32_t(bytes.size())) != 0;
+    });
+    m_appended = m_appended || SUCCEEDED(appended);
+    return appended;
 }
 
 HRESULT StreamRecorder::CheckHeaders()

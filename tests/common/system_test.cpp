@@ -1,14 +1,14 @@
 #include "common/registry/registry.h"
 #include "common/system/files.h"
-#include "common/system/owner_lock.h"
+#include "trace/system/owner_lock.h"
 #include "common/system/platform.h"
-#include "common/system/stopwatch.h"
 #include "common/system/text.h"
 #include "dshow/unknown.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
+#include "trace/system/stopwatch.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
-#include "common/trace/trace_line.h"
-#include "common/trace/trace_logger_holder.h"
 #include "dshow/module.h"
 #include "tests/support/scratch.h"
+#include "trace/trace_line.h"
+#include "trace/trace_logger_holder.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -1,15 +1,15 @@
 #include "common/media/frame_position.h"
 #include "common/system/text.h"
-#include "common/trace/code_names.h"
 #include "common/trace/event_names.h"
 #include "common/trace/formatters.h"
 #include "common/trace/graph_trace.h"
 #include "common/trace/guid_names.h"
-#include "common/trace/hresult_text.h"
 #include "dshow/apartment.h"
 #include "dshow/enumerators.h"
 #include "dshow/fourcc.h"
 #include "tests/support/system_spy.h"
+#include "trace/code_names.h"
+#include "trace/hresult_text.h"
 
 #include <cstring>
 #include <dvdevcod.h>

@@ -1,11 +1,12 @@
 #include "common/buffers/buffer_list.h"
-#include "common/trace/hresult_text.h"
 #include "common/trace/leak_records.h"
 #include "common/trace/leak_tracker.h"
 #include "common/trace/trace_dump.h"
-#include "common/trace/trace_line.h"
+#include "dshow/hresult.h"
 #include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
+#include "trace/hresult_text.h"
+#include "trace/trace_line.h"
 
 #include <gmock/gmock.h>
 #include <numeric>
@@ -88,6 +89,25 @@ TEST_F(Trace, LongTextsAreCutAndFileNamesAreNoFormats)
     TraceErrorText("bad", 8, "a.cpp");
     TraceHResultError(E_POINTER, 9, "a.cpp");
     EXPECT_EQ(Taken(), "\r\n 100%s%n.cpp(7): got 5\r\n a.cpp(8): Error: bad \n\r\n a.cpp(9): VORN Error: E_POINTER \n");
+}
+
+constexpr int kPassOnLine = __LINE__ + 3;
+HRESULT PassOn(HRESULT result)
+{
+    RETURN_IF_FAILED(result);
+    return S_OK;
+}
+
+TEST_F(Trace, AFailurePassedOnSaysWhereItBegan)
+{
+    EXPECT_EQ(PassOn(E_POINTER), E_POINTER);
+    EXPECT_EQ(Taken(), "");
+    spy.WatchTrace();
+    EXPECT_EQ(PassOn(S_FALSE), S_OK);
+    EXPECT_EQ(Taken(), "");
+    EXPECT_EQ(PassOn(E_POINTER), E_POINTER);
+    EXPECT_THAT(Taken(),
+                Like("\r\n .*trace_test\\.cpp\\(" + std::to_string(kPassOnLine) + "\\): result failed: E_POINTER"));
 }
 
 TEST_F(Trace, DumpsBytesAndLists)

@@ -1,6 +1,6 @@
 // A DLL with its own copy of the trace code, for the tests of the shared trace file.
-#include "common/trace/trace.h"
-#include "common/trace/trace_logger_holder.h"
+#include "trace/trace.h"
+#include "trace/trace_logger_holder.h"
 
 #include <cwchar>
 

@@ -1,8 +1,8 @@
 // record.exe, run as a user runs it.
-#include "common/system/retry.h"
 #include "dicomwriter/resources/page_ids.h"
 #include "tests/dicomwriter/support/session.h"
 #include "tests/examples/clips.h"
+#include "trace/system/retry.h"
 
 #include <gmock/gmock.h>
 #include <prsht.h>

@@ -1,8 +1,8 @@
 // Watches the message boxes, opened documents and debugger output of the code linked into the test program.
 #pragma once
 
-#include "common/system/seams.h"
-#include "common/trace/trace.h"
+#include "trace/system/seams.h"
+#include "trace/trace.h"
 
 #include <mutex>
 #include <string>

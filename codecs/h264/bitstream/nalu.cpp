@@ -1,5 +1,5 @@
 #include "codecs/h264/stream_info.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 #include "codecs/h264/decoder/decoder_object.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 namespace vorn::h264 {
 

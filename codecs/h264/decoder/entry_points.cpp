@@ -1,12 +1,13 @@
 #include "codecs/h264/decoder.h"
 
+#include "codecs/h264/bitstream/start_codes.h"
 #include "codecs/h264/decoder/decoder_object.h"
 #include "codecs/h264/decoder/partition_headers.h"
 #include "codecs/h264/decoder/picture_decoding.h"
 #include "codecs/h264/dpb/output.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace vorn::h264 {
 
@@ -187,26 +188,17 @@ int V264_SliceStartsPicture(Bitstream& bits, const std::uint8_t* payload, int le
 
 const std::uint8_t* FindNextStartCode(const std::uint8_t* buffer, int length)
 {
-    const std::uint8_t* const end = buffer + std::max(length, 0);
-    for (const std::uint8_t* from = buffer; end - from >= 4;) {
-        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(from, 0, end - from));
-        if (!zero || end - zero <= 4)
-            return nullptr;
-        if (zero[1] == 0 && zero[2] == 1)
-            return zero + 3;
-        from = zero + 1;
-    }
-    return nullptr;
+    // The unit's header and one byte more follow the prefix.
+    constexpr int kPlacesMissing = kStartCodePrefixSize + 1;
+    if (length <= kPlacesMissing)
+        return nullptr;
+    const std::uint8_t* const prefix = FindStartCodePrefix(buffer, std::size_t(length - kPlacesMissing));
+    return prefix ? prefix + kStartCodePrefixSize : nullptr;
 }
 
 const std::uint8_t* FindTrailingStartCodePrefix(const std::uint8_t* buffer, int length)
 {
-    static constexpr std::uint8_t kEndings[][3] = {{0, 0, 1}, {0, 0}, {0}};
-    static constexpr int kLengths[] = {3, 2, 1};
-    for (int i = 0; i < 3; ++i)
-        if (length >= kLengths[i] && std::memcmp(buffer + length - kLengths[i], kEndings[i], kLengths[i]) == 0)
-            return buffer + length - kLengths[i];
-    return nullptr;
+    return FindTrailingPrefix(buffer, std::size_t(std::max(length, 0)));
 }
 
 std::uint32_t V264_GetSpsInfoFromBuffer(H264StreamInfo* info, const std::uint8_t* buffer, int length)

@@ -1,7 +1,7 @@
 #include "codecs/h264/decoder/partition_headers.h"
 
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 namespace vorn::h264 {
 

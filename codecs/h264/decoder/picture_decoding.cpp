@@ -3,7 +3,7 @@
 #include "codecs/h264/decoder.h"
 #include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

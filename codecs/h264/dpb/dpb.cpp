@@ -4,7 +4,7 @@
 #include "codecs/h264/dpb/field_pairs.h"
 
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

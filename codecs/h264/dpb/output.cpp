@@ -1,7 +1,7 @@
 #include "codecs/h264/dpb/output.h"
 
 #include "codecs/h264/decoder.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "codecs/h264/kernels/intra.h"
 
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <iterator>
@@ -333,7 +333,7 @@ void refuse_intra_16x16(int mode)
     };
     constexpr int kIntraModeError = 500;
     if (mode >= 0 && mode < static_cast<int>(std::size(kInvalid)) && kInvalid[mode])
-        error(kIntraModeError, kInvalid[mode]);
+        error(kIntraModeError, "%s", kInvalid[mode]);
     else
         TraceFormat("illegal 16x16 intra prediction mode input: %d\n", mode);
     Refuse();

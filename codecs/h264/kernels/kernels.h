@@ -4,6 +4,7 @@
 
 #include "codecs/h264/kernels/inter.h"
 #include "codecs/h264/kernels/plane.h"
+#include "trace/system/processor_features.h"
 
 #include <span>
 
@@ -71,13 +72,17 @@ extern const H264Kernels kPlainH264Kernels;
 extern const H264Kernels kSse2H264Kernels;
 extern const H264Kernels kAvx2H264Kernels;
 
-// Every table, and whether this processor runs it.
+// Every table, what it needs of the processor, and whether this processor runs it.
 struct KernelLevel {
     const char* name;
     const H264Kernels* kernels;
     bool available;
+    ProcessorFeatures needs;
 };
 std::span<const KernelLevel> kernel_levels();
+
+// The fastest table that runs with the probe's answer.
+const H264Kernels& kernels_for(ProcessorFeatures offered);
 
 // The fastest table that this processor runs, chosen once.
 const H264Kernels& chosen_kernels();

@@ -16,23 +16,27 @@ const H264Kernels kPlainH264Kernels = {
 
 std::span<const KernelLevel> kernel_levels()
 {
+    const ProcessorFeatures offered = OfferedProcessorFeatures();
     static const KernelLevel kLevels[] = {
-        {"plain", &kPlainH264Kernels, true},
-        {"SSE2", &kSse2H264Kernels, __builtin_cpu_supports("sse2") != 0},
-        {"AVX2", &kAvx2H264Kernels, __builtin_cpu_supports("avx2") != 0},
+        {"plain", &kPlainH264Kernels, true, 0},
+        {"SSE2", &kSse2H264Kernels, Runs(kSse2Forms, offered), kSse2Forms},
+        {"AVX2", &kAvx2H264Kernels, Runs(kAvx2Forms, offered), kAvx2Forms},
     };
     return kLevels;
 }
 
+const H264Kernels& kernels_for(ProcessorFeatures offered)
+{
+    const H264Kernels* fastest = &kPlainH264Kernels;
+    for (const KernelLevel& level : kernel_levels())
+        if (Runs(level.needs, offered))
+            fastest = level.kernels;
+    return *fastest;
+}
+
 const H264Kernels& chosen_kernels()
 {
-    static const H264Kernels& chosen = []() -> const H264Kernels& {
-        const H264Kernels* fastest = &kPlainH264Kernels;
-        for (const KernelLevel& level : kernel_levels())
-            if (level.available)
-                fastest = level.kernels;
-        return *fastest;
-    }();
+    static const H264Kernels& chosen = kernels_for(OfferedProcessorFeatures());
     return chosen;
 }
 

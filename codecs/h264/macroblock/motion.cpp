@@ -2,7 +2,7 @@
 #include "codecs/h264/macroblock/mb_decoder.h"
 #include "codecs/h264/macroblock/partitions.h"
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "codecs/h264/slice/poc.h"
 
 #include "codecs/h264/support/error.h"
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

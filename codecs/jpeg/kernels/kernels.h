@@ -5,6 +5,7 @@
 #pragma once
 
 #include "codecs/jpeg/tables/block.h"
+#include "trace/system/processor_features.h"
 
 #include <cstddef>
 
@@ -51,6 +52,8 @@ extern const LevelKernels kPlainKernels;
 extern const LevelKernels kSse2Kernels;
 extern const LevelKernels kAvx2Kernels;
 
+// The fastest table that runs with the probe's answer; FastestKernels asks the probe.
+const LevelKernels& KernelsFor(ProcessorFeatures offered);
 const LevelKernels& FastestKernels();
 
 } // namespace vorn::jpeg

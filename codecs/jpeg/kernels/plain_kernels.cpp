@@ -2,7 +2,6 @@
 #include "codecs/jpeg/kernels/dct.h"
 #include "codecs/jpeg/kernels/source_models.h"
 #include "codecs/jpeg/kernels/ycc_mcu.h"
-#include "codecs/jpeg/platform/processor.h"
 
 #include <algorithm>
 
@@ -39,9 +38,16 @@ const LevelKernels kPlainKernels = {
     {JpegYccToRowsMmx<1, 1>, JpegYccToRowsMmx<2, 1>, JpegYccToRowsMmx<2, 2>},
 };
 
+const LevelKernels& KernelsFor(ProcessorFeatures offered)
+{
+    if (Runs(kAvx2Forms, offered))
+        return kAvx2Kernels;
+    return Runs(kSse2Forms, offered) ? kSse2Kernels : kPlainKernels;
+}
+
 const LevelKernels& FastestKernels()
 {
-    static const LevelKernels& fastest = JpegHasAvx2() ? kAvx2Kernels : kSse2Kernels;
+    static const LevelKernels& fastest = KernelsFor(OfferedProcessorFeatures());
     return fastest;
 }
 

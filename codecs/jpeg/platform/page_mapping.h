@@ -1,11 +1,20 @@
 // Zeroed memory that is backed by the paging file and reached through one view at a time.
 #pragma once
 
+#include "trace/system/owner.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vorn::jpeg {
+
+// Closes the system's handle of the mapping, which is -1 when there is none.
+struct MappingCloser {
+    static constexpr std::intptr_t kNone = -1;
+    void operator()(std::intptr_t handle) const;
+};
+using MappingHandle = Owner<std::intptr_t, MappingCloser>;
 
 class PageMapping {
 public:
@@ -24,7 +33,7 @@ public:
 private:
     void Unmap();
 
-    std::intptr_t m_handle;
+    MappingHandle m_handle;
     std::span<std::byte> m_view;
 };
 

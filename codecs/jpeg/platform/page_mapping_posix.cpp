@@ -5,19 +5,20 @@
 
 namespace vorn::jpeg {
 
+void MappingCloser::operator()(std::intptr_t handle) const
+{
+    close(static_cast<int>(handle));
+}
+
 PageMapping::PageMapping(std::uint64_t size) : m_handle(memfd_create("jpeg", MFD_CLOEXEC))
 {
-    if (m_handle >= 0 && ftruncate(m_handle, static_cast<off_t>(size)) != 0) {
-        close(m_handle);
-        m_handle = -1;
-    }
+    if (m_handle && ftruncate(m_handle.Get(), static_cast<off_t>(size)) != 0)
+        m_handle.Reset();
 }
 
 PageMapping::~PageMapping()
 {
     Unmap();
-    if (m_handle >= 0)
-        close(m_handle);
 }
 
 std::size_t PageMapping::Granularity()
@@ -28,7 +29,7 @@ std::size_t PageMapping::Granularity()
 bool PageMapping::MapView(std::uint64_t offset, std::size_t size)
 {
     Unmap();
-    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_handle, static_cast<off_t>(offset));
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_handle.Get(), static_cast<off_t>(offset));
     if (view == MAP_FAILED)
         return false;
     m_view = {static_cast<std::byte*>(view), size};

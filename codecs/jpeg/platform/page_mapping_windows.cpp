@@ -4,16 +4,28 @@
 
 namespace vorn::jpeg {
 
-PageMapping::PageMapping(std::uint64_t size)
-    : m_handle(reinterpret_cast<std::intptr_t>(
-          CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(size >> 32), DWORD(size), nullptr)))
-{}
+namespace {
+
+// CreateFileMappingW answers null for no mapping.
+MappingHandle NewMapping(std::uint64_t size)
+{
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(size >> 32), DWORD(size), nullptr);
+    return MappingHandle(mapping ? reinterpret_cast<std::intptr_t>(mapping) : MappingCloser::kNone);
+}
+
+} // namespace
+
+void MappingCloser::operator()(std::intptr_t handle) const
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+PageMapping::PageMapping(std::uint64_t size) : m_handle(NewMapping(size)) {}
 
 PageMapping::~PageMapping()
 {
     Unmap();
-    if (m_handle != 0)
-        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
 std::size_t PageMapping::Granularity()
@@ -26,8 +38,8 @@ std::size_t PageMapping::Granularity()
 bool PageMapping::MapView(std::uint64_t offset, std::size_t size)
 {
     Unmap();
-    void* view =
-        MapViewOfFile(reinterpret_cast<HANDLE>(m_handle), FILE_MAP_WRITE, DWORD(offset >> 32), DWORD(offset), size);
+    void* view = MapViewOfFile(reinterpret_cast<HANDLE>(m_handle.Get()), FILE_MAP_WRITE, DWORD(offset >> 32),
+                               DWORD(offset), size);
     if (!view)
         return false;
     m_view = {static_cast<std::byte*>(view), size};

@@ -12,7 +12,6 @@ enum SimdLevel : int {
 
 int JpegProbeCpuLevel();
 int JpegGetCpuLevel();
-bool JpegHasAvx2();
 int JpegGetProcessorCount();
 
 } // namespace vorn::jpeg

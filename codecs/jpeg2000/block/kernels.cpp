@@ -72,9 +72,15 @@ std::uint8_t* ListRefinement(const J2KRefinementCell* cells, int count, std::uin
 
 const J2KBlockKernels kPlainKernels{Slice, ListSignificance, ListRefinement, J2KMq_Encode};
 
+const J2KBlockKernels& KernelsFor(ProcessorFeatures offered)
+{
+    return Runs(kAvx2Forms, offered) ? kAvx2Kernels : kPlainKernels;
+}
+
 const J2KBlockKernels& FastestKernels()
 {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") ? kAvx2Kernels : kPlainKernels;
+    static const J2KBlockKernels& fastest = KernelsFor(OfferedProcessorFeatures());
+    return fastest;
 }
 
 } // namespace vorn::j2k

@@ -5,6 +5,8 @@
 // list is run through the arithmetic coder.
 #pragma once
 
+#include "trace/system/processor_features.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -74,6 +76,8 @@ struct J2KBlockKernels {
 extern const J2KBlockKernels kPlainKernels;
 extern const J2KBlockKernels kAvx2Kernels;
 
+// The fastest table that runs with the probe's answer; FastestKernels asks the probe.
+const J2KBlockKernels& KernelsFor(ProcessorFeatures offered);
 const J2KBlockKernels& FastestKernels();
 
 } // namespace vorn::j2k

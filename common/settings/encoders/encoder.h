@@ -2,7 +2,7 @@
 // cut off at its room, or, when that is null, onto the end of the encoder's own buffer.
 #pragma once
 
-#include "common/buffers/buffer.h"
+#include "trace/buffers/buffer.h"
 
 #include <cstdint>
 #include <span>

@@ -3,6 +3,7 @@
 
 #include "companions/dicom/error.h"
 #include "companions/dicom/model/tree_walk.h"
+#include "companions/dicom/platform/last_error.h"
 
 #include <string>
 
@@ -51,10 +52,21 @@ uint16_t ResultOf(Work work) noexcept
     }
 }
 
+// The result of work whose caller learns only whether it failed: the failure also leaves its reason where the system
+// keeps the last error.
+template <class Work>
+uint16_t ResultLeftBehind(Work work) noexcept
+{
+    const uint16_t result = ResultOf(work);
+    if (result != V_DICOM_SUCCESS)
+        LeaveLastError(static_cast<VDicomResult>(result));
+    return result;
+}
+
 template <class Work>
 int32_t Succeeds(Work work) noexcept
 {
-    return ResultOf(work) == V_DICOM_SUCCESS;
+    return ResultLeftBehind(work) == V_DICOM_SUCCESS;
 }
 
 // What the work returns, or null or 0 when it fails.
@@ -62,7 +74,7 @@ template <class Work>
 auto OrNothing(Work work) noexcept
 {
     decltype(work()) result{};
-    ResultOf([&] { result = work(); });
+    ResultLeftBehind([&] { result = work(); });
     return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "companions/dicom/bytes.h"
+#include "trace/system/owner.h"
 
 #include <filesystem>
 #include <string>
@@ -9,6 +10,13 @@
 namespace vorn::dicom {
 
 using Path = std::filesystem::path;
+
+// Closes the system's handle of an open file. Both systems answer -1 for a file that did not open.
+struct FileCloser {
+    static constexpr intptr_t kNone = -1;
+    void operator()(intptr_t handle) const;
+};
+using FileHandle = Owner<intptr_t, FileCloser>;
 
 class File {
 public:
@@ -45,7 +53,7 @@ private:
     Path m_path;
     bool m_temporary;
     bool m_kept = false; // what Keep asked for
-    intptr_t m_handle;
+    FileHandle m_handle;
 };
 
 // Renames a file in one step, in place of any file that has the new name.

@@ -17,14 +17,19 @@ int Open(const Path& path, File::Mode mode)
 
 } // namespace
 
+void FileCloser::operator()(intptr_t handle) const
+{
+    close(static_cast<int>(handle));
+}
+
 File::File(const Path& path, Mode mode) : m_path(path), m_temporary(mode == Mode::Temporary), m_handle(Open(path, mode))
 {
-    Require(m_handle >= 0, V_DICOM_ERROR_OPEN);
+    Require(bool(m_handle), V_DICOM_ERROR_OPEN);
 }
 
 File::~File()
 {
-    close(m_handle);
+    m_handle.Reset();
     if (m_temporary && !m_kept)
         unlink(m_path.c_str());
 }
@@ -32,14 +37,14 @@ File::~File()
 uint64_t File::Size() const
 {
     struct stat status {};
-    Require(fstat(m_handle, &status) == 0, V_DICOM_ERROR_READ);
+    Require(fstat(m_handle.Get(), &status) == 0, V_DICOM_ERROR_READ);
     return status.st_size;
 }
 
 void File::ReadAt(uint64_t offset, std::span<uint8_t> bytes) const
 {
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t count = pread(m_handle, &bytes[done], bytes.size() - done, offset + done);
+        const ssize_t count = pread(m_handle.Get(), &bytes[done], bytes.size() - done, offset + done);
         Require(count > 0, V_DICOM_ERROR_READ);
         done += count;
     }
@@ -48,7 +53,7 @@ void File::ReadAt(uint64_t offset, std::span<uint8_t> bytes) const
 void File::WriteAt(uint64_t offset, ByteView bytes)
 {
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t count = pwrite(m_handle, &bytes[done], bytes.size() - done, offset + done);
+        const ssize_t count = pwrite(m_handle.Get(), &bytes[done], bytes.size() - done, offset + done);
         Require(count > 0, V_DICOM_ERROR_WRITE);
         done += count;
     }
@@ -56,12 +61,12 @@ void File::WriteAt(uint64_t offset, ByteView bytes)
 
 void File::Shrink(uint64_t size) noexcept
 {
-    [[maybe_unused]] const int result = ftruncate(m_handle, size);
+    [[maybe_unused]] const int result = ftruncate(m_handle.Get(), size);
 }
 
 void File::Flush()
 {
-    Require(fsync(m_handle) == 0, V_DICOM_ERROR_WRITE);
+    Require(fsync(m_handle.Get()) == 0, V_DICOM_ERROR_WRITE);
 }
 
 void File::MoveTo(const Path& target)

@@ -47,9 +47,9 @@ void InheritFolderAccess(const Path& path)
                               &empty, nullptr);
 }
 
-HANDLE AsHandle(intptr_t handle)
+HANDLE AsHandle(const FileHandle& handle)
 {
-    return reinterpret_cast<HANDLE>(handle);
+    return reinterpret_cast<HANDLE>(handle.Get());
 }
 
 // Repeats ReadFile or WriteFile until all bytes have passed.
@@ -72,21 +72,23 @@ bool TransferAll(Transfer transfer, HANDLE file, uint64_t offset, std::span<Byte
 
 } // namespace
 
+void FileCloser::operator()(intptr_t handle) const
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 File::File(const Path& path, Mode mode)
     : m_path(path), m_temporary(mode == Mode::Temporary), m_handle(reinterpret_cast<intptr_t>(Open(path, mode)))
 {
-    Require(AsHandle(m_handle) != INVALID_HANDLE_VALUE, V_DICOM_ERROR_OPEN);
+    Require(bool(m_handle), V_DICOM_ERROR_OPEN);
     if (m_temporary && !DeleteOnClose(AsHandle(m_handle), true)) {
-        CloseHandle(AsHandle(m_handle));
+        m_handle.Reset();
         DeleteFileW(path.c_str());
         Require(false, V_DICOM_ERROR_OPEN);
     }
 }
 
-File::~File()
-{
-    CloseHandle(AsHandle(m_handle));
-}
+File::~File() = default;
 
 uint64_t File::Size() const
 {

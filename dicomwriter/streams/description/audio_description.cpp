@@ -1,6 +1,6 @@
 #include "dicomwriter/streams/description/audio_description.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 

@@ -1,11 +1,11 @@
 #include "dicomwriter/streams/description/stream_data_set.h"
 
 #include "common/system/files.h"
-#include "common/system/handles.h"
 #include "dicomwriter/resources/templates.h"
 #include "dicomwriter/streams/description/pixel_description.h"
 #include "dicomwriter/streams/description/transfer_syntaxes.h"
 #include "dshow/module.h"
+#include "trace/system/handles.h"
 
 namespace vorn {
 namespace {

@@ -1,10 +1,10 @@
 #include "dicomwriter/streams/description/video_conformance.h"
 
-#include "common/trace/trace.h"
 #include "dicomwriter/streams/description/pixel_description.h"
 #include "dicomwriter/streams/description/transfer_syntaxes.h"
 #include "dicomwriter/streams/parsers/video/h264_sequence_header.h"
 #include "dshow/hresult.h"
+#include "trace/trace.h"
 
 #include <vfwmsgs.h>
 

@@ -1,5 +1,6 @@
 #include "codecs/h264/kernels/kernels.h"
 #include "codecs/h264/kernels/transform.h"
+#include "tests/support/processor_masks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,23 @@ namespace {
 
 using namespace h264;
 
-// Every table that this processor runs gives the plain form's bits on random input.
+// The probe's answer, masked, chooses each table in turn, and each that this processor runs gives the plain form's bits
+// on random input.
 class H264Kernels : public testing::Test {
 protected:
     template <class Check>
     void ForEachForm(const Check& check)
     {
-        for (const KernelLevel& level : kernel_levels()) {
-            if (!level.available) {
-                std::printf("%s kernels: not run on this processor\n", level.name);
+        ASSERT_EQ(kernel_levels().size(), std::size(test::kProbeMasks));
+        for (std::size_t form = 0; form < kernel_levels().size(); ++form) {
+            const test::ProbeMask& mask = test::kProbeMasks[form];
+            ASSERT_EQ(&kernels_for(mask.features), kernel_levels()[form].kernels) << mask.name;
+            if (!test::RunsHere(mask.features)) {
+                std::printf("%s kernels: not run on this processor\n", mask.name);
                 continue;
             }
-            SCOPED_TRACE(level.name);
-            check(*level.kernels);
+            SCOPED_TRACE(mask.name);
+            check(kernels_for(mask.features));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "codecs/jpeg/kernels/kernels.h"
 #include "codecs/jpeg/kernels/line_average.h"
 #include "codecs/jpeg/platform/processor.h"
+#include "tests/support/processor_masks.h"
 
 #include <cmath>
 
@@ -22,9 +23,10 @@ TEST(JpegDecodeKernels, VectorFormsMatchThePlainOnes)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coefficient(-1024, 1023);
     std::uniform_int_distribution<int> sample(INT16_MIN, INT16_MAX);
-    std::vector<const LevelKernels*> forms = {&kSse2Kernels};
-    if (JpegHasAvx2())
-        forms.push_back(&kAvx2Kernels);
+    std::vector<const LevelKernels*> forms;
+    for (const test::ProbeMask& mask : test::kProbeMasks)
+        if (test::RunsHere(mask.features))
+            forms.push_back(&KernelsFor(mask.features));
 
     QuantTable steps;
     for (std::uint32_t& step : steps)

@@ -4,9 +4,9 @@
 #include "codecs/jpeg/kernels/converters.h"
 #include "codecs/jpeg/kernels/dct.h"
 #include "codecs/jpeg/kernels/kernels.h"
-#include "codecs/jpeg/platform/processor.h"
 #include "codecs/jpeg/tables/builtin_tables.h"
 #include "codecs/jpeg/tables/quant_table.h"
+#include "tests/support/processor_masks.h"
 
 #include <gmock/gmock.h>
 
@@ -20,20 +20,20 @@ constexpr int kMcuRows = 16;
 constexpr int kRowBytes = 96; // two MCUs of 16 pixels at up to 4 bytes, and room behind them
 constexpr std::size_t kOffsets[] = {0, 32};
 
-struct Form {
-    const char* name;
-    const LevelKernels* kernels;
-};
+// The table that each of test::kProbeMasks chooses.
+const LevelKernels* const kChosen[] = {&kPlainKernels, &kSse2Kernels, &kAvx2Kernels};
+static_assert(std::size(kChosen) == std::size(test::kProbeMasks));
 
-class JpegKernels : public testing::TestWithParam<Form> {
+class JpegKernels : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        if (GetParam().kernels == &kAvx2Kernels && !JpegHasAvx2())
-            GTEST_SKIP() << "this processor has no AVX2";
+        ASSERT_EQ(&Vector(), kChosen[GetParam()]);
+        if (!test::RunsHere(test::kProbeMasks[GetParam()].features))
+            GTEST_SKIP() << "this processor does not run the " << test::kProbeMasks[GetParam()].name << " forms";
     }
 
-    const LevelKernels& Vector() const { return *GetParam().kernels; }
+    const LevelKernels& Vector() const { return KernelsFor(test::kProbeMasks[GetParam()].features); }
 
     // xorshift64*: enough for test data, and the same everywhere.
     std::int16_t Word(int low, int high)
@@ -67,8 +67,8 @@ private:
     std::uint64_t m_state = 20251229;
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, JpegKernels, testing::Values(Form{"Sse2", &kSse2Kernels}, Form{"Avx2", &kAvx2Kernels}),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Probe, JpegKernels, testing::Range(0, int(std::size(test::kProbeMasks))),
+                         [](const auto& mask) { return test::kProbeMasks[mask.param].name; });
 
 TEST_P(JpegKernels, ForwardTransformsGiveThePlainCoefficients)
 {

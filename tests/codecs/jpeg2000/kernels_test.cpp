@@ -1,5 +1,6 @@
 // The block coder on the vector kernels against the plain ones, which define its bytes, on random blocks.
 #include "codecs/jpeg2000/block/block_coder.h"
+#include "tests/support/processor_masks.h"
 
 #include <gmock/gmock.h>
 
@@ -59,10 +60,28 @@ J2KBlockJob Code(const J2KBlockKernels& kernels, const Block& block, const std::
     return job;
 }
 
-TEST(Jpeg2000Kernels, TheVectorFormsCodeEveryBlockAsThePlainOnesDo)
+// The probe's answer chooses the table: the plain one below AVX2, with its companions BMI, BMI2 and LZCNT.
+const J2KBlockKernels* const kChosen[] = {&kPlainKernels, &kPlainKernels, &kAvx2Kernels};
+static_assert(std::size(kChosen) == std::size(test::kProbeMasks));
+
+class Jpeg2000Kernels : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(&KernelsFor(Mask().features), kChosen[GetParam()]);
+        if (!test::RunsHere(Mask().features))
+            GTEST_SKIP() << "this processor does not run the " << Mask().name << " forms";
+    }
+
+    const test::ProbeMask& Mask() const { return test::kProbeMasks[GetParam()]; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Probe, Jpeg2000Kernels, testing::Range(0, int(std::size(test::kProbeMasks))),
+                         [](const auto& mask) { return test::kProbeMasks[mask.param].name; });
+
+TEST_P(Jpeg2000Kernels, TheChosenFormsCodeEveryBlockAsThePlainOnesDo)
 {
-    if (&FastestKernels() == &kPlainKernels)
-        GTEST_SKIP() << "this processor has no AVX2 and BMI2";
+    const J2KBlockKernels& chosen = KernelsFor(Mask().features);
     Random random;
     const J2KPoint sizes[] = {{64, 64}, {1, 1}, {3, 5}, {4, 16}, {17, 33}, {32, 8}, {7, 64}};
     int coded = 0;
@@ -72,7 +91,7 @@ TEST(Jpeg2000Kernels, TheVectorFormsCodeEveryBlockAsThePlainOnesDo)
         const std::ptrdiff_t stride = J2KUtil_CeilDiv(block.size.x, kCellWidth) * kCellWidth + kCellWidth;
         const std::vector<std::uint32_t> words = RandomWords(block, stride, random);
         const J2KBlockJob plain = Code(kPlainKernels, block, words, stride);
-        const J2KBlockJob vector = Code(kAvx2Kernels, block, words, stride);
+        const J2KBlockJob vector = Code(chosen, block, words, stride);
         SCOPED_TRACE(testing::Message() << "round " << round << ", style " << block.style);
         coded += !plain.passes.empty();
         EXPECT_EQ(vector.missingPlanes, plain.missingPlanes);

@@ -1,5 +1,4 @@
 // What goes wrong around a recording is reported, and costs neither the frames taken so far nor an existing file.
-#include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
 #include "dshow/com_memory.h"
 #include "tests/dicomwriter/streams/sample_streams.h"
@@ -7,6 +6,7 @@
 #include "tests/dicomwriter/support/video_input.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/system_spy.h"
+#include "trace/system/handles.h"
 
 #include <gmock/gmock.h>
 #include <uuids.h>
@@ -23,6 +23,9 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
+
+// What a frame or a piece of a stream that the temporary folder's disk would not take reaches the graph as.
+const HRESULT kDiskFull = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
 
 // The system's temporary folder while it lives, where the writer keeps the frames until the save. Whatever went wrong,
 // nothing may be left there once the writer has gone.
@@ -228,12 +231,12 @@ TEST_F(Faults, ADiskThatFillsWhileRecordingCostsOnlyTheFramesThatDidNotFit)
         take.Feed(large.type, large.Samples());
         {
             const FullDisk disk(large.frames[0].size() * 5 / 2);
-            EXPECT_EQ(take.graph.RunToEnd(), E_OUTOFMEMORY);
+            EXPECT_EQ(take.graph.RunToEnd(), kDiskFull);
         }
         const DicomFile file(take.output);
         EXPECT_EQ(file[tag::NumberOfFrames], "2");
         EXPECT_EQ(Psnr(large.pictures[1], file.Frames(Decoder::Gdcm).at(1)), kExact);
-        EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+        EXPECT_THAT(take.graph.Errors(), ElementsAre(kDiskFull));
         EXPECT_THAT(take.Files(), ElementsAre("recording.dcm"));
     }
 }
@@ -252,10 +255,10 @@ TEST_F(Faults, ADiskThatFillsWhileStoringAStreamKeepsTheSamplesThatFitted)
     {
         const FullDisk disk(limit);
         Check(take.graph.Run());
-        EXPECT_EQ(source.WaitUntilPushed(), E_OUTOFMEMORY);
+        EXPECT_EQ(source.WaitUntilPushed(), kDiskFull);
     }
     Check(take.graph.Stop());
-    EXPECT_THAT(take.graph.Errors(), ElementsAre(E_OUTOFMEMORY));
+    EXPECT_THAT(take.graph.Errors(), ElementsAre(kDiskFull));
 
     Bytes stored;
     for (const Bytes& fragment : DicomFile(take.output).Fragments())

@@ -1,10 +1,10 @@
 // The DLL as Windows sees it.
 #include "common/registry/registry.h"
-#include "common/system/handles.h"
 #include "common/system/text.h"
 #include "dshow/com_memory.h"
 #include "dshow/fourcc.h"
 #include "tests/dicomwriter/support/session.h"
+#include "trace/system/handles.h"
 
 #include <gmock/gmock.h>
 #include <olectl.h>

@@ -1,7 +1,7 @@
 #include "tests/dicomwriter/support/session.h"
 
-#include "common/system/handles.h"
 #include "dicomwriter/filter/writer.h"
+#include "trace/system/handles.h"
 
 #include <olectl.h>
 

@@ -1,9 +1,9 @@
 // Recognises an elementary stream of MPEG audio or of AAC in ADTS, describes it, and then finds frame after frame.
 #pragma once
 
-#include "common/buffers/buffer.h"
 #include "dicomwriter/streams/parsers/audio/audio_media_type.h"
 #include "dicomwriter/streams/parsers/parse_result.h"
+#include "trace/buffers/buffer.h"
 
 namespace vorn {
 

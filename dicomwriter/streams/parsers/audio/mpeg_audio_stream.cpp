@@ -1,6 +1,6 @@
 #include "dicomwriter/streams/parsers/audio/mpeg_audio_stream.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <cerrno>
 #include <cstdlib>

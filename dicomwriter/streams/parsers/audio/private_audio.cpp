@@ -1,6 +1,6 @@
 #include "dicomwriter/streams/parsers/audio/private_audio.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #include "dicomwriter/streams/parsers/video/h264_parser.h"
 
-#include "common/trace/trace.h"
 #include "dicomwriter/streams/parsers/video/start_codes.h"
+#include "trace/trace.h"
 
 namespace vorn {
 namespace {

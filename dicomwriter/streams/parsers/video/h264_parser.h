@@ -1,9 +1,9 @@
 // Finds the sequence header, the parameter sets in front of a slice, in a buffer of H.264 in start-code form.
 #pragma once
 
-#include "common/buffers/buffer.h"
 #include "dicomwriter/streams/parsers/parse_result.h"
 #include "dicomwriter/streams/parsers/video/nal_units.h"
+#include "trace/buffers/buffer.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "dicomwriter/streams/parsers/video/h264_sequence_header.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 // The H.264 parameter sets that a media type carries in its format block, brought into start-code form.
 #pragma once
 
-#include "common/system/hresult.h"
 #include "dicomwriter/streams/parsers/video/avc_record.h"
+#include "trace/system/hresult.h"
 
 namespace vorn {
 

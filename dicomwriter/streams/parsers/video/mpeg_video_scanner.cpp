@@ -1,6 +1,6 @@
 #include "dicomwriter/streams/parsers/video/mpeg_video_scanner.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,54 +1,13 @@
 #include "dicomwriter/streams/parsers/video/start_codes.h"
 
-#include <array>
-#include <bit>
+#include "codecs/h264/bitstream/start_codes.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <array>
 
 namespace vorn {
 namespace {
 
 constexpr std::array<std::uint8_t, kStartCodeSize> kPrefix = {0, 0, 1};
-
-// Both searches try `places` consecutive places, and so read two bytes more.
-const std::uint8_t* FindPrefixPlain(const std::uint8_t* bytes, std::size_t places)
-{
-    for (const std::uint8_t* at = bytes; at < bytes + places; ++at) {
-        if (at[2] == 1 && at[1] == 0 && at[0] == 0)
-            return at;
-    }
-    return nullptr;
-}
-
-#ifdef __SSE2__
-constexpr std::size_t kLanes = 16;
-
-// One bit for each of sixteen places, set where a prefix begins.
-unsigned PrefixMask(const std::uint8_t* at)
-{
-    const auto load = [at](int offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset)); };
-    const __m128i misfit = _mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_xor_si128(load(2), _mm_set1_epi8(1)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(misfit, _mm_setzero_si128()));
-}
-
-const std::uint8_t* FindPrefix(const std::uint8_t* bytes, std::size_t places)
-{
-    if (places < kLanes)
-        return FindPrefixPlain(bytes, places);
-    // The last block overlaps the one before: transport payloads are too short to afford a byte-wise tail.
-    const std::uint8_t* const last = bytes + places - kLanes;
-    for (const std::uint8_t* at = bytes; at < last; at += kLanes) {
-        if (const unsigned mask = PrefixMask(at))
-            return at + std::countr_zero(mask);
-    }
-    const unsigned mask = PrefixMask(last);
-    return mask != 0 ? last + std::countr_zero(mask) : nullptr;
-}
-#else
-constexpr auto FindPrefix = FindPrefixPlain;
-#endif
 
 } // namespace
 
@@ -56,18 +15,13 @@ const std::uint8_t* FindStartCode(const std::uint8_t* bytes, std::size_t count)
 {
     if (count <= kStartCodeSize)
         return nullptr;
-    const std::uint8_t* const prefix = FindPrefix(bytes, count - kStartCodeSize);
+    const std::uint8_t* const prefix = h264::FindStartCodePrefix(bytes, count - kStartCodeSize);
     return prefix ? prefix + kStartCodeSize : nullptr;
 }
 
 const std::uint8_t* FindPartialStartCode(const std::uint8_t* bytes, std::size_t count)
 {
-    for (std::size_t length = std::min(count, kStartCodeSize); length > 0; --length) {
-        const std::uint8_t* const start = bytes + count - length;
-        if (std::equal(start, start + length, kPrefix.begin()))
-            return start;
-    }
-    return nullptr;
+    return h264::FindTrailingPrefix(bytes, count);
 }
 
 bool BeginsWithStartCode(ByteSpan bytes)

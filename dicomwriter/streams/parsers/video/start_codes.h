@@ -1,11 +1,12 @@
 // The prefix 00 00 01, which divides MPEG video, H.264 byte streams and program streams into units.
 #pragma once
 
+#include "codecs/h264/bitstream/start_codes.h"
 #include "dicomwriter/streams/parsers/bytes.h"
 
 namespace vorn {
 
-inline constexpr std::size_t kStartCodeSize = 3;
+inline constexpr std::size_t kStartCodeSize = h264::kStartCodePrefixSize;
 
 // The address after the first prefix that has at least one byte behind it, or null.
 const std::uint8_t* FindStartCode(const std::uint8_t* bytes, std::size_t count);

@@ -1,7 +1,7 @@
 // The trace file: UTF-8 behind one byte-order mark, opened anew for each write so that it can be read meanwhile.
 #pragma once
 
-#include "common/system/handles.h"
+#include "trace/system/handles.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // HRESULTs by name, and the trace lines that report them. The texts are to be used at once.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <windows.h>
 

@@ -1,6 +1,8 @@
 // Measures elapsed milliseconds, and can trace how long a scope took.
 #pragma once
 
+#include "trace/trace.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -31,7 +33,7 @@ public:
     const char* FormatElapsed() { return FormatMs(GetElapsedMs()); }
     const char* FormatMs(std::int64_t ms);
 
-    void TraceIfSlower(int thresholdMs, const char* format, ...) const;
+    void TraceIfSlower(int thresholdMs, const char* format, ...) const VORN_PRINTF(3, 4);
     void TraceElapsedIfSlower(int thresholdMs, const char* format);
 
 private:

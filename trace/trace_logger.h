@@ -1,10 +1,10 @@
 // Collects the trace lines of all modules of a process, and writes them to the trace file twice a second.
 #pragma once
 
-#include "common/buffers/heap_buffer.h"
-#include "common/system/owner_lock.h"
-#include "common/system/stopwatch.h"
-#include "common/trace/trace_file.h"
+#include "trace/buffers/heap_buffer.h"
+#include "trace/system/owner_lock.h"
+#include "trace/system/stopwatch.h"
+#include "trace/trace_file.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Puts the columns in front of a trace text, and sends the line to the debugger and the trace file.
 #pragma once
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <cstddef>
 
@@ -24,7 +24,7 @@ std::int64_t GetTraceTimeOfDayMs();
 void TraceWriteText(const char* text);
 
 // TraceFormat, and then the trace file is brought up to date.
-void TraceFormatAndFlush(const char* format, ...);
+void TraceFormatAndFlush(const char* format, ...) VORN_PRINTF(1, 2);
 
 #endif
 

@@ -1,4 +1,4 @@
-#include "common/trace/code_names.h"
+#include "trace/code_names.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 // A recursive lock that knows its owner. It has no virtual functions, so modules can share one.
 #pragma once
 
-#include "common/system/retry.h"
+#include "trace/system/retry.h"
 
 #include <atomic>
 #include <windows.h>

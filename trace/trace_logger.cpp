@@ -1,6 +1,6 @@
-#include "common/trace/trace_logger.h"
+#include "trace/trace_logger.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 

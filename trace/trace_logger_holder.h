@@ -1,7 +1,7 @@
 // How a module finds the process's one trace logger: through a small named mapping that holds its address.
 #pragma once
 
-#include "common/trace/trace_logger.h"
+#include "trace/trace_logger.h"
 
 namespace vorn {
 

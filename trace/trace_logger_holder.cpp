@@ -1,4 +1,4 @@
-#include "common/trace/trace_logger_holder.h"
+#include "trace/trace_logger_holder.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -24,24 +24,23 @@ class SlotAccess {
 public:
     SlotAccess(HANDLE mapping, DWORD timeoutMs)
         : m_slot(static_cast<SharedSlot*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedSlot)))),
-          m_entered(m_slot && RetryFor(timeoutMs, [&] { return InterlockedCompareExchange(&m_slot->busy, 1, 0) == 0; }))
+          m_entered(m_slot &&
+                    RetryFor(timeoutMs, [&] { return InterlockedCompareExchange(&m_slot.Get()->busy, 1, 0) == 0; }))
     {}
 
     ~SlotAccess()
     {
         if (m_entered)
-            InterlockedExchange(&m_slot->busy, 0);
-        if (m_slot)
-            UnmapViewOfFile(m_slot);
+            InterlockedExchange(&m_slot.Get()->busy, 0);
     }
 
     SlotAccess(const SlotAccess&) = delete;
     SlotAccess& operator=(const SlotAccess&) = delete;
 
-    SharedSlot* Get() const { return m_slot; }
+    SharedSlot* Get() const { return m_slot.Get(); }
 
 private:
-    SharedSlot* m_slot;
+    UniqueView<SharedSlot> m_slot;
     bool m_entered;
 };
 

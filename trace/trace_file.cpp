@@ -1,6 +1,6 @@
-#include "common/trace/trace_file.h"
+#include "trace/trace_file.h"
 
-#include "common/system/retry.h"
+#include "trace/system/retry.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Memory on the process heap, which any module of the process may grow and free.
 #pragma once
 
-#include "common/buffers/buffer.h"
+#include "trace/buffers/buffer.h"
 
 namespace vorn {
 

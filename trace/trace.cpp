@@ -1,6 +1,6 @@
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
-#include "common/trace/trace_line.h"
+#include "trace/trace_line.h"
 
 #include <cstdio>
 

@@ -1,6 +1,8 @@
 // The static buffers from which the trace formatters answer.
 #pragma once
 
+#include "trace/trace.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -15,7 +17,7 @@ class TextRing {
 public:
     Character* Next() { return m_slots[m_next++ % Slots]; }
 
-    const char* Format(const char* format, ...)
+    const char* Format(const char* format, ...) VORN_PRINTF(2, 3)
     {
         char* slot = Next();
         va_list arguments;

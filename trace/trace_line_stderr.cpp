@@ -1,4 +1,4 @@
-#include "common/trace/trace_line.h"
+#include "trace/trace_line.h"
 
 #include <cstdio>
 

@@ -5,6 +5,15 @@
 #include <cstdarg>
 #include <cstdint>
 
+// Has the compiler check each call of a printf-style function against its format: the format is parameter `format`,
+// and the values to check begin at `first`, or 0 for a va_list. A member function's object counts as parameter 1.
+// MinGW's C++ library formats as the C standard says, so GCC checks its calls by those rules and not Microsoft's.
+#if defined(__MINGW32__) && !defined(__clang__)
+#define VORN_PRINTF(format, first) __attribute__((__format__(gnu_printf, format, first)))
+#else
+#define VORN_PRINTF(format, first) __attribute__((__format__(__printf__, format, first)))
+#endif
+
 namespace vorn {
 
 inline constexpr std::uint32_t TRACEF_FILE = 0x01;     // lines go to the process's trace file
@@ -25,15 +34,15 @@ inline bool IsTracing()
 
 // Formats like printf and emits the text, cut at 2047 characters, when TRACEF_ON is set. A text that begins with "\n"
 // starts a new line and gets the columns; any other continues the current line.
-void TraceFormat(const char* format, ...);
-void TraceFormatV(const char* format, va_list arguments);
+void TraceFormat(const char* format, ...) VORN_PRINTF(1, 2);
+void TraceFormatV(const char* format, va_list arguments) VORN_PRINTF(1, 0);
 
 // Emits the text to the debugger, with clock and thread, whatever the flag word holds.
-void TraceForced(const char* format, ...);
+void TraceForced(const char* format, ...) VORN_PRINTF(1, 2);
 
 // The text, or the formatted arguments, behind the place in the source that they come from.
 void TraceErrorText(const char* text, int line, const char* file);
-void TraceFileLine(int line, const char* file, const char* format, ...);
+void TraceFileLine(int line, const char* file, const char* format, ...) VORN_PRINTF(3, 4);
 
 // A time in units of 100 ns, as a column of milliseconds.
 void TraceReferenceTime(std::int64_t time);

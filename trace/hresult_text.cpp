@@ -1,8 +1,8 @@
-#include "common/trace/hresult_text.h"
+#include "trace/hresult_text.h"
 
-#include "common/trace/code_names.h"
-#include "common/trace/text_ring.h"
-#include "common/trace/trace_line.h"
+#include "trace/code_names.h"
+#include "trace/text_ring.h"
+#include "trace/trace_line.h"
 
 namespace vorn {
 

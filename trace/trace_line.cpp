@@ -1,8 +1,8 @@
-#include "common/trace/trace_line.h"
+#include "trace/trace_line.h"
 
-#include "common/system/seams.h"
-#include "common/system/stopwatch.h"
-#include "common/trace/trace_logger_holder.h"
+#include "trace/system/seams.h"
+#include "trace/system/stopwatch.h"
+#include "trace/trace_logger_holder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +21,7 @@ class LineWriter {
 public:
     LineWriter(char* output, std::size_t size) : m_end(output), m_room(size) {}
 
-    void Add(const char* format, ...)
+    void Add(const char* format, ...) VORN_PRINTF(2, 3)
     {
         va_list arguments;
         va_start(arguments, format);

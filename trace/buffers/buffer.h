@@ -1,7 +1,8 @@
 // Growable byte buffers, for raw bytes and for zero-terminated text.
 #pragma once
 
-#include "common/system/hresult.h"
+#include "trace/system/hresult.h"
+#include "trace/trace.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -52,8 +53,8 @@ public:
     // Text: the contents end with one terminator, which is counted in Used and overwritten by the next text.
     HRESULT AppendChar(char character) { return WriteText(TextEnd(), &character, 1); }
     HRESULT AppendBuffer(const CBaseBuffer& other) { return WriteText(TextEnd(), other.m_data, other.m_used); }
-    HRESULT AppendFormat(const char* format, ...);
-    HRESULT Format(const char* format, ...);
+    HRESULT AppendFormat(const char* format, ...) VORN_PRINTF(2, 3);
+    HRESULT Format(const char* format, ...) VORN_PRINTF(2, 3);
     void DropTerminator() { m_used = TextEnd(); }
     int TrimZeros();
 
@@ -75,7 +76,7 @@ private:
     // Each of these replaces the contents from the offset on.
     HRESULT WriteBytes(int offset, const void* bytes, int count, int spare = 0);
     HRESULT WriteText(int offset, const void* text, int count);
-    HRESULT WriteFormatted(int offset, const char* format, va_list arguments);
+    HRESULT WriteFormatted(int offset, const char* format, va_list arguments) VORN_PRINTF(3, 0);
 #ifdef _WIN32
     HRESULT WriteWide(int offset, const wchar_t* text, int length, UINT codePage);
 #endif

@@ -1,4 +1,4 @@
-#include "common/buffers/buffer.h"
+#include "trace/buffers/buffer.h"
 
 #include <climits>
 #include <cstdio>

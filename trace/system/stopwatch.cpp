@@ -1,6 +1,6 @@
-#include "common/system/stopwatch.h"
+#include "trace/system/stopwatch.h"
 
-#include "common/trace/trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstdio>
