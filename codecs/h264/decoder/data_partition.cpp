@@ -28,7 +28,7 @@ DataPartition* AllocPartition(int count)
             failure = "AllocPartition: Memory allocation for streamBuffer failed";
             partitions[i].bitstream->streamBuffer.reserve(kStreamBufferBytes);
         } catch (const std::bad_alloc&) {
-            error(kMemoryCode, failure);
+            error(kMemoryCode, "%s", failure);
             return nullptr;
         }
     }

@@ -172,7 +172,7 @@ std::vector<ForwardForm> ForwardForms()
 {
     std::vector<ForwardForm> forms = {
         {"scalar", JpegFdctScalar}, {"MMX", JpegFdctMmx}, {"SSE", JpegFdctSse}, {"SSE2 vectors", kSse2Kernels.fdctSse}};
-    if (JpegHasAvx2())
+    if (test::RunsHere(kSse2Forms | kAvx2Forms))
         forms.push_back({"AVX2 vectors", kAvx2Kernels.fdctSse});
     return forms;
 }
@@ -255,7 +255,7 @@ TEST(JpegKernelValues, ColourConvertersGiveTheirOwnLumaAndChromaAtEveryLevel)
     }
     forms.push_back({"plain", kPlainKernels.bgrToYccMmx.ycc444});
     forms.push_back({"SSE2 vectors", kSse2Kernels.bgrToYccMmx.ycc444});
-    if (JpegHasAvx2())
+    if (test::RunsHere(kSse2Forms | kAvx2Forms))
         forms.push_back({"AVX2 vectors", kAvx2Kernels.bgrToYccMmx.ycc444});
     const struct {
         std::array<std::uint8_t, 3> bgr;
@@ -285,7 +285,7 @@ TEST(JpegKernelValues, PackedYuvAveragesTheRowsOfItsChromaAtEveryLevel)
                                         {"SSE2 YUY2", kSse2Kernels.yuy2ToYcc.ycc420},
                                         {"plain UYVY", kPlainKernels.uyvyToYcc.ycc420},
                                         {"SSE2 UYVY", kSse2Kernels.uyvyToYcc.ycc420}};
-    if (JpegHasAvx2()) {
+    if (test::RunsHere(kSse2Forms | kAvx2Forms)) {
         forms.push_back({"AVX2 YUY2", kAvx2Kernels.yuy2ToYcc.ycc420});
         forms.push_back({"AVX2 UYVY", kAvx2Kernels.uyvyToYcc.ycc420});
     }
