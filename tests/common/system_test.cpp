@@ -1,6 +1,5 @@
 #include "common/registry/registry.h"
 #include "common/system/files.h"
-#include "trace/system/owner_lock.h"
 #include "common/system/platform.h"
 #include "common/system/text.h"
 #include "dshow/unknown.h"
@@ -8,6 +7,7 @@
 #include "tests/support/private_registry.h"
 #include "tests/support/scratch.h"
 #include "tests/support/system_spy.h"
+#include "trace/system/owner_lock.h"
 #include "trace/system/stopwatch.h"
 
 #include <gmock/gmock.h>
