@@ -400,10 +400,15 @@ int NextHeaderMarker(JpegState& state, bool resync)
     return JpegReadMarkerCode(input);
 }
 
-// T.81, B.2.5: the number of lines, which may also come among the headers.
+// T.81, B.2.5: the number of lines, which may also come among the headers. Once the decode has begun, the bands and a
+// progressive image's store are laid out for the height it began with, so a DNL among the headers of a later scan
+// leaves the height alone: taken, it would have the output pass write more or fewer rows than the caller's bitmap and
+// the store hold.
 void JpegParseNumberOfLines(JpegState& state, ByteSpan body)
 {
-    state.height = state.frameHeight = RecordReader(body).Big16();
+    const int lines = RecordReader(body).Big16();
+    if (state.phase == Phase::Idle)
+        state.height = state.frameHeight = lines;
 }
 
 void JpegParseComment(JpegState& state, ByteSpan body)

@@ -123,6 +123,19 @@ TEST(JpegDecode, AHeightLeftToTheDnlSegmentIsFoundAfterTheScan)
     EXPECT_EQ(bitmap.Decode(withoutDnl), kNoData);
 }
 
+// The height is the frame's once its scans are being decoded: a DNL between the scans of a progressive image changes
+// nothing, whether it states fewer lines or more than the bitmap has.
+TEST(JpegDecode, ADnlSegmentBetweenScansLeavesTheHeightAlone)
+{
+    const Image image = Photograph(40, 27, 3);
+    const Bytes stream = EncodeWithCjpeg(image, "-progressive");
+    const std::size_t secondScan = FindSegment(stream, kSos, 1).position;
+    for (const std::uint8_t high : {0x00, 0xFF}) {
+        const Bytes withDnl = Inserted(stream, secondScan, {0xFF, kDnl, 0, 4, high, 0x01});
+        EXPECT_EQ(Decoded(withDnl, image), Decoded(stream, image)) << int(high);
+    }
+}
+
 TEST(JpegDecode, TruncatedDataIsLostSyncUnlessAnEarlyEndIsAccepted)
 {
     const Image image = Photograph(64, 64, 3);
