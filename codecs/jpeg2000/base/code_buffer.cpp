@@ -81,4 +81,12 @@ void J2KChunkChain::CopyTo(J2KByteSink& sink, std::size_t offset, std::size_t co
     }
 }
 
+std::uint8_t J2KChunkChain_GetByte(const J2KChunkChain& chain, std::size_t at)
+{
+    std::uint8_t byte = 0;
+    J2KByteSink sink{{&byte, 1}};
+    chain.CopyTo(sink, at, 1);
+    return byte;
+}
+
 } // namespace vorn::j2k

@@ -56,4 +56,7 @@ private:
     std::size_t m_size = 0;
 };
 
+// The byte at `at`, which has to lie in the chain.
+std::uint8_t J2KChunkChain_GetByte(const J2KChunkChain& chain, std::size_t at);
+
 } // namespace vorn::j2k

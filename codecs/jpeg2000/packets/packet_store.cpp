@@ -33,14 +33,6 @@ void PutLength(J2KChunkChain& chain, std::int64_t length)
     chain.Append({bytes, std::size_t(groups)});
 }
 
-std::uint8_t ByteAt(const J2KChunkChain& chain, std::size_t at)
-{
-    std::uint8_t byte = 0;
-    J2KByteSink sink{{&byte, 1}};
-    chain.CopyTo(sink, at, 1);
-    return byte;
-}
-
 } // namespace
 
 void J2KPacketStore_Init(J2KPacketStore& store, J2KBufServer& server)
@@ -103,7 +95,7 @@ std::int64_t J2KPacketStore_Next(J2KPacketStore& store)
     std::int64_t length = 0;
     for (std::uint8_t byte = kMore; byte & kMore;) {
         Require(store.readAt < store.entries->Size(), kBadStructure);
-        byte = ByteAt(*store.entries, store.readAt++);
+        byte = J2KChunkChain_GetByte(*store.entries, store.readAt++);
         length = length << kGroupBits | (byte & (kMore - 1));
     }
     ++store.count;
