@@ -127,6 +127,24 @@ TEST(Jpeg2000Offered, ACommentStartsAsEmptyTextAndTakesAPayload)
     EXPECT_EQ(comment.text, std::string("\0\x7F", 2));
 }
 
+TEST(Jpeg2000Offered, AChainTakesAChunkForEvery28BytesAndReadsAcrossThem)
+{
+    std::array<std::uint8_t, 2 * J2KCodeBuffer::kPayload + 1> bytes;
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        bytes[at] = static_cast<std::uint8_t>(3 * at + 1);
+    J2KBufServer server;
+    {
+        J2KChunkChain chain(server);
+        chain.Append(ByteSpan(bytes).first(J2KCodeBuffer::kPayload));
+        EXPECT_EQ(server.inUse, 1U) << "exactly one chunk's worth";
+        chain.Append(ByteSpan(bytes).subspan(J2KCodeBuffer::kPayload));
+        EXPECT_EQ(server.inUse, 3U);
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            EXPECT_EQ(J2KChunkChain_GetByte(chain, at), bytes[at]) << at;
+    }
+    EXPECT_EQ(server.inUse, 0U) << "the chain gives its chunks back";
+}
+
 // PLT lengths of two precincts of three layers each: 200 (0x81 0x48), 5, 1 and 127, 128 (0x81 0x00), 0.
 TEST(Jpeg2000Offered, PacketLengthsAreSummedPrecinctByPrecinctWhereTheLayersFollowEachOther)
 {
