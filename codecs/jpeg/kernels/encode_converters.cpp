@@ -101,7 +101,7 @@ struct MatrixYccModel : ThreeComponentModel {
     }
 };
 
-// Narrowed for the transforms with 16-bit lanes.
+// With kNarrow the chroma stays within a sample's range, for the transforms with 16-bit lanes.
 template <int kBytes, bool kNarrow>
 constexpr RowsToBlocks JpegRowsToMatrixYcc444 = JpegRowsToMcu<MatrixYccModel<kBytes, kNarrow>, 1, 1>;
 template <int kBytes, bool kNarrow>

@@ -26,8 +26,8 @@ void JpegYccToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t
     WriteYccMcu<kH, kV>(blocks, rows, offset, WordYccToBgr);
 }
 
-// The converters with 16-bit arithmetic. Every converter writes 16-bit samples, so the packed YUV ones are the
-// forms that write them.
+// The plain forms of the converters that have vector forms: those of B, G, R (and X) with 16-bit arithmetic, and
+// those of packed YUV, which write 16-bit samples as every converter does.
 constexpr RowsToBlocks JpegRowsToYcc444Mmx = JpegRowsToMcu<WordYccModel<3>, 1, 1>;
 constexpr RowsToBlocks JpegRowsToYcc422Mmx = JpegRowsToMcu<WordYccModel<3>, 2, 1>;
 constexpr RowsToBlocks JpegRowsToYcc420Mmx = JpegRowsToMcu<WordYccModel<3>, 2, 2>;
