@@ -10,13 +10,26 @@ namespace {
 
 constexpr std::size_t kMaxBlockBytes = kBlockSize * sizeof(std::uint32_t);
 
-// Bit k is set where coefficient k is not zero, so runs of zeros cost nothing to pass.
-std::uint64_t NonZeroMask(const std::int16_t* block)
+// Bit k is set where coefficient k is not zero, so runs of zeros cost nothing to pass. Saturating 32-bit values to 16
+// bits keeps each one zero or not as it was.
+__m128i Words(const std::int16_t* block)
 {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+}
+
+__m128i Words(const std::int32_t* block)
+{
+    const auto* values = reinterpret_cast<const __m128i*>(block);
+    return _mm_packs_epi32(_mm_loadu_si128(values), _mm_loadu_si128(values + 1));
+}
+
+template <class Coefficient>
+std::uint64_t NonZeroMask(const Coefficient* block)
+{
+    constexpr int kWordsPerLoad = 8;
     std::uint64_t zeros = 0;
-    for (int k = 0; k < kBlockSize; k += 16) {
-        const auto* words = reinterpret_cast<const __m128i*>(block + k);
-        const __m128i bytes = _mm_packs_epi16(_mm_loadu_si128(words), _mm_loadu_si128(words + 1));
+    for (int k = 0; k < kBlockSize; k += 2 * kWordsPerLoad) {
+        const __m128i bytes = _mm_packs_epi16(Words(block + k), Words(block + k + kWordsPerLoad));
         zeros |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) << k;
     }
     return ~zeros;
@@ -27,8 +40,12 @@ void Put(BitPacker& bits, const HuffmanCode& code, std::uint32_t extraBits = 0)
     bits.Put(code.code | extraBits, code.length);
 }
 
-void JpegEncodeBlock16(BitPacker& bits, const std::int16_t* block, int& predictor, const EncoderCodes& dc,
-                       const EncoderCodes& ac)
+} // namespace
+
+// Inlined into the MCU loop, which keeps the packer in registers.
+template <class Coefficient>
+[[gnu::always_inline]] inline void JpegEncodeBlock(BitPacker& bits, const Coefficient* block, int& predictor,
+                                                   const EncoderCodes& dc, const EncoderCodes& ac)
 {
     const Magnitude difference(block[0] - predictor);
     predictor = block[0];
@@ -48,7 +65,8 @@ void JpegEncodeBlock16(BitPacker& bits, const std::int16_t* block, int& predicto
         Put(bits, ac[kEndOfBlock]);
 }
 
-} // namespace
+template void JpegEncodeBlock(BitPacker&, const std::int16_t*, int&, const EncoderCodes&, const EncoderCodes&);
+template void JpegEncodeBlock(BitPacker&, const std::int32_t*, int&, const EncoderCodes&, const EncoderCodes&);
 
 void JpegEncodeMcus(JpegState& state, const std::int16_t* blocks, int count)
 {

@@ -8,6 +8,7 @@ namespace vorn::jpeg {
 
 void JpegBeginEntropySegment(JpegState& state)
 {
+    JpegBitWriterStart(state.encoder.work.bits);
     state.encoder.work.restartCountdown = state.restartInterval;
     state.encoder.work.nextRestart = 0;
     JpegResetPredictors(state);

@@ -170,7 +170,7 @@ void EncodeBand(JpegState& state, SourceRows limitRows)
     const bool padded = state.Has(kContained) && bands.band.right == state.width;
     const int codedWidth = padded ? bands.tile.left + state.tileWidth - bands.band.left : bands.band.Width();
     if (state.Has(kLossless))
-        JpegLosslessEncodeRow(state, rows[0], codedWidth);
+        JpegLosslessEncodeRowFast(state, rows[0], codedWidth);
     else if (IsTwoPass(state))
         JpegConvertAndTransformBand(state, rows);
     else

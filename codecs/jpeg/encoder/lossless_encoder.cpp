@@ -55,7 +55,7 @@ void PutDifferences(JpegState& state, const std::int16_t* differences, int count
 
 } // namespace
 
-void JpegLosslessEncodeRow(JpegState& state, const std::uint8_t* pixels, int codedWidth)
+void JpegLosslessEncodeRowFast(JpegState& state, const std::uint8_t* pixels, int codedWidth)
 {
     EncoderWork& work = state.encoder.work;
     const Rect& band = state.bands.band;

@@ -46,6 +46,17 @@ void JpegCopyInRow(const JpegState& state, std::uint8_t* edge, const std::uint8_
     }
 }
 
+using EdgeRows = std::uint8_t[kMaxMcuSide][kEdgeRowBytes];
+
+// Fills the edge rows with the MCU that lies `offset` bytes into the rows, `width` pixels of it inside the image. The
+// rows below the image are copies of its last row already.
+void JpegCopyInRows(const JpegState& state, const std::uint8_t* const* rows, std::size_t offset, int width,
+                    EdgeRows& edge)
+{
+    for (int y = 0; y < state.mcuHeight; ++y)
+        JpegCopyInRow(state, edge[y], rows[y] + offset, width);
+}
+
 class BandTransformer {
 public:
     // Below the image's last row, that row is read again.
@@ -84,12 +95,11 @@ private:
 
     void ConvertEdge(std::size_t offset, int width, std::int16_t* blocks) const
     {
-        std::uint8_t edge[kMaxMcuSide][kEdgeRowBytes] = {};
+        EdgeRows edge = {};
+        JpegCopyInRows(m_state, m_rows.data(), offset, width, edge);
         std::array<const std::uint8_t*, kMaxMcuSide> edgeRows{};
-        for (int y = 0; y < m_state.mcuHeight; ++y) {
-            JpegCopyInRow(m_state, edge[y], m_rows[y] + offset, width);
+        for (int y = 0; y < m_state.mcuHeight; ++y)
             edgeRows[y] = edge[y];
-        }
         m_state.encoder.work.converter(edgeRows.data(), 0, blocks);
     }
 

@@ -25,6 +25,11 @@ void Drain(JpegBitWriter& writer, JpegOutput& output)
 
 } // namespace
 
+void JpegBitWriterStart(JpegBitWriter& writer)
+{
+    writer.packer = {writer.packed.data()};
+}
+
 void JpegBitWriterRoom(JpegBitWriter& writer, JpegOutput& output, std::size_t bytes)
 {
     const std::size_t used = writer.packer.cursor - writer.packed.data();

@@ -32,6 +32,9 @@ struct JpegBitWriter {
     BitPacker packer;
 };
 
+// Empties the writer for an entropy-coded segment: no bit pending and nothing packed. What it held is dropped.
+void JpegBitWriterStart(JpegBitWriter& writer);
+
 // Makes room for the packer to put that many bytes.
 void JpegBitWriterRoom(JpegBitWriter& writer, JpegOutput& output, std::size_t bytes);
 

@@ -56,6 +56,17 @@ struct TableYccModel : ThreeComponentModel {
     }
 };
 
+// The scalar YCbCr converters, one for each pixel size that they read.
+template <int kBytes>
+constexpr RowsToBlocks JpegRowsToYcc444 = JpegRowsToMcu<TableYccModel<kBytes>, 1, 1>;
+template <int kBytes>
+constexpr RowsToBlocks JpegRowsToYcc422 = JpegRowsToMcu<TableYccModel<kBytes>, 2, 1>;
+template <int kBytes>
+constexpr RowsToBlocks JpegRowsToYcc420 = JpegRowsToMcu<TableYccModel<kBytes>, 2, 2>;
+template <int kBytes>
+constexpr BySampling<RowsToBlocks> kTableYcc = {JpegRowsToYcc444<kBytes>, JpegRowsToYcc422<kBytes>,
+                                                JpegRowsToYcc420<kBytes>};
+
 template <int kBytes>
 struct RgbModel : ThreeComponentModel {
     template <int kShared>
@@ -89,6 +100,21 @@ struct MatrixYccModel : ThreeComponentModel {
         return kNarrow ? std::min(chroma, kMaxSample) : chroma;
     }
 };
+
+// With kNarrow the chroma stays within a sample's range, for the transforms with 16-bit lanes.
+template <int kBytes, bool kNarrow>
+constexpr RowsToBlocks JpegRowsToMatrixYcc444 = JpegRowsToMcu<MatrixYccModel<kBytes, kNarrow>, 1, 1>;
+template <int kBytes, bool kNarrow>
+constexpr RowsToBlocks JpegRowsToMatrixYcc422 = JpegRowsToMcu<MatrixYccModel<kBytes, kNarrow>, 2, 1>;
+template <int kBytes, bool kNarrow>
+constexpr RowsToBlocks JpegRowsToMatrixYcc420 = JpegRowsToMcu<MatrixYccModel<kBytes, kNarrow>, 2, 2>;
+template <int kBytes, bool kNarrow>
+constexpr BySampling<RowsToBlocks> kMatrixYcc = {JpegRowsToMatrixYcc444<kBytes, kNarrow>,
+                                                 JpegRowsToMatrixYcc422<kBytes, kNarrow>,
+                                                 JpegRowsToMatrixYcc420<kBytes, kNarrow>};
+
+template <int kBytes>
+constexpr RowsToBlocks JpegRowsToRgb = JpegRowsToMcu<RgbModel<kBytes>, 1, 1>;
 
 enum class InkCoding {
     Cmyk,
@@ -146,6 +172,9 @@ void JpegRowsToGrey(const std::uint8_t* const* rows, std::size_t offset, std::in
     }
 }
 
+template <int kBytes>
+constexpr RowsToBlocks JpegRowsToGrey12 = JpegRowsToGrey<Grey12Sample<kBytes>>;
+
 RowsToBlocks ForSampling(const BySampling<RowsToBlocks>& kernels, const JpegState& state)
 {
     if (state.hSamp[0] == 1)
@@ -158,9 +187,9 @@ const BySampling<RowsToBlocks>& YccKernels(const JpegState& state)
 {
     if constexpr (kBytes >= 3) {
         if (state.Has(kMatrixColour) && state.simdLevel == kLevelScalar)
-            return kRowsToMcu<MatrixYccModel<kBytes, false>>;
+            return kMatrixYcc<kBytes, false>;
         if (state.Has(kMatrixColour))
-            return kRowsToMcu<MatrixYccModel<kBytes, true>>;
+            return kMatrixYcc<kBytes, true>;
         if (state.simdLevel != kLevelScalar && !state.Has(kPlainConverters))
             return kBytes == 3 ? FastestKernels().bgrToYccMmx : FastestKernels().bgrxToYccMmx;
     }
@@ -169,7 +198,7 @@ const BySampling<RowsToBlocks>& YccKernels(const JpegState& state)
         return FastestKernels().yuy2ToYcc;
     if (state.pixelFormat == kPixelUyvy)
         return FastestKernels().uyvyToYcc;
-    return kRowsToMcu<TableYccModel<kBytes>>;
+    return kTableYcc<kBytes>;
 }
 
 template <int kBytes, bool kFromBgr>
@@ -205,9 +234,9 @@ RowsToBlocks SelectForPixelSize(const JpegState& state)
     case kSetGrey:
         return JpegRowsToGrey<GreySample<kBytes>>;
     case kSetGrey12:
-        return JpegRowsToGrey<Grey12Sample<kBytes>>;
+        return JpegRowsToGrey12<kBytes>;
     case kSetGeneral3:
-        return JpegRowsToMcu<RgbModel<kBytes>, 1, 1>;
+        return JpegRowsToRgb<kBytes>;
     default:
         return ForSampling(InkKernels<kBytes>(state), state);
     }
@@ -228,7 +257,7 @@ RowsToBlocks JpegSelectEncodeConverter(const JpegState& state)
         return SelectForPixelSize<4>(state);
     default:
         Require(state.bytesPerPixel == kPacked12 && state.samplingSet == kSetGrey12, kBadBitsPerPixel);
-        return JpegRowsToGrey<Grey12Sample<kPacked12>>;
+        return JpegRowsToGrey12<kPacked12>;
     }
 }
 

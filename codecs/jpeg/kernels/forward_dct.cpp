@@ -4,6 +4,7 @@
 #include "codecs/jpeg/platform/processor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vorn::jpeg {
 namespace {
@@ -109,6 +110,11 @@ ForwardDct JpegSelectForwardDct(int simdLevel)
     if (simdLevel == kLevelScalar)
         return JpegFdctScalar;
     return simdLevel == kLevelMmx ? JpegFdctMmx : FastestKernels().fdctSse;
+}
+
+void JpegCopyBytesMmx(void* destination, const void* source, std::uint32_t count)
+{
+    std::memcpy(destination, source, count);
 }
 
 } // namespace vorn::jpeg

@@ -26,15 +26,30 @@ void JpegYccToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t
     WriteYccMcu<kH, kV>(blocks, rows, offset, WordYccToBgr);
 }
 
+// The plain forms of the converters that have vector forms: those of B, G, R (and X) with 16-bit arithmetic, and
+// those of packed YUV, which write 16-bit samples as every converter does.
+constexpr RowsToBlocks JpegRowsToYcc444Mmx = JpegRowsToMcu<WordYccModel<3>, 1, 1>;
+constexpr RowsToBlocks JpegRowsToYcc422Mmx = JpegRowsToMcu<WordYccModel<3>, 2, 1>;
+constexpr RowsToBlocks JpegRowsToYcc420Mmx = JpegRowsToMcu<WordYccModel<3>, 2, 2>;
+constexpr RowsToBlocks JpegRowsToYcc444Mmx32 = JpegRowsToMcu<WordYccModel<4>, 1, 1>;
+constexpr RowsToBlocks JpegRowsToYcc422Mmx32 = JpegRowsToMcu<WordYccModel<4>, 2, 1>;
+constexpr RowsToBlocks JpegRowsToYcc420Mmx32 = JpegRowsToMcu<WordYccModel<4>, 2, 2>;
+constexpr RowsToBlocks JpegYuy2ToYcc444W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Yuy2>, 1, 1>;
+constexpr RowsToBlocks JpegYuy2ToYcc422W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Yuy2>, 2, 1>;
+constexpr RowsToBlocks JpegYuy2ToYcc420W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Yuy2>, 2, 2>;
+constexpr RowsToBlocks JpegUyvyToYcc444W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 1, 1>;
+constexpr RowsToBlocks JpegUyvyToYcc422W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 2, 1>;
+constexpr RowsToBlocks JpegUyvyToYcc420W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 2, 2>;
+
 } // namespace
 
 const LevelKernels kPlainKernels = {
     JpegFdctSse,
     JpegIdctSse,
-    kRowsToMcu<WordYccModel<3>>,
-    kRowsToMcu<WordYccModel<4>>,
-    kRowsToMcu<PackedYuvModel<YuvOrder::Yuy2>>,
-    kRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>>,
+    {JpegRowsToYcc444Mmx, JpegRowsToYcc422Mmx, JpegRowsToYcc420Mmx},
+    {JpegRowsToYcc444Mmx32, JpegRowsToYcc422Mmx32, JpegRowsToYcc420Mmx32},
+    {JpegYuy2ToYcc444W16, JpegYuy2ToYcc422W16, JpegYuy2ToYcc420W16},
+    {JpegUyvyToYcc444W16, JpegUyvyToYcc422W16, JpegUyvyToYcc420W16},
     {JpegYccToRowsMmx<1, 1>, JpegYccToRowsMmx<2, 1>, JpegYccToRowsMmx<2, 2>},
 };
 

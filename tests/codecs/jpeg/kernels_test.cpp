@@ -177,6 +177,24 @@ std::vector<ForwardForm> ForwardForms()
     return forms;
 }
 
+// Destinations on each side of a 32-byte boundary, counts below the gap to it, at it and across whole chunks.
+TEST(JpegCopyBytes, CopiesExactlyTheCountWhereverTheDestinationLies)
+{
+    std::vector<std::uint8_t> source(200);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const std::size_t offset : {0, 1, 31})
+        for (const std::uint32_t count : {0U, 1U, 31U, 32U, 33U, 95U, 160U}) {
+            alignas(32) std::uint8_t target[256];
+            std::memset(target, 0xEE, sizeof target);
+            JpegCopyBytesMmx(target + offset, source.data(), count);
+            for (std::size_t i = 0; i < sizeof target; ++i) {
+                const bool copied = i >= offset && i < offset + count;
+                ASSERT_EQ(target[i], copied ? source[i - offset] : 0xEE) << offset << ' ' << count << ' ' << i;
+            }
+        }
+}
+
 TEST(JpegKernelValues, FlatBlocksGiveTheDcOfTheirScaleAtEveryLevel)
 {
     const struct {

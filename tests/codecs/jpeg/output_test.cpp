@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/failure.h"
+#include "codecs/jpeg/io/bit_writer.h"
 #include "codecs/jpeg/io/output.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,45 @@ TEST(JpegOutput, FinishNotifiesTheProcedureAndPassesOnItsFailure)
     target.finishResult = kOutputFull;
     EXPECT_EQ(Guarded([&] { JpegOutputFinish(output); }), kOutputFull);
     EXPECT_EQ(target.finishes, 2);
+}
+
+struct PutValue {
+    std::uint32_t value;
+    unsigned length;
+};
+
+struct BitCase {
+    const char* name;
+    std::vector<PutValue> before; // dropped by JpegBitWriterStart where `restart` is set
+    bool restart;
+    std::vector<PutValue> after;
+    std::string stream;
+};
+
+// The flush pads with 1-bits (T.81, F.1.2.3) and stuffs a zero after every 0xFF; a writer started afresh has nothing
+// pending from an earlier segment.
+TEST(JpegBitWriter, PadsStuffsAndStartsEmpty)
+{
+    const BitCase kCases[] = {
+        {"three bits padded", {}, false, {{0b101, 3}}, "\xBF"},
+        {"each 0xFF stuffed", {}, false, {{0xFF00, 16}, {0xFF12, 16}}, std::string("\xFF\0\0\xFF\0\x12", 6)},
+        {"bits across puts", {{0b1, 1}}, false, {{0x7F, 7}, {0x80, 8}}, std::string("\xFF\0\x80", 3)},
+        {"a start drops what is pending", {{0b101, 3}}, true, {{0x12, 8}}, "\x12"},
+    };
+    for (const BitCase& test : kCases) {
+        SmallWindows target;
+        JpegOutput output = target.Output();
+        JpegBitWriter writer;
+        for (const PutValue& put : test.before)
+            JpegPutBits(writer, output, put.value, put.length);
+        if (test.restart)
+            JpegBitWriterStart(writer);
+        for (const PutValue& put : test.after)
+            JpegPutBits(writer, output, put.value, put.length);
+        JpegFlushBits(writer, output);
+        JpegOutputRefill(output);
+        EXPECT_EQ(target.stream.substr(0, test.stream.size() + 1), test.stream + ".") << test.name;
+    }
 }
 
 } // namespace
