@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/band_decoder.h"
 #include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/encoder/encoder.h"
@@ -560,6 +561,45 @@ TEST(JpegDecodeState, ThumbnailsAndColourCodesReachTheCaller)
         JpegBitmap plain(image.width, -image.height, 24);
         ASSERT_EQ(plain.Decode(row.plain), kSuccess);
         EXPECT_EQ(bitmap.pixels, plain.pixels) << row.what;
+    }
+}
+
+// A state at the start of the first scan of `stream`, with its tables installed.
+std::unique_ptr<JpegState> AtFirstScan(const Bytes& stream)
+{
+    std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+    JpegStartScan(*state);
+    return state;
+}
+
+// The row decoder of one-component scans without restarts gives the frame driver's rows for every predictor, and its
+// run of differences ends where the scan's data does, also when asked for more.
+TEST(JpegDecodeState, FastLosslessRowsMatchTheFrameDriver)
+{
+    const Image image = Noise(37, 23, 1);
+    for (int predictor = 1; predictor <= 7; ++predictor) {
+        SCOPED_TRACE(testing::Message() << "predictor " << predictor);
+        const Bytes stream = EncodeWithDcmtk(image, "+el +sv " + std::to_string(predictor));
+        JpegBitmap expected(image);
+        ASSERT_EQ(expected.Decode(stream), kSuccess);
+        const std::unique_ptr<JpegState> state = AtFirstScan(stream);
+        JpegBitmap rows(image);
+        std::ranges::fill(rows.pixels, 0);
+        for (std::uint8_t* row : rows.Rows())
+            JpegLosslessDecodeRowFast(*state, row);
+        EXPECT_EQ(rows.pixels, expected.pixels);
+        EXPECT_FALSE(state->decoder.work.truncated);
+
+        const std::unique_ptr<JpegState> again = AtFirstScan(stream);
+        const int samples = image.width * image.height;
+        std::vector<std::int32_t> differences(samples + 9);
+        int count = std::ssize(differences);
+        JpegLosslessDecodeRun(*again, differences.data(), count, again->installed.dc.Decoder(0));
+        EXPECT_EQ(count, samples);
     }
 }
 
