@@ -121,7 +121,7 @@ inline constexpr int kQzrThumbnailSegment = 256;
 
 struct DecoderState {
     SegmentProcedure segmentProc;
-    const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
+    const JpegRawFormat* rawInfo = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
     int colourCode = 1;        // the colour interpretation that a QZR file records for its reader, 1 to 8
