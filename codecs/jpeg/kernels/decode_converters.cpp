@@ -49,7 +49,11 @@ void YccToRows(const JpegState&, const std::int16_t* blocks, std::uint8_t* const
     WriteYccMcu<kH, kV>(blocks, rows, offset, YccToBgr);
 }
 
-constexpr BySampling<BlocksToRows> kTableKernels = {YccToRows<1, 1>, YccToRows<2, 1>, YccToRows<2, 2>};
+constexpr BlocksToRows JpegYcc444ToRows = YccToRows<1, 1>;
+constexpr BlocksToRows JpegYcc422ToRows = YccToRows<2, 1>;
+constexpr BlocksToRows JpegYcc420ToRows = YccToRows<2, 2>;
+
+constexpr BySampling<BlocksToRows> kTableKernels = {JpegYcc444ToRows, JpegYcc422ToRows, JpegYcc420ToRows};
 
 struct McuSamples {
     // The sample of component c that covers pixel (x, y) of the MCU.

@@ -26,6 +26,10 @@ void JpegYccToRowsMmx(const JpegState&, const std::int16_t* blocks, std::uint8_t
     WriteYccMcu<kH, kV>(blocks, rows, offset, WordYccToBgr);
 }
 
+constexpr BlocksToRows JpegYcc444ToRowsMmx = JpegYccToRowsMmx<1, 1>;
+constexpr BlocksToRows JpegYcc422ToRowsMmx = JpegYccToRowsMmx<2, 1>;
+constexpr BlocksToRows JpegYcc420ToRowsMmx = JpegYccToRowsMmx<2, 2>;
+
 } // namespace
 
 const LevelKernels kPlainKernels = {
@@ -35,7 +39,7 @@ const LevelKernels kPlainKernels = {
     kRowsToMcu<WordYccModel<4>>,
     kRowsToMcu<PackedYuvModel<YuvOrder::Yuy2>>,
     kRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>>,
-    {JpegYccToRowsMmx<1, 1>, JpegYccToRowsMmx<2, 1>, JpegYccToRowsMmx<2, 2>},
+    {JpegYcc444ToRowsMmx, JpegYcc422ToRowsMmx, JpegYcc420ToRowsMmx},
 };
 
 const LevelKernels& KernelsFor(ProcessorFeatures offered)
