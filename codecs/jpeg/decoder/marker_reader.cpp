@@ -650,7 +650,7 @@ void JpegReadFrameMarkers(JpegState& state)
         JpegFindDnlHeight(state);
 }
 
-bool JpegReadNextScan(JpegState& state)
+bool JpegProcessMarkers(JpegState& state)
 {
     return ReadSegments(state, true);
 }

@@ -31,7 +31,7 @@ int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget,
 void JpegReadFrameMarkers(JpegState& state);
 
 // After a scan: reads the markers that follow. True when another scan of the frame begins, false at its end.
-bool JpegReadNextScan(JpegState& state);
+bool JpegProcessMarkers(JpegState& state);
 
 // The next marker code at the input, past any fill bytes, or kNoByte when something else comes first.
 int JpegReadMarkerCode(JpegInput& input);
