@@ -36,7 +36,7 @@ Restarts::Restarts(JpegState& state, int units)
 
 // Before unit `unit` of the scan: false when the restart marker due there is missing or has another number, so
 // that the data cannot be followed without looking for the marker where it resumes.
-bool Restarts::Before(int unit)
+bool Restarts::DecodeFetchMcu(int unit)
 {
     const int interval = m_state.decoder.work.activeRestartInterval;
     if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_progress.synced, false))
