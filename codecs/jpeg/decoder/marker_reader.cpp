@@ -505,29 +505,45 @@ bool ReadSegments(JpegState& state, bool inFrame)
 
 } // namespace
 
+int JpegScanForMarker(JpegState& state, std::uint64_t limit, int marker)
+{
+    JpegInput& input = state.input;
+    const std::uint64_t from = input.position;
+    const int result = Guarded([&] {
+        for (std::uint64_t step = 0; step < limit; ++step) {
+            input.position = from + step;
+            if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == marker)
+                return;
+            if (JpegInputPeek(input) == kNoByte)
+                break;
+        }
+        Fail(kBadFormat);
+    });
+    if (result != kOk)
+        input.position = from;
+    return result;
+}
+
 int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
                          std::array<std::uint8_t, 2>* bytes)
 {
     return Guarded([&] {
         JpegInput& input = state.input;
         Require(expectedFirst < 0 || JpegInputPeek(input) == expectedFirst, kBadFormat);
-        const std::uint64_t from = input.position;
-        const std::uint64_t span = std::uint64_t(std::abs(searchLimit));
-        const auto soiAt = [&](std::uint64_t at) {
-            input.position = at;
-            return JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
-        };
-        bool found = false;
-        for (std::uint64_t step = 0; step < span && !found; ++step) {
-            if (searchLimit < 0 && step > from)
-                break;
-            found = soiAt(searchLimit < 0 ? from - step : from + step);
-            if (searchLimit >= 0 && !found && JpegInputPeek(input) == kNoByte)
-                break;
+        if (searchLimit >= 0) {
+            Check(JpegScanForMarker(state, std::uint64_t(searchLimit), kSoi));
+        } else {
+            const std::uint64_t from = input.position;
+            const std::uint64_t span = 0 - std::uint64_t(searchLimit);
+            bool found = false;
+            for (std::uint64_t step = 0; step < span && step <= from && !found; ++step) {
+                input.position = from - step;
+                found = JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
+            }
+            if (!found)
+                input.position = from;
+            Require(found, kBadFormat);
         }
-        if (!found)
-            input.position = from;
-        Require(found, kBadFormat);
         const ByteSpan marker = JpegInputReadBytes(input, 2, kBadFormat);
         if (bytes != nullptr)
             *bytes = {marker[0], marker[1]};

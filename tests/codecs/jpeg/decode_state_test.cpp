@@ -234,6 +234,34 @@ TEST(JpegDecodeState, TheStartOfImageIsFoundAheadOrBehind)
     }
 }
 
+// A marker is looked for ahead of the input, at its 0xFF, and not beyond the limit or the data.
+TEST(JpegDecodeState, AMarkerIsFoundAheadWithinTheLimit)
+{
+    const Bytes stream = {0x00, 0xFF, 0x00, 0xFF, 0xFF, kDqt, 0x01};
+    const struct {
+        const char* what;
+        std::uint64_t from;
+        std::uint64_t limit;
+        int marker;
+        int result;
+        std::uint64_t after;
+    } kCases[] = {
+        {"ahead", 0, 5, kDqt, kOk, 4},
+        {"beyond the limit", 0, 4, kDqt, kBadFormat, 0},
+        {"at it", 4, 1, kDqt, kOk, 4},
+        {"past the data", 5, 100, kDqt, kBadFormat, 5},
+        {"another marker", 0, 100, kSos, kBadFormat, 0},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        JpegAttachMemorySource(*state, stream);
+        state->input.position = row.from;
+        EXPECT_EQ(JpegScanForMarker(*state, row.limit, row.marker), row.result) << row.what;
+        EXPECT_EQ(state->input.position, row.after) << row.what;
+    }
+}
+
 // Inside the data, segments are read by their marker: every one but SOS is to be followed by a marker.
 TEST(JpegDecodeState, MarkersInsideTheDataTellWhetherASegmentFollows)
 {
