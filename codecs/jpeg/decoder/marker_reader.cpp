@@ -263,11 +263,12 @@ bool IsAdobeTag(ByteSpan tag)
     return std::ranges::equal(tag, kTag, [](std::uint8_t byte, char letter) { return (byte | kLowerCase) == letter; });
 }
 
-void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
+// The APP0 segments of JFIF and its extension (T.871), of AVI's Motion JPEG fields, and of VJIF.
+void JpegParseApp0(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
     RecordReader segment(body);
-    if (marker == kApp0 && segment.Accept(std::string_view("AVI1", 4))) {
+    if (segment.Accept(std::string_view("AVI1", 4))) {
         const int polarity = segment.Left() > 0 ? segment.Byte() : kNotInterlaced;
         state.flags |= kVideoStream;
         if (polarity == kOddField || polarity == '1')
@@ -289,7 +290,7 @@ void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
                 work.fieldSize = work.fieldSizeLimit = state.Has(kFirstField) ? size : 0;
             }
         }
-    } else if (marker == kApp0 && segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
+    } else if (segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
         state.flags2 |= kJfifSegment;
         segment.Take(2);
         const int units = segment.Byte();
@@ -302,20 +303,28 @@ void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
         }
         if (segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0)
             state.flags |= kHasThumbnail;
-    } else if (marker == kApp0 && state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) &&
-               segment.Left() >= 1) {
+    } else if (state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) && segment.Left() >= 1) {
         // T.871: extension 0x10 holds a JPEG thumbnail; 0x11 and 0x13 give the thumbnail's size first.
         constexpr int kJpegThumbnail = 0x10;
         const int extension = segment.Byte();
         const bool sized = segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0;
         if (extension == kJpegThumbnail || sized)
             state.flags |= kHasThumbnail;
-    } else if (marker == kApp0 && segment.Accept(std::string_view("VJIF", 4))) {
+    } else if (segment.Accept(std::string_view("VJIF", 4))) {
         // The kind byte sits at offset 12 of the segment; a shorter segment has none.
         constexpr std::size_t kKindOffset = 12;
         constexpr int kKindMarked = 2;
         if (body.size() > kKindOffset && body[kKindOffset] == kKindMarked)
             state.flags |= kVjif;
+    }
+}
+
+void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
+{
+    DecoderWork& work = state.decoder.work;
+    RecordReader segment(body);
+    if (marker == kApp0) {
+        JpegParseApp0(state, body);
     } else if (marker == kApp1 && segment.Left() >= 8 && std::equal(body.begin() + 4, body.begin() + 8, "mjpg")) {
         // After the tag: the field's size and the size that it is padded to, which is where the next field starts.
         constexpr std::size_t kSizesOffset = 8;
