@@ -1,6 +1,7 @@
 // The converters from the inverse transform's samples to the caller's pixels. The YCbCr sets of the JPEG formats
-// have kernels of their own; every other layout takes the general one, which repeats each chroma sample over the
-// pixels that it covers and so works for any factors, also those that do not divide the largest.
+// have kernels of their own; every other layout takes a general one, for YCbCr, for R, G, B stored as they are, or
+// for four-component inks, which repeats each sample over the pixels that it covers and so works for any factors,
+// also those that do not divide the largest.
 #include "codecs/jpeg/core/samples.h"
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/kernels/converters.h"
