@@ -39,7 +39,7 @@ void ApplyFormat(JpegState& state, int format)
     switch (format) {
     case kFormatRawQzr:
     case kFormatRawQzrAlias:
-        Require(state.decoder.rawFormat != nullptr, kBadFormat);
+        Require(state.decoder.rawInfo != nullptr, kBadFormat);
         state.flags |= kVideoStream;
         state.dialect = kDialectQzr;
         break;
@@ -78,7 +78,7 @@ void OpenMemorySource(JpegState& state, ByteSpan source, int format, const JpegR
 {
     format = StreamFormat(source, format);
     JpegStateResetDefault(state);
-    state.decoder.rawFormat = rawFormat;
+    state.decoder.rawInfo = rawFormat;
     state.progressiveDisplay = 1;
     state.densityUnits = kDensityUnknown;
     ApplyFormat(state, format);

@@ -149,7 +149,7 @@ std::unique_ptr<JpegState> OpenSource(ByteSpan source, const Choice& choice, con
         state->flags |= kVideoStream;
     if (choice.format == kFormatQzrBare)
         state->flags |= kExampleTables;
-    state->decoder.rawFormat = record;
+    state->decoder.rawInfo = record;
     JpegAttachMemorySource(*state, source);
     return state;
 }

@@ -32,6 +32,22 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
 bool JpegLosslessRowsStored(const JpegState& state);
 void JpegOutputStoredLines(JpegState& state, DestinationRows rows, const Rect& window);
 
+// The row decoder of the simplest lossless scans: one component, no restart interval, no point transform. It decodes
+// the row that the scan is at into `pixels`, which hold the whole row. Where the data ends within the row, the
+// samples left keep their predictions and the scan counts as truncated.
+void JpegLosslessDecodeRowFast(JpegState& state, std::uint8_t* pixels);
+
+// Decodes up to `count` differences, each a 32-bit value, into `differences`, stopping early where the scan's data
+// ends: at a marker, or at the end of the stream. `count` receives the number decoded. kBadCode for bits that begin no
+// code.
+void JpegLosslessDecodeRun(JpegState& state, std::int32_t* differences, int& count, const DecoderLookup& dc);
+
+// T.81, H.1.2.1: turns a row of differences into samples in place, each kept to 16 bits. `previous` is the row above,
+// or null in the first row, whose samples are predicted from the left (predictor 1) and its first from the reset
+// value; with kResetEachRow every row's first sample is.
+void JpegLosslessPredictRow(const JpegState& state, std::int32_t* row, const std::uint16_t* previous, int count,
+                            int predictor);
+
 // What the tiles share with a whole image (frame_decoder.cpp). A scan starts with its tables installed and its
 // restart intervals, bits and predictors from scratch.
 void JpegDecodeRestartSync(JpegState& state);

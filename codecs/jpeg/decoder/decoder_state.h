@@ -35,7 +35,7 @@ struct StreamTables {
 struct RestartProgress {
     static constexpr std::uint64_t kNoMarkerAhead = UINT64_MAX;
 
-    int expected = 0;              // the number of the next restart marker
+    int expectedRestart = 0;       // the number of the next restart marker
     bool synced = false;           // the marker at the next boundary was read already
     std::uint64_t markerAhead = 0; // just past the marker that the last search found; none searched for yet
 };
@@ -89,8 +89,6 @@ struct DecoderWork {
 
     JpegBitReader bits;
     int activeRestartInterval = 0;
-    int restartsLeft = 0; // MCUs before the next restart marker is due
-    int expectedRestart = 0;
     bool endOfData = false;     // EOI, or no further byte
     bool truncated = false;     // the data ended before every MCU of the scan was decoded
     bool tileTruncated = false; // so did the data of an earlier tile
@@ -100,9 +98,8 @@ struct DecoderWork {
 
     // The frame driver's progress.
     DecodeStage stage = DecodeStage::Start;
-    bool stored = false;      // the scans go to the store, and the rows come from it
-    bool showScan = false;    // the scan in progress is shown when it ends
-    bool showPending = false; // the scan that just ended is to be shown
+    bool stored = false;   // the scans go to the store, and the rows come from it
+    bool showScan = false; // the scan in progress is shown when it ends
     ScanCursor cursor;
     LosslessRows lossless;
 
@@ -121,7 +118,7 @@ inline constexpr int kQzrThumbnailSegment = 256;
 
 struct DecoderState {
     SegmentProcedure segmentProc;
-    const JpegRawFormat* rawFormat = nullptr; // the caller's description of a raw or bare QZR stream
+    const JpegRawFormat* rawInfo = nullptr; // the caller's description of a raw or bare QZR stream
     std::optional<std::array<int, 3>> channelOrder;
     int builtinQuantIndex = 0; // 1 to 5: the table of a NITF stream that carries none
     int colourCode = 1;        // the colour interpretation that a QZR file records for its reader, 1 to 8

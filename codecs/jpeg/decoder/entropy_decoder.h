@@ -86,10 +86,11 @@ inline void JpegDecodeBlockBaseline(BitUnpacker& bits, std::int16_t* block, int&
 }
 
 // The scans of a progressive frame (T.81, G.1.2). `eobRun` counts the blocks that an end-of-band run still covers.
-void JpegDecodeDcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor,
-                       const DecoderLookup& dc);
-void JpegDecodeDcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block);
-void JpegDecodeAcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac);
-void JpegDecodeAcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac);
+// A first scan codes the DC, with `dc`, or a band of the AC, with `ac`; a refinement scan one more bit of either, the
+// AC's with `ac`. The table that the scan does not use may be null.
+void JpegDecodeFirstScanBlock(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor, int& eobRun,
+                              const DecoderLookup* dc, const DecoderLookup* ac);
+void JpegDecodeRefineScanBlock(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun,
+                               const DecoderLookup* ac);
 
 } // namespace vorn::jpeg

@@ -104,7 +104,7 @@ void JpegDecodeStoredScans(JpegState& state)
         else
             JpegDecodeProgressiveScan(state);
         const bool more = !work.truncated && (!state.Has(kLossless) || state.scan.scanCount < state.componentCount) &&
-                          JpegReadNextScan(state);
+                          JpegProcessMarkers(state);
         if (!more) {
             state.phase = Phase::FinalOutput;
             break;

@@ -129,6 +129,64 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
     JpegDecodeUnits(state, width * state.height, end, decode, lose);
 }
 
+void JpegLosslessDecodeRun(JpegState& state, std::int32_t* differences, int& count, const DecoderLookup& dc)
+{
+    JpegBitReader& reader = state.decoder.work.bits;
+    int decoded = 0;
+    // The 1-bits that pad the last byte before a marker are no code.
+    while (decoded < count && !JpegOnlyFillBitsLeft(reader, state.input)) {
+        BitUnpacker bits = reader.unpacker;
+        const int difference = JpegDecodeDifference(bits, dc);
+        reader.unpacker = bits;
+        if (reader.BitsLeft() < 0)
+            break; // the code ran past the data
+        differences[decoded++] = difference;
+    }
+    count = decoded;
+}
+
+void JpegLosslessPredictRow(const JpegState& state, std::int32_t* row, const std::uint16_t* previous, int count,
+                            int predictor)
+{
+    const auto sample = [](int value) { return static_cast<std::uint16_t>(value); };
+    if (count <= 0)
+        return;
+    const bool reset = previous == nullptr || state.Has(kResetEachRow);
+    row[0] = sample((reset ? JpegPredictorReset(state) : previous[0]) + row[0]);
+    for (int x = 1; x < count; ++x) {
+        const int prediction =
+            previous == nullptr ? row[x - 1] : Predict(predictor, row[x - 1], previous[x], previous[x - 1]);
+        row[x] = sample(prediction + row[x]);
+    }
+}
+
+void JpegLosslessDecodeRowFast(JpegState& state, std::uint8_t* pixels)
+{
+    DecoderWork& work = state.decoder.work;
+    Require(state.componentCount == 1 && work.activeRestartInterval == 0 && state.scan.al == 0, kBadFormat);
+    const int width = state.width;
+    LosslessRows& lines = work.lossless;
+    if (lines.losslessPrevRow.size() != std::size_t(width)) {
+        lines.losslessPrevRow.assign(width, 0);
+        lines.losslessRow.assign(width, 0);
+    }
+    ScanCursor& cursor = work.cursor;
+    const int y = cursor.resumeMcu / width;
+    std::vector<std::int32_t> row(width);
+    int count = work.truncated ? 0 : width;
+    if (count != 0)
+        JpegLosslessDecodeRun(state, row.data(), count, state.installed.dc.Decoder(state.scan.scanComp[0]));
+    if (count < width)
+        work.truncated = true;
+    JpegLosslessPredictRow(state, row.data(), y == 0 ? nullptr : lines.losslessPrevRow.data(), width, state.scan.ss);
+    std::ranges::transform(row, lines.losslessRow.begin(), [](std::int32_t v) { return std::uint16_t(v); });
+    JpegLosslessPackRow(state, pixels, lines.losslessRow.data(), width);
+    std::swap(lines.losslessPrevRow, lines.losslessRow);
+    cursor.resumeMcu += width;
+    if (cursor.resumeMcu == width * state.height && !work.truncated)
+        JpegEndScanData(state);
+}
+
 void JpegOutputStoredLines(JpegState& state, DestinationRows rows, const Rect& window)
 {
     for (int y = window.top; y < window.bottom; ++y)

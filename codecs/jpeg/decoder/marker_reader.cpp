@@ -263,11 +263,12 @@ bool IsAdobeTag(ByteSpan tag)
     return std::ranges::equal(tag, kTag, [](std::uint8_t byte, char letter) { return (byte | kLowerCase) == letter; });
 }
 
-void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
+// The APP0 segments of JFIF and its extension (T.871), of AVI's Motion JPEG fields, and of VJIF.
+void JpegParseApp0(JpegState& state, ByteSpan body)
 {
     DecoderWork& work = state.decoder.work;
     RecordReader segment(body);
-    if (marker == kApp0 && segment.Accept(std::string_view("AVI1", 4))) {
+    if (segment.Accept(std::string_view("AVI1", 4))) {
         const int polarity = segment.Left() > 0 ? segment.Byte() : kNotInterlaced;
         state.flags |= kVideoStream;
         if (polarity == kOddField || polarity == '1')
@@ -289,7 +290,7 @@ void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
                 work.fieldSize = work.fieldSizeLimit = state.Has(kFirstField) ? size : 0;
             }
         }
-    } else if (marker == kApp0 && segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
+    } else if (segment.Accept(std::string_view("JFIF\0", 5)) && segment.Left() >= 7) {
         state.flags2 |= kJfifSegment;
         segment.Take(2);
         const int units = segment.Byte();
@@ -302,20 +303,28 @@ void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
         }
         if (segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0)
             state.flags |= kHasThumbnail;
-    } else if (marker == kApp0 && state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) &&
-               segment.Left() >= 1) {
+    } else if (state.Has(kJfifSegment) && segment.Accept(std::string_view("JFXX\0", 5)) && segment.Left() >= 1) {
         // T.871: extension 0x10 holds a JPEG thumbnail; 0x11 and 0x13 give the thumbnail's size first.
         constexpr int kJpegThumbnail = 0x10;
         const int extension = segment.Byte();
         const bool sized = segment.Left() >= 2 && segment.Byte() != 0 && segment.Byte() != 0;
         if (extension == kJpegThumbnail || sized)
             state.flags |= kHasThumbnail;
-    } else if (marker == kApp0 && segment.Accept(std::string_view("VJIF", 4))) {
+    } else if (segment.Accept(std::string_view("VJIF", 4))) {
         // The kind byte sits at offset 12 of the segment; a shorter segment has none.
         constexpr std::size_t kKindOffset = 12;
         constexpr int kKindMarked = 2;
         if (body.size() > kKindOffset && body[kKindOffset] == kKindMarked)
             state.flags |= kVjif;
+    }
+}
+
+void JpegParseAppSegment(JpegState& state, int marker, ByteSpan body)
+{
+    DecoderWork& work = state.decoder.work;
+    RecordReader segment(body);
+    if (marker == kApp0) {
+        JpegParseApp0(state, body);
     } else if (marker == kApp1 && segment.Left() >= 8 && std::equal(body.begin() + 4, body.begin() + 8, "mjpg")) {
         // After the tag: the field's size and the size that it is padded to, which is where the next field starts.
         constexpr std::size_t kSizesOffset = 8;
@@ -505,29 +514,45 @@ bool ReadSegments(JpegState& state, bool inFrame)
 
 } // namespace
 
+int JpegScanForMarker(JpegState& state, std::uint64_t limit, int marker)
+{
+    JpegInput& input = state.input;
+    const std::uint64_t from = input.position;
+    const int result = Guarded([&] {
+        for (std::uint64_t step = 0; step < limit; ++step) {
+            input.position = from + step;
+            if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == marker)
+                return;
+            if (JpegInputPeek(input) == kNoByte)
+                break;
+        }
+        Fail(kBadFormat);
+    });
+    if (result != kOk)
+        input.position = from;
+    return result;
+}
+
 int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
                          std::array<std::uint8_t, 2>* bytes)
 {
     return Guarded([&] {
         JpegInput& input = state.input;
         Require(expectedFirst < 0 || JpegInputPeek(input) == expectedFirst, kBadFormat);
-        const std::uint64_t from = input.position;
-        const std::uint64_t span = std::uint64_t(std::abs(searchLimit));
-        const auto soiAt = [&](std::uint64_t at) {
-            input.position = at;
-            return JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
-        };
-        bool found = false;
-        for (std::uint64_t step = 0; step < span && !found; ++step) {
-            if (searchLimit < 0 && step > from)
-                break;
-            found = soiAt(searchLimit < 0 ? from - step : from + step);
-            if (searchLimit >= 0 && !found && JpegInputPeek(input) == kNoByte)
-                break;
+        if (searchLimit >= 0) {
+            Check(JpegScanForMarker(state, std::uint64_t(searchLimit), kSoi));
+        } else {
+            const std::uint64_t from = input.position;
+            const std::uint64_t span = 0 - std::uint64_t(searchLimit);
+            bool found = false;
+            for (std::uint64_t step = 0; step < span && step <= from && !found; ++step) {
+                input.position = from - step;
+                found = JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) == kSoi;
+            }
+            if (!found)
+                input.position = from;
+            Require(found, kBadFormat);
         }
-        if (!found)
-            input.position = from;
-        Require(found, kBadFormat);
         const ByteSpan marker = JpegInputReadBytes(input, 2, kBadFormat);
         if (bytes != nullptr)
             *bytes = {marker[0], marker[1]};
@@ -650,7 +675,7 @@ void JpegReadFrameMarkers(JpegState& state)
         JpegFindDnlHeight(state);
 }
 
-bool JpegReadNextScan(JpegState& state)
+bool JpegProcessMarkers(JpegState& state)
 {
     return ReadSegments(state, true);
 }

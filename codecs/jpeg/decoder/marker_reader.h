@@ -17,6 +17,10 @@ void JpegReadHeaderMarkers(JpegState& state);
 int JpegFindStartOfImage(JpegState& state, int expectedFirst, std::int64_t searchLimit,
                          std::array<std::uint8_t, 2>* bytes);
 
+// Puts the input at the next 0xFF that `marker` follows, within `limit` bytes of its position. kBadFormat when there
+// is none, and the input stays where it was.
+int JpegScanForMarker(JpegState& state, std::uint64_t limit, int marker);
+
 // Reads the headers from `start` within `budget` bytes (each segment costs its length and four), parsing them into the
 // state without preparing a decode, up to SOS or EOI. `seen` tells which of DHT, DQT and SOS came. kJpegLs for a
 // JPEG-LS frame or its parameters, which no other reader tells apart.
@@ -31,7 +35,7 @@ int JpegQueryHeader(JpegState& state, std::uint64_t start, std::uint64_t budget,
 void JpegReadFrameMarkers(JpegState& state);
 
 // After a scan: reads the markers that follow. True when another scan of the frame begins, false at its end.
-bool JpegReadNextScan(JpegState& state);
+bool JpegProcessMarkers(JpegState& state);
 
 // The next marker code at the input, past any fill bytes, or kNoByte when something else comes first.
 int JpegReadMarkerCode(JpegInput& input);

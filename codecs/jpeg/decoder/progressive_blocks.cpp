@@ -16,22 +16,19 @@ void Correct(BitUnpacker& bits, std::int16_t& coefficient, int bit)
         coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? bit : -bit));
 }
 
-} // namespace
-
-void JpegDecodeDcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor,
-                       const DecoderLookup& dc)
+void DcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor, const DecoderLookup& dc)
 {
     const int value = JpegAddDcDifference(predictor, JpegDecodeDifference(bits, dc));
     block[0] = static_cast<std::int16_t>(static_cast<std::uint32_t>(value) << scan.al);
 }
 
-void JpegDecodeDcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block)
+void DcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block)
 {
     if (bits.Get(1) != 0)
         block[0] = static_cast<std::int16_t>(block[0] | 1 << scan.al);
 }
 
-void JpegDecodeAcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac)
+void AcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac)
 {
     if (eobRun > 0) {
         --eobRun;
@@ -52,7 +49,7 @@ void JpegDecodeAcFirst(BitUnpacker& bits, const Scan& scan, std::int16_t* block,
     }
 }
 
-void JpegDecodeAcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac)
+void AcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun, const DecoderLookup& ac)
 {
     const int bit = 1 << scan.al;
     int k = scan.ss;
@@ -91,6 +88,26 @@ void JpegDecodeAcRefine(BitUnpacker& bits, const Scan& scan, std::int16_t* block
         }
         --eobRun;
     }
+}
+
+} // namespace
+
+void JpegDecodeFirstScanBlock(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& predictor, int& eobRun,
+                              const DecoderLookup* dc, const DecoderLookup* ac)
+{
+    if (scan.ss == 0)
+        DcFirst(bits, scan, block, predictor, *dc);
+    else
+        AcFirst(bits, scan, block, eobRun, *ac);
+}
+
+void JpegDecodeRefineScanBlock(BitUnpacker& bits, const Scan& scan, std::int16_t* block, int& eobRun,
+                               const DecoderLookup* ac)
+{
+    if (scan.ss == 0)
+        DcRefine(bits, scan, block);
+    else
+        AcRefine(bits, scan, block, eobRun, *ac);
 }
 
 } // namespace vorn::jpeg

@@ -20,15 +20,13 @@ void JpegDecodeProgressiveScan(JpegState& state)
     const bool sequential = state.Has(kSequentialScans);
     const auto decodeBlock = [&](BitUnpacker& bits, int c, std::int16_t* block) {
         const DecoderLookup* dc = scan.ss == 0 && scan.ah == 0 ? &state.installed.dc.Decoder(c) : nullptr;
+        const DecoderLookup* ac = scan.ss != 0 ? &state.installed.ac.Decoder(c) : nullptr;
         if (sequential)
             JpegDecodeBlockBaseline(bits, block, state.dcPredictor[c], *dc, state.installed.ac.Decoder(c));
-        else if (scan.ss == 0)
-            scan.ah == 0 ? JpegDecodeDcFirst(bits, scan, block, state.dcPredictor[c], *dc)
-                         : JpegDecodeDcRefine(bits, scan, block);
         else if (scan.ah == 0)
-            JpegDecodeAcFirst(bits, scan, block, state.eobRun, state.installed.ac.Decoder(c));
+            JpegDecodeFirstScanBlock(bits, scan, block, state.dcPredictor[c], state.eobRun, dc, ac);
         else
-            JpegDecodeAcRefine(bits, scan, block, state.eobRun, state.installed.ac.Decoder(c));
+            JpegDecodeRefineScanBlock(bits, scan, block, state.eobRun, ac);
     };
     int y = 0;
     const auto rowOf = [&](int unit) {

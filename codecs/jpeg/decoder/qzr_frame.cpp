@@ -99,7 +99,7 @@ void JpegReadQzrHeader(JpegState& state)
 
 void JpegReadRawHeader(JpegState& state)
 {
-    const JpegRawFormat* record = state.decoder.rawFormat;
+    const JpegRawFormat* record = state.decoder.rawInfo;
     if (!state.Has(kVideoStream)) {
         // A bare stream is a raw stream of the plain kind without its length: the record tells everything, and no
         // byte is masked.

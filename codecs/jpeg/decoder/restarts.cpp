@@ -36,7 +36,7 @@ Restarts::Restarts(JpegState& state, int units)
 
 // Before unit `unit` of the scan: false when the restart marker due there is missing or has another number, so
 // that the data cannot be followed without looking for the marker where it resumes.
-bool Restarts::Before(int unit)
+bool Restarts::DecodeFetchMcu(int unit)
 {
     const int interval = m_state.decoder.work.activeRestartInterval;
     if (interval == 0 || unit == 0 || unit % interval != 0 || std::exchange(m_progress.synced, false))
@@ -47,8 +47,8 @@ bool Restarts::Before(int unit)
     JpegBitReaderStop(Bits(), input);
     const std::uint64_t at = input.position;
     const int marker = JpegReadMarkerCode(input);
-    if (marker == kRst0 + m_progress.expected) {
-        Restart(m_progress.expected);
+    if (marker == kRst0 + m_progress.expectedRestart) {
+        Restart(m_progress.expectedRestart);
         return true;
     }
     input.position = at;
@@ -98,7 +98,7 @@ bool Restarts::RestartAhead()
 
 void Restarts::Restart(int number)
 {
-    m_progress.expected = (number + 1) % kRestartNumbers;
+    m_progress.expectedRestart = (number + 1) % kRestartNumbers;
     JpegBitReaderFill(Bits(), m_state.input);
     JpegResetPredictors(m_state);
 }
@@ -115,8 +115,8 @@ std::int64_t Restarts::LostFrom(int boundary)
     }
     int number = marker - kRst0;
     if (Misnumbered(boundary, number))
-        number = m_progress.expected;
-    const int skipped = (number - m_progress.expected + kRestartNumbers) % kRestartNumbers;
+        number = m_progress.expectedRestart;
+    const int skipped = (number - m_progress.expectedRestart + kRestartNumbers) % kRestartNumbers;
     Restart(number);
     m_progress.synced = true;
     return std::int64_t{skipped} * m_state.decoder.work.activeRestartInterval;
@@ -137,7 +137,7 @@ void Restarts::EndScan(int marker)
 // counts on from the expected number rather than from its own.
 bool Restarts::Misnumbered(int boundary, int number)
 {
-    const int expected = m_progress.expected;
+    const int expected = m_progress.expectedRestart;
     if (number == expected)
         return false;
     const int interval = m_state.decoder.work.activeRestartInterval;

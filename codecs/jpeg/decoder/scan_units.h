@@ -16,7 +16,7 @@ public:
 
     // Before unit `unit` of the scan: false when the restart marker due there is missing or has another number, so
     // that the data cannot be followed without looking for the marker where it resumes.
-    bool Before(int unit);
+    bool DecodeFetchMcu(int unit);
 
     // Where the scan stopped at unit `unit` for `step`: the units from it on that are lost, up to the restart marker
     // where decoding resumes (all that are left when none follows).
@@ -71,7 +71,7 @@ void JpegDecodeUnits(JpegState& state, int units, int end, Decode&& decode, Lose
     while (cursor.resumeMcu < end) {
         const int unit = cursor.resumeMcu;
         if (cursor.skippedMcus == 0) {
-            if (!restarts.Before(unit))
+            if (!restarts.DecodeFetchMcu(unit))
                 JpegStopForResync(cursor, LostStep::MarkerDue);
             bool decoded = false;
             try {

@@ -73,7 +73,7 @@ void JpegDecodeThreadedBand(JpegState& state, DestinationRows rows, const Rect& 
         for (int y = band.rect.top; y < band.rect.bottom; ++y)
             band.rows[y - band.rect.top] =
                 rows[y - window.top] + RowBytes(band.rect.left - window.left, state.bitsPerPixel);
-        task = pool.FreeList().Get(JpegIdctAndConvertBand, band, rowCoefficients);
+        task = pool.TaskFreeList().Get(JpegIdctAndConvertBand, band, rowCoefficients);
         Require(task != nullptr, kOutOfMemory);
         taskRow = row;
     };

@@ -1,6 +1,7 @@
 // The converters from the inverse transform's samples to the caller's pixels. The YCbCr sets of the JPEG formats
-// have kernels of their own; every other layout takes the general one, which repeats each chroma sample over the
-// pixels that it covers and so works for any factors, also those that do not divide the largest.
+// have kernels of their own; every other layout takes a general one, for YCbCr, for R, G, B stored as they are, or
+// for four-component inks, which repeats each sample over the pixels that it covers and so works for any factors,
+// also those that do not divide the largest.
 #include "codecs/jpeg/core/samples.h"
 #include "codecs/jpeg/core/state.h"
 #include "codecs/jpeg/kernels/converters.h"
@@ -49,7 +50,11 @@ void YccToRows(const JpegState&, const std::int16_t* blocks, std::uint8_t* const
     WriteYccMcu<kH, kV>(blocks, rows, offset, YccToBgr);
 }
 
-constexpr BySampling<BlocksToRows> kTableKernels = {YccToRows<1, 1>, YccToRows<2, 1>, YccToRows<2, 2>};
+constexpr BlocksToRows JpegYcc444ToRows = YccToRows<1, 1>;
+constexpr BlocksToRows JpegYcc422ToRows = YccToRows<2, 1>;
+constexpr BlocksToRows JpegYcc420ToRows = YccToRows<2, 2>;
+
+constexpr BySampling<BlocksToRows> kTableKernels = {JpegYcc444ToRows, JpegYcc422ToRows, JpegYcc420ToRows};
 
 struct McuSamples {
     // The sample of component c that covers pixel (x, y) of the MCU.
@@ -121,19 +126,48 @@ BgrPixel InksToBgr(const JpegState& state, const McuSamples& samples, int x, int
     return {show(inks[2]), show(inks[1]), show(inks[0])};
 }
 
-BgrPixel PixelAt(const JpegState& state, const McuSamples& samples, int x, int y)
+// Red, green and blue are the first three components, or those that the caller's channel order names.
+BgrPixel StoredRgbAt(const JpegState& state, const McuSamples& samples, int x, int y)
 {
-    const auto at = [&](int c) { return samples.At(c, x, y); };
-    if (state.Has(kStoredAsRgb) && state.componentCount >= 3) {
-        // Red, green and blue are the first three components, or those that the caller's channel order names.
-        const auto& named = state.decoder.channelOrder;
-        const std::array<int, 3> order = state.Has(kNitf) && named ? *named : std::array{0, 1, 2};
-        return {static_cast<std::uint8_t>(HighByte(at(order[2]))), static_cast<std::uint8_t>(HighByte(at(order[1]))),
-                static_cast<std::uint8_t>(HighByte(at(order[0])))};
+    const auto at = [&](int c) { return static_cast<std::uint8_t>(HighByte(samples.At(c, x, y))); };
+    const auto& named = state.decoder.channelOrder;
+    const std::array<int, 3> order = state.Has(kNitf) && named ? *named : std::array{0, 1, 2};
+    return {at(order[2]), at(order[1]), at(order[0])};
+}
+
+BgrPixel YccAt(const JpegState&, const McuSamples& samples, int x, int y)
+{
+    return YccToBgr(samples.At(0, x, y), samples.At(1, x, y), samples.At(2, x, y));
+}
+
+// The general kernels walk the MCU's pixels, each made from the samples that cover it.
+template <BgrPixel (*kPixel)(const JpegState&, const McuSamples&, int x, int y)>
+void EachPixelToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
+{
+    const McuSamples samples{state, blocks};
+    for (int y = 0; y < state.mcuHeight; ++y) {
+        std::uint8_t* row = rows[y] + offset;
+        for (int x = 0; x < state.mcuWidth; ++x)
+            JpegPutPixel(state.bytesPerPixel, row, x, y, kPixel(state, samples, x, y));
     }
-    if (state.componentCount == 3)
-        return YccToBgr(at(0), at(1), at(2));
-    return InksToBgr(state, samples, x, y);
+}
+
+// Every YCbCr frame that the fixed kernels do not take, of any sampling, also factors that do not divide the largest.
+constexpr BlocksToRows JpegAnySetToRows = EachPixelToRows<YccAt>;
+constexpr BlocksToRows JpegRgbToRows = EachPixelToRows<StoredRgbAt>;
+// Four-component inks as colour.
+constexpr BlocksToRows JpegFourComponentToRgbRows = EachPixelToRows<InksToBgr>;
+
+// Four-component inks as their four bytes.
+void JpegFourComponentToCmykRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows,
+                                 std::size_t offset)
+{
+    const McuSamples samples{state, blocks};
+    for (int y = 0; y < state.mcuHeight; ++y) {
+        std::uint8_t* row = rows[y] + offset;
+        for (int x = 0; x < state.mcuWidth; ++x)
+            std::ranges::copy(InksAt(state, samples, x, y), row + 4 * x);
+    }
 }
 
 void JpegGreyToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
@@ -164,23 +198,6 @@ void JpegGreyToRows(const JpegState& state, const std::int16_t* blocks, std::uin
                 const auto grey = static_cast<std::uint8_t>(Eight(samples[x]));
                 JpegPutPixel(state.bytesPerPixel, row, x, y, {grey, grey, grey});
             }
-        }
-    }
-}
-
-// Every frame that the fixed YCbCr kernels do not take: any sampling, R, G, B stored as they are, and four-component
-// inks as colour or, for CMYK output, as their four bytes.
-void JpegAnySetToRows(const JpegState& state, const std::int16_t* blocks, std::uint8_t* const* rows, std::size_t offset)
-{
-    const McuSamples samples{state, blocks};
-    const bool inks = state.bytesPerPixel == 4 && state.componentCount == 4 && state.cmykOutput;
-    for (int y = 0; y < state.mcuHeight; ++y) {
-        std::uint8_t* row = rows[y] + offset;
-        for (int x = 0; x < state.mcuWidth; ++x) {
-            if (inks)
-                std::ranges::copy(InksAt(state, samples, x, y), row + 4 * x);
-            else
-                JpegPutPixel(state.bytesPerPixel, row, x, y, PixelAt(state, samples, x, y));
         }
     }
 }
@@ -216,8 +233,13 @@ BlocksToRows JpegSelectDecodeConverter(const JpegState& state)
     case kSetYcc420:
         return kernels.ycc420;
     default:
-        return JpegAnySetToRows;
+        break;
     }
+    if (state.componentCount == 4 && state.bytesPerPixel == 4 && state.cmykOutput)
+        return JpegFourComponentToCmykRows;
+    if (state.Has(kStoredAsRgb) && state.componentCount >= 3)
+        return JpegRgbToRows;
+    return state.componentCount == 3 ? JpegAnySetToRows : JpegFourComponentToRgbRows;
 }
 
 } // namespace vorn::jpeg

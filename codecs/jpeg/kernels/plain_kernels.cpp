@@ -40,6 +40,9 @@ constexpr RowsToBlocks JpegYuy2ToYcc420W16 = JpegRowsToMcu<PackedYuvModel<YuvOrd
 constexpr RowsToBlocks JpegUyvyToYcc444W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 1, 1>;
 constexpr RowsToBlocks JpegUyvyToYcc422W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 2, 1>;
 constexpr RowsToBlocks JpegUyvyToYcc420W16 = JpegRowsToMcu<PackedYuvModel<YuvOrder::Uyvy>, 2, 2>;
+constexpr BlocksToRows JpegYcc444ToRowsMmx = JpegYccToRowsMmx<1, 1>;
+constexpr BlocksToRows JpegYcc422ToRowsMmx = JpegYccToRowsMmx<2, 1>;
+constexpr BlocksToRows JpegYcc420ToRowsMmx = JpegYccToRowsMmx<2, 2>;
 
 } // namespace
 
@@ -50,7 +53,7 @@ const LevelKernels kPlainKernels = {
     {JpegRowsToYcc444Mmx32, JpegRowsToYcc422Mmx32, JpegRowsToYcc420Mmx32},
     {JpegYuy2ToYcc444W16, JpegYuy2ToYcc422W16, JpegYuy2ToYcc420W16},
     {JpegUyvyToYcc444W16, JpegUyvyToYcc422W16, JpegUyvyToYcc420W16},
-    {JpegYccToRowsMmx<1, 1>, JpegYccToRowsMmx<2, 1>, JpegYccToRowsMmx<2, 2>},
+    {JpegYcc444ToRowsMmx, JpegYcc422ToRowsMmx, JpegYcc420ToRowsMmx},
 };
 
 const LevelKernels& KernelsFor(ProcessorFeatures offered)

@@ -228,7 +228,7 @@ int JpegWorkerPool::RunTask(std::unique_ptr<CTask> task)
     const int result = Guarded([&] { task->Execute(m_state); });
     if (result == kOk) {
         if (dynamic_cast<CIDCTAndConvertTask*>(task.get()))
-            m_freeList.Put(std::unique_ptr<CIDCTAndConvertTask>(static_cast<CIDCTAndConvertTask*>(task.release())));
+            m_taskFreeList.Put(std::unique_ptr<CIDCTAndConvertTask>(static_cast<CIDCTAndConvertTask*>(task.release())));
     } else {
         {
             const std::lock_guard lock(m_errorLock);

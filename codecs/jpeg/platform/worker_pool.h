@@ -175,7 +175,7 @@ public:
     // Set when every queued task has finished.
     JpegEvent& AllDone() { return m_allDone; }
 
-    JpegTaskFreeList& FreeList() { return m_freeList; }
+    JpegTaskFreeList& TaskFreeList() { return m_taskFreeList; }
 
 private:
     class CJPEGThread;
@@ -186,7 +186,7 @@ private:
     void DeleteWorkers();
 
     JpegState& m_state;
-    JpegTaskFreeList m_freeList;
+    JpegTaskFreeList m_taskFreeList;
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_work;

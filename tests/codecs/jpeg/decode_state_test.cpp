@@ -1,4 +1,5 @@
 #include "codecs/jpeg/core/markers.h"
+#include "codecs/jpeg/decoder/band_decoder.h"
 #include "codecs/jpeg/decoder/decoder.h"
 #include "codecs/jpeg/decoder/marker_reader.h"
 #include "codecs/jpeg/encoder/encoder.h"
@@ -230,6 +231,34 @@ TEST(JpegDecodeState, TheStartOfImageIsFoundAheadOrBehind)
         if (row.result == kOk) {
             EXPECT_EQ(bytes, (std::array<std::uint8_t, 2>{0xFF, kSoi})) << row.what;
         }
+    }
+}
+
+// A marker is looked for ahead of the input, at its 0xFF, and not beyond the limit or the data.
+TEST(JpegDecodeState, AMarkerIsFoundAheadWithinTheLimit)
+{
+    const Bytes stream = {0x00, 0xFF, 0x00, 0xFF, 0xFF, kDqt, 0x01};
+    const struct {
+        const char* what;
+        std::uint64_t from;
+        std::uint64_t limit;
+        int marker;
+        int result;
+        std::uint64_t after;
+    } kCases[] = {
+        {"ahead", 0, 5, kDqt, kOk, 4},
+        {"beyond the limit", 0, 4, kDqt, kBadFormat, 0},
+        {"at it", 4, 1, kDqt, kOk, 4},
+        {"past the data", 5, 100, kDqt, kBadFormat, 5},
+        {"another marker", 0, 100, kSos, kBadFormat, 0},
+    };
+    for (const auto& row : kCases) {
+        const std::unique_ptr<JpegState> state = JpegStateAlloc();
+        JpegStateResetDefault(*state);
+        JpegAttachMemorySource(*state, stream);
+        state->input.position = row.from;
+        EXPECT_EQ(JpegScanForMarker(*state, row.limit, row.marker), row.result) << row.what;
+        EXPECT_EQ(state->input.position, row.after) << row.what;
     }
 }
 
@@ -560,6 +589,45 @@ TEST(JpegDecodeState, ThumbnailsAndColourCodesReachTheCaller)
         JpegBitmap plain(image.width, -image.height, 24);
         ASSERT_EQ(plain.Decode(row.plain), kSuccess);
         EXPECT_EQ(bitmap.pixels, plain.pixels) << row.what;
+    }
+}
+
+// A state at the start of the first scan of `stream`, with its tables installed.
+std::unique_ptr<JpegState> AtFirstScan(const Bytes& stream)
+{
+    std::unique_ptr<JpegState> state = JpegStateAlloc();
+    JpegStateResetDefault(*state);
+    state->dialect = kDialectJpeg;
+    JpegAttachMemorySource(*state, stream);
+    EXPECT_EQ(JpegDecodeBegin(*state), kOk);
+    JpegStartScan(*state);
+    return state;
+}
+
+// The row decoder of one-component scans without restarts gives the frame driver's rows for every predictor, and its
+// run of differences ends where the scan's data does, also when asked for more.
+TEST(JpegDecodeState, FastLosslessRowsMatchTheFrameDriver)
+{
+    const Image image = Noise(37, 23, 1);
+    for (int predictor = 1; predictor <= 7; ++predictor) {
+        SCOPED_TRACE(testing::Message() << "predictor " << predictor);
+        const Bytes stream = EncodeWithDcmtk(image, "+el +sv " + std::to_string(predictor));
+        JpegBitmap expected(image);
+        ASSERT_EQ(expected.Decode(stream), kSuccess);
+        const std::unique_ptr<JpegState> state = AtFirstScan(stream);
+        JpegBitmap rows(image);
+        std::ranges::fill(rows.pixels, 0);
+        for (std::uint8_t* row : rows.Rows())
+            JpegLosslessDecodeRowFast(*state, row);
+        EXPECT_EQ(rows.pixels, expected.pixels);
+        EXPECT_FALSE(state->decoder.work.truncated);
+
+        const std::unique_ptr<JpegState> again = AtFirstScan(stream);
+        const int samples = image.width * image.height;
+        std::vector<std::int32_t> differences(samples + 9);
+        int count = std::ssize(differences);
+        JpegLosslessDecodeRun(*again, differences.data(), count, again->installed.dc.Decoder(0));
+        EXPECT_EQ(count, samples);
     }
 }
 

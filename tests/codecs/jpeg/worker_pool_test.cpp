@@ -96,7 +96,7 @@ TEST(JpegWorkerPool, BandTasksTransformTheirCoefficientsAndAreReused)
     for (int band = 0; band < 8; ++band) {
         JpegBand where;
         where.rows[0] = reinterpret_cast<std::uint8_t*>(&sums[band]);
-        std::unique_ptr<CIDCTAndConvertTask> task = pool.FreeList().Get(SumBand, where, 64 * (band + 1));
+        std::unique_ptr<CIDCTAndConvertTask> task = pool.TaskFreeList().Get(SumBand, where, 64 * (band + 1));
         ASSERT_NE(task, nullptr);
         ASSERT_EQ(task->Coefficients().size(), 64u * (band + 1));
         for (std::int16_t& coefficient : task->Coefficients()) {
@@ -109,7 +109,7 @@ TEST(JpegWorkerPool, BandTasksTransformTheirCoefficientsAndAreReused)
     pool.WaitAll();
     for (int band = 0; band < 8; ++band)
         EXPECT_EQ(sums[band], 64 * (band + 1) * band);
-    EXPECT_GE(pool.FreeList().Size(), 1u);
+    EXPECT_GE(pool.TaskFreeList().Size(), 1u);
 }
 
 class CountingThread final : public cThread {
