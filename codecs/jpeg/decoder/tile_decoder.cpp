@@ -280,7 +280,10 @@ void JpegDecodeTiledLimit(JpegState& state, DestinationRows rows, JpegTilePart d
                               visible.bottom - window.top};
             const std::vector<std::uint8_t*> tileRows = JpegRowsOf(rows, inRows, state.bitsPerPixel);
             const TileView view(state, tile, visible);
-            decode(state, tileRows, first || !state.tiles.started);
+            // A tile whose first part stopped where its data lost step is resumed as its first part: a stored tile's
+            // scans go on from the marker where they can be followed again, before any later tile is entered.
+            const bool resumes = state.decoder.work.cursor.lostStep != LostStep::None;
+            decode(state, tileRows, first || !state.tiles.started || resumes);
             state.tiles.started = true;
         }
     }

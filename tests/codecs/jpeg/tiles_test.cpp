@@ -366,44 +366,82 @@ TEST(JpegTiles, AWangCommentLeadsFromTheTablesToTheFirstTile)
     }
 }
 
-// Damage within a tile stops at the tile's next restart marker: the MCUs between are painted with the checker pattern,
-// and the rest of the tile and every other tile decode as they do undamaged.
-TEST(JpegTiles, DamageInATileLosesOnlyTheMcusBeforeItsNextRestartMarker)
+// A grey image of 75 x 41 in tiles of 32 x 16, with two MCUs to a restart interval, made by the codec's encoder.
+TiledStream SequentialTiles(const Image& image)
 {
-    constexpr int kInterval = 2;
-    const Image image = Photograph(75, 41, 1);
     const std::unique_ptr<JpegState> encoder = EncodingState(kSetGrey, kDialectJpeg, 75, 41, 6);
     encoder->tileWidth = 32;
     encoder->tileHeight = 16;
-    encoder->restartInterval = kInterval;
+    encoder->restartInterval = 2;
     Bytes bytes;
-    ASSERT_EQ(EncodeRows(*encoder, JpegBitmap(image).Rows(), 1 << 20, bytes), kOk);
-    const TiledStream stream{bytes, encoder->tiles, kDialectJpeg, 0, 75, 41, 32, 16};
-    const JpegBitmap clean = [&] {
-        JpegBitmap bitmap(75, -41, 8, 0x5A);
-        EXPECT_EQ(DecodeTiled(stream.bytes, ContainerOf(stream), {0, 0, 75, 41}, bitmap), kOk);
-        return bitmap;
-    }();
+    EXPECT_EQ(EncodeRows(*encoder, JpegBitmap(image).Rows(), 1 << 20, bytes), kOk);
+    return {bytes, encoder->tiles, kDialectJpeg, 0, 75, 41, 32, 16};
+}
 
-    // The first interval after tile 1's first restart marker begins with sixteen 1-bits, which no code is.
-    const std::size_t tile = stream.tiles.tileOffsets[1];
-    std::size_t marker = tile;
-    while (!(bytes[marker] == 0xFF && IsRestart(bytes[marker + 1])))
-        ++marker;
-    ASSERT_LT(marker, tile + stream.tiles.tileLengths[1]);
-    for (const std::size_t at : {2, 4})
-        bytes[marker + at] = 0xFF, bytes[marker + at + 1] = 0x00;
-    for (const std::uint32_t flags2 : {0u, std::uint32_t(kUseThreads)}) {
-        JpegBitmap damaged(75, -41, 8, 0x5A);
-        ASSERT_EQ(DecodeTiled(bytes, ContainerOf(stream), {0, 0, 75, 41}, damaged, flags2), kLostSync);
-        const std::vector<std::uint8_t*> got = damaged.Rows();
-        const std::vector<const std::uint8_t*> want = clean.Rows();
-        for (int y = 0; y < 41; ++y) {
-            for (int x = 0; x < 75; ++x) {
-                // MCUs 2 and 3 of tile 1, which holds columns 32 to 63 of rows 0 to 15, four MCUs to a row.
-                const bool lost = y < 8 && x >= 32 + 2 * 8 && x < 64;
-                const int checker = ((x % 8) / 4 + (y % 8) / 4) % 2 ? 0x00 : 0xFF;
-                ASSERT_EQ(got[y][x], lost ? checker : want[y][x]) << x << "," << y << " threads " << flags2;
+// The same tiles each coded progressively by cjpeg, the edge tiles filled out to the whole tile by their last samples.
+TiledStream ProgressiveTiles(const Image& image)
+{
+    TiledStream stream{{}, {}, kDialectJpeg, 0, 75, 41, 32, 16};
+    for (int top = 0; top < image.height; top += 16) {
+        for (int left = 0; left < image.width; left += 32) {
+            Image tile(32, 16, 1);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 32; ++x)
+                    tile.At(x, y) = image.At(std::min(left + x, image.width - 1), std::min(top + y, image.height - 1));
+            const Bytes coded = EncodeWithCjpeg(tile, "-grayscale -progressive -restart 2B");
+            stream.tiles.tileOffsets.push_back(stream.bytes.size());
+            stream.tiles.tileLengths.push_back(coded.size());
+            stream.bytes.insert(stream.bytes.end(), coded.begin(), coded.end());
+        }
+    }
+    return stream;
+}
+
+// Damage within a tile stops at the tile's next restart marker: the MCUs between are painted with the checker pattern,
+// and the rest of the tile and every other tile decode as they do undamaged. A progressive tile resumes its scans
+// there, before the next tile is entered.
+TEST(JpegTiles, DamageInATileLosesOnlyTheMcusBeforeItsNextRestartMarker)
+{
+    const Image image = Photograph(75, 41, 1);
+    // The damage ends in the interval that it begins in, but for a progressive tile, whose first scan codes only the
+    // DC of two blocks in an interval, a byte or so: there it also loses the next interval.
+    const struct {
+        const char* coding;
+        TiledStream stream;
+        int lastLost;
+    } kStreams[] = {{"sequential", SequentialTiles(image), 3}, {"progressive", ProgressiveTiles(image), 5}};
+    for (const auto& row : kStreams) {
+        SCOPED_TRACE(row.coding);
+        const TiledStream& stream = row.stream;
+        const JpegBitmap clean = [&] {
+            JpegBitmap bitmap(75, -41, 8, 0x5A);
+            EXPECT_EQ(DecodeTiled(stream.bytes, ContainerOf(stream), {0, 0, 75, 41}, bitmap), kOk);
+            return bitmap;
+        }();
+
+        // The first interval after tile 1's first restart marker begins with sixteen 1-bits, which no code is.
+        Bytes bytes = stream.bytes;
+        const std::size_t tile = stream.tiles.tileOffsets[1];
+        std::size_t marker = tile;
+        while (!(bytes[marker] == 0xFF && IsRestart(bytes[marker + 1])))
+            ++marker;
+        ASSERT_LT(marker, tile + stream.tiles.tileLengths[1]);
+        for (const std::size_t at : {2, 4})
+            bytes[marker + at] = 0xFF, bytes[marker + at + 1] = 0x00;
+        for (const std::uint32_t flags2 : {0u, std::uint32_t(kUseThreads)}) {
+            JpegBitmap damaged(75, -41, 8, 0x5A);
+            ASSERT_EQ(DecodeTiled(bytes, ContainerOf(stream), {0, 0, 75, 41}, damaged, flags2), kLostSync);
+            const std::vector<std::uint8_t*> got = damaged.Rows();
+            const std::vector<const std::uint8_t*> want = clean.Rows();
+
+            for (int y = 0; y < 41; ++y) {
+                for (int x = 0; x < 75; ++x) {
+                    // From MCU 2 of tile 1, which holds columns 32 to 63 of rows 0 to 15, four MCUs to a row.
+                    const int mcu = x >= 32 && x < 64 && y < 16 ? y / 8 * 4 + (x - 32) / 8 : -1;
+                    const bool lost = mcu >= 2 && mcu <= row.lastLost;
+                    const int checker = ((x % 8) / 4 + (y % 8) / 4) % 2 ? 0x00 : 0xFF;
+                    ASSERT_EQ(got[y][x], lost ? checker : want[y][x]) << x << "," << y << " threads " << flags2;
+                }
             }
         }
     }
