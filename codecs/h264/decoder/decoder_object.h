@@ -63,7 +63,7 @@ struct Slice {
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes
-    int num_dec_slices = 0;     // slices of the picture so far: the slice_nr of this one's macroblocks
+    int num_dec_slices = 0;     // this slice's place among the picture's slice_starts: its macroblocks' slice_nr
     int current_mb_nr = -1;     // the macroblock being decoded, or the last one started
 };
 
