@@ -224,23 +224,22 @@ void conceal_remaining_mbs(H264DecoderObject& decoder, StorablePicture& picture)
 
 // Slices do not overlap (7.4.3): a slice ends where the next one of its slice group begins. A damaged slice may have
 // parsed on past that point, over macroblocks of the slice now begun; they are that slice's, which decodes them
-// afresh. Rows already filtered from there on are filtered again once they are whole.
+// afresh. Rows already filtered from there on are filtered again once they are whole. A slice covers a run of its
+// group's macroblocks and stops at one decoded before, so what it took from this slice is a run from its start.
 void give_back_overrun(H264DecoderObject& decoder)
 {
     const Slice& slice = decoder.currentSlice;
     PictureUnderWay& current = decoder.current;
     const int scale = slice.header.MbaffFrameFlag ? 2 : 1;
     const int first = static_cast<int>(slice.header.first_mb_in_slice) * scale;
-    const int group = fmo_slice_group_of_mb(decoder.slice_groups, first);
     const bool byRows = !current.current_picture->mb_aff_frame_flag; // MBAFF frames are filtered whole at the end
     const int width = decoder.geometry.PicWidthInMbs;
     DeblockingFront& front = current.deblocking;
-    for (int address = first; address < decoder.geometry.PicSizeInMbs; ++address) {
+    for (int address = first; address >= 0; address = next_mb_in_slice_group(decoder.slice_groups, address)) {
         Macroblock& mb = decoder.mb_data[address];
         if (mb.slice_nr < 0 || mb.slice_nr >= slice.num_dec_slices ||
-            static_cast<int>(current.slice_starts[mb.slice_nr]) * scale >= first ||
-            fmo_slice_group_of_mb(decoder.slice_groups, address) != group)
-            continue;
+            static_cast<int>(current.slice_starts[mb.slice_nr]) * scale >= first)
+            return;
         if (!mb.ei_flag) {
             --current.num_dec_mb;
             if (byRows) {
