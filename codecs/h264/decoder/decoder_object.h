@@ -50,9 +50,9 @@ struct PictureUnderWay {
     SliceHeader marking_header; // the header whose marking applies (all slices must agree)
     int num_dec_mb = 0;
     DeblockingFront deblocking;
-    // Where its slices began. A damaged slice may run on over the macroblocks of the next one, so only a slice that
-    // begins where another began tells a picture alike in every header field. Kept after the picture is stored, for
-    // slices that arrive after a damaged one finished it early.
+    // Where its slices began, by slice_nr. A damaged slice may run on over the macroblocks of the next one, so only a
+    // slice that begins where another began tells a picture alike in every header field. Kept after the picture is
+    // stored, for slices that arrive after a damaged one finished it early.
     std::vector<std::uint32_t> slice_starts;
 };
 
@@ -63,7 +63,7 @@ struct Slice {
     RefPicLists lists;
     PairFieldLists field_lists; // MBAFF frames: the lists of field macroblocks
     bool drop = false;          // a redundant slice, or one that no picture takes
-    int num_dec_slices = 0;     // slices of the picture so far: the slice_nr of this one's macroblocks
+    int num_dec_slices = 0;     // this slice's place among the picture's slice_starts: its macroblocks' slice_nr
     int current_mb_nr = -1;     // the macroblock being decoded, or the last one started
 };
 

@@ -222,6 +222,36 @@ void conceal_remaining_mbs(H264DecoderObject& decoder, StorablePicture& picture)
     }
 }
 
+// Slices do not overlap (7.4.3): a slice ends where the next one of its slice group begins. A damaged slice may have
+// parsed on past that point, over macroblocks of the slice now begun; they are that slice's, which decodes them
+// afresh. Rows already filtered from there on are filtered again once they are whole. A slice covers a run of its
+// group's macroblocks and stops at one decoded before, so what it took from this slice is a run from its start.
+void give_back_overrun(H264DecoderObject& decoder)
+{
+    const Slice& slice = decoder.currentSlice;
+    PictureUnderWay& current = decoder.current;
+    const int scale = slice.header.MbaffFrameFlag ? 2 : 1;
+    const int first = static_cast<int>(slice.header.first_mb_in_slice) * scale;
+    const bool byRows = !current.current_picture->mb_aff_frame_flag; // MBAFF frames are filtered whole at the end
+    const int width = decoder.geometry.PicWidthInMbs;
+    DeblockingFront& front = current.deblocking;
+    for (int address = first; address >= 0; address = next_mb_in_slice_group(decoder.slice_groups, address)) {
+        Macroblock& mb = decoder.mb_data[address];
+        if (mb.slice_nr < 0 || mb.slice_nr >= slice.num_dec_slices ||
+            static_cast<int>(current.slice_starts[mb.slice_nr]) * scale >= first)
+            return;
+        if (!mb.ei_flag) {
+            --current.num_dec_mb;
+            if (byRows) {
+                --front.finished[address / width];
+                front.filtered_rows = std::min(front.filtered_rows, address / width);
+            }
+        }
+        mb.slice_nr = Macroblock{}.slice_nr;
+        mb.ei_flag = Macroblock{}.ei_flag;
+    }
+}
+
 // Decodes the slice's macroblocks, and records it as a segment that arrived whole or broken.
 int decode_one_slice(H264DecoderObject& decoder)
 {
@@ -348,6 +378,7 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             return kOk;
         }
         decoder.current.slice_starts.push_back(header.first_mb_in_slice);
+        slice.num_dec_slices = static_cast<int>(decoder.current.slice_starts.size()) - 1;
         // The parameter set of this slice chooses how its data are read.
         partition.read_slice_data = pps.entropy_coding_mode_flag ? decode_slice_data_cabac : decode_slice_data_cavlc;
         if (header.nal_ref_idc != 0)
@@ -384,12 +415,15 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
             TraceFormat("\n h264 error: a reordering command names a picture that is not in the buffer");
         if (header.MbaffFrameFlag)
             init_pair_field_lists(decoder.dpb, slice.lists, slice.field_lists);
+        give_back_overrun(decoder);
         return decode_one_slice(decoder);
     });
-    ++slice.num_dec_slices;
     if (result != kOk && decoder.current.current_picture)
         TraceFormat("\n decode_frame_slice failed! current_mb_nr1 %d", slice.current_mb_nr);
-    if (decoder.current.current_picture && decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
+    // A failed slice that reached the picture's end may have run over the slices still to come: the picture waits for
+    // them, or for the next picture.
+    if (result == kOk && decoder.current.current_picture &&
+        decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
         // Nothing that fails while the picture is finished may leave the library.
         const int finished = Guarded([&] {
             finish_picture(decoder);

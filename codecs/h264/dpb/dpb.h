@@ -82,8 +82,8 @@ std::vector<FrameStore*> ShortTermFrames(const DecodedPictureBuffer& dpb);
 std::vector<FrameStore*> LongTermFrames(const DecodedPictureBuffer& dpb);
 
 // The stores with any field that is a short-term (long-term) reference, for the lists of field pictures.
-std::vector<FrameStore*> ShortTermFieldStores(const DecodedPictureBuffer& dpb);
-std::vector<FrameStore*> LongTermFieldStores(const DecodedPictureBuffer& dpb);
+std::vector<FrameStore*> fs_ref(const DecodedPictureBuffer& dpb);
+std::vector<FrameStore*> fs_ltref(const DecodedPictureBuffer& dpb);
 
 // FrameNumWrap, PicNum and LongTermPicNum of the reference fields for a field of the given parity (8.2.4.1).
 void update_field_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFrameNum, PictureStructure current);

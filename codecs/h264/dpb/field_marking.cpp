@@ -179,7 +179,7 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
     return mmco5;
 }
 
-std::vector<FrameStore*> ShortTermFieldStores(const DecodedPictureBuffer& dpb)
+std::vector<FrameStore*> fs_ref(const DecodedPictureBuffer& dpb)
 {
     std::vector<FrameStore*> stores;
     for (const auto& store : dpb.fs)
@@ -188,7 +188,7 @@ std::vector<FrameStore*> ShortTermFieldStores(const DecodedPictureBuffer& dpb)
     return stores;
 }
 
-std::vector<FrameStore*> LongTermFieldStores(const DecodedPictureBuffer& dpb)
+std::vector<FrameStore*> fs_ltref(const DecodedPictureBuffer& dpb)
 {
     std::vector<FrameStore*> stores;
     for (const auto& store : dpb.fs)

@@ -44,10 +44,10 @@ private:
     PairMacroblock At(int address) const;
     int Strength(const PairMacroblock& p, int px, int py, const PairMacroblock& q, int qx, int qy, bool mbEdge,
                  bool vertical) const;
-    void FilterLuma(const PairMacroblock& p, const PairMacroblock& q, std::uint8_t* q0, std::ptrdiff_t across,
-                    std::ptrdiff_t along, const std::uint8_t* strength);
-    void FilterChroma(const PairMacroblock& p, const PairMacroblock& q, int row, int column, std::ptrdiff_t across,
-                      std::ptrdiff_t along, const std::uint8_t* strength);
+    void edge_loop_generic_luma(const PairMacroblock& p, const PairMacroblock& q, std::uint8_t* q0,
+                                std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t* strength);
+    void edge_loop_generic_chroma(const PairMacroblock& p, const PairMacroblock& q, int row, int column,
+                                  std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t* strength);
     void Edge(const PairMacroblock& p, const PairMacroblock& q, bool vertical, int edge);
     void MixedLeftEdge(const PairMacroblock& q, int leftTop);
     void TopEdgeUnderFieldPair(const PairMacroblock& q, int aboveTop);
@@ -95,8 +95,8 @@ int MbaffFilter::Strength(const PairMacroblock& p, int px, int py, const PairMac
     return MotionStrength(pm, qm, {q.field ? kFieldVerticalLimit : kVectorLimit});
 }
 
-void MbaffFilter::FilterLuma(const PairMacroblock& p, const PairMacroblock& q, std::uint8_t* q0, std::ptrdiff_t across,
-                             std::ptrdiff_t along, const std::uint8_t* strength)
+void MbaffFilter::edge_loop_generic_luma(const PairMacroblock& p, const PairMacroblock& q, std::uint8_t* q0,
+                                         std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t* strength)
 {
     if (std::all_of(strength, strength + kLines, [](std::uint8_t bS) { return bS == 0; }))
         return;
@@ -105,8 +105,8 @@ void MbaffFilter::FilterLuma(const PairMacroblock& p, const PairMacroblock& q, s
                      deblock_index(qpAverage, q.mb->filter_beta_offset));
 }
 
-void MbaffFilter::FilterChroma(const PairMacroblock& p, const PairMacroblock& q, int row, int column,
-                               std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t* strength)
+void MbaffFilter::edge_loop_generic_chroma(const PairMacroblock& p, const PairMacroblock& q, int row, int column,
+                                           std::ptrdiff_t across, std::ptrdiff_t along, const std::uint8_t* strength)
 {
     if (std::all_of(strength, strength + kLines, [](std::uint8_t bS) { return bS == 0; }))
         return;
@@ -136,13 +136,13 @@ void MbaffFilter::Edge(const PairMacroblock& p, const PairMacroblock& q, bool ve
     const std::ptrdiff_t lines = stride * q.step;
     std::uint8_t* q0 =
         m_picture.planes[0].Row(q.pix_y + (vertical ? 0 : 4 * edge * q.step)) + 16 * q.x + (vertical ? 4 * edge : 0);
-    FilterLuma(p, q, q0, vertical ? 1 : lines, vertical ? lines : 1, strength);
+    edge_loop_generic_luma(p, q, q0, vertical ? 1 : lines, vertical ? lines : 1, strength);
     if (edge % 2 != 0)
         return;
     // Chroma steps are given in chroma lines (0 for one sample along a line).
     const int row = q.pix_c_y + (vertical ? 0 : 2 * edge * q.step);
     const int column = 8 * q.x + (vertical ? 2 * edge : 0);
-    FilterChroma(p, q, row, column, vertical ? 0 : q.step, vertical ? q.step : 0, strength);
+    edge_loop_generic_chroma(p, q, row, column, vertical ? 0 : q.step, vertical ? q.step : 0, strength);
 }
 
 // The left edge of a frame macroblock beside a field pair, or of a field macroblock beside a frame pair: its lines
@@ -175,8 +175,8 @@ void MbaffFilter::MixedLeftEdge(const PairMacroblock& q, int leftTop)
             const int k = q.field ? 2 * r : 4 * (r / 2) + r % 2;
             chroma[2 * r] = neighbour[k] == j ? bS[k] : 0;
         }
-        FilterLuma(p, q, m_picture.planes[0].Row(q.pix_y) + 16 * q.x, 1, lines, luma);
-        FilterChroma(p, q, q.pix_c_y, 8 * q.x, 0, q.step, chroma);
+        edge_loop_generic_luma(p, q, m_picture.planes[0].Row(q.pix_y) + 16 * q.x, 1, lines, luma);
+        edge_loop_generic_chroma(p, q, q.pix_c_y, 8 * q.x, 0, q.step, chroma);
     }
 }
 
@@ -190,8 +190,8 @@ void MbaffFilter::TopEdgeUnderFieldPair(const PairMacroblock& q, int aboveTop)
         std::uint8_t strength[kLines];
         for (int k = 0; k < 4; ++k)
             std::fill_n(strength + 4 * k, 4, static_cast<std::uint8_t>(Strength(p, k, 3, q, k, 0, true, false)));
-        FilterLuma(p, q, m_picture.planes[0].Row(q.pix_y + j) + 16 * q.x, 2 * stride, 1, strength);
-        FilterChroma(p, q, q.pix_c_y + j, 8 * q.x, 2, 0, strength);
+        edge_loop_generic_luma(p, q, m_picture.planes[0].Row(q.pix_y + j) + 16 * q.x, 2 * stride, 1, strength);
+        edge_loop_generic_chroma(p, q, q.pix_c_y + j, 8 * q.x, 2, 0, strength);
     }
 }
 

@@ -88,7 +88,7 @@ struct MbDecoder {
 
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
-    bool prev_qp_delta_nonzero = false; // of the previous macroblock of the slice, for the CABAC context
+    bool prev_qp_delta = false; // not 0 in the previous macroblock of the slice: all that its CABAC context asks
     int sub_mb_type[4] = {};
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;

@@ -54,9 +54,9 @@ int ReferencePoc(const FrameStore* store)
 
 PictureList LongTermFields(const DecodedPictureBuffer& dpb, PictureStructure current)
 {
-    StoreList longTerm = LongTermFieldStores(dpb);
-    std::ranges::stable_sort(longTerm, {}, &FrameStore::long_term_frame_idx);
-    return interleave_field_list(longTerm, current, true);
+    StoreList fs_listlt = fs_ltref(dpb);
+    std::ranges::stable_sort(fs_listlt, {}, &FrameStore::long_term_frame_idx);
+    return interleave_field_list(fs_listlt, current, true);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ void init_field_lists(const DecodedPictureBuffer& dpb, const SliceHeader& header
 {
     const PictureStructure current = header.structure;
     const PictureList longTerm = LongTermFields(dpb, current);
-    StoreList shortTerm = ShortTermFieldStores(dpb);
+    StoreList shortTerm = fs_ref(dpb);
     if (header.slice_type != B_SLICE) {
         std::ranges::stable_sort(shortTerm, std::greater{}, &FrameStore::frame_num_wrap);
         PictureList list0 = interleave_field_list(shortTerm, current, false);
@@ -79,12 +79,12 @@ void init_field_lists(const DecodedPictureBuffer& dpb, const SliceHeader& header
         (ReferencePoc(store) <= currentPoc ? before : after).push_back(store);
     std::ranges::stable_sort(before, std::greater{}, ReferencePoc);
     std::ranges::stable_sort(after, {}, ReferencePoc);
-    StoreList frames0 = before;
-    frames0.insert(frames0.end(), after.begin(), after.end());
-    StoreList frames1 = after;
-    frames1.insert(frames1.end(), before.begin(), before.end());
-    PictureList list0 = interleave_field_list(frames0, current, false);
-    PictureList list1 = interleave_field_list(frames1, current, false);
+    StoreList fs_list0 = before;
+    fs_list0.insert(fs_list0.end(), after.begin(), after.end());
+    StoreList fs_list1 = after;
+    fs_list1.insert(fs_list1.end(), before.begin(), before.end());
+    PictureList list0 = interleave_field_list(fs_list0, current, false);
+    PictureList list1 = interleave_field_list(fs_list1, current, false);
     list0.insert(list0.end(), longTerm.begin(), longTerm.end());
     list1.insert(list1.end(), longTerm.begin(), longTerm.end());
     fill_b_lists(list0, list1, header, lists);

@@ -91,24 +91,95 @@ void fmo_map_box_out(const PPS& pps, int width, int height, int unitsInGroup0, s
     }
 }
 
-void fmo_map_raster_or_wipe(const PPS& pps, int width, int height, int unitsInGroup0, bool wipe,
-                            std::vector<std::uint8_t>& map)
+// Types 4 and 5: the upper left group holds the first sizeOfUpperLeftGroup units of the order given.
+int SizeOfUpperLeftGroup(const PPS& pps, int units, int unitsInGroup0)
+{
+    return pps.slice_group_change_direction_flag ? units - unitsInGroup0 : unitsInGroup0;
+}
+
+std::uint8_t GroupOfUnit(const PPS& pps, int k, int sizeOfUpperLeftGroup)
+{
+    const int direction = pps.slice_group_change_direction_flag ? 1 : 0;
+    return static_cast<std::uint8_t>(k < sizeOfUpperLeftGroup ? direction : 1 - direction);
+}
+
+void fmo_map_raster_scan(const PPS& pps, int unitsInGroup0, std::vector<std::uint8_t>& map)
 {
     const int units = static_cast<int>(map.size());
-    const int direction = pps.slice_group_change_direction_flag ? 1 : 0;
-    const int sizeOfUpperLeftGroup = direction ? units - unitsInGroup0 : unitsInGroup0;
+    const int size = SizeOfUpperLeftGroup(pps, units, unitsInGroup0);
+    for (int i = 0; i < units; ++i)
+        map[i] = GroupOfUnit(pps, i, size);
+}
+
+void fmo_map_wipe(const PPS& pps, int width, int height, int unitsInGroup0, std::vector<std::uint8_t>& map)
+{
+    const int size = SizeOfUpperLeftGroup(pps, static_cast<int>(map.size()), unitsInGroup0);
     int k = 0;
-    auto assign = [&](int unit) {
-        map[unit] = static_cast<std::uint8_t>(k++ < sizeOfUpperLeftGroup ? direction : 1 - direction);
-    };
-    if (wipe) {
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-                assign(y * width + x);
-    } else {
-        for (int i = 0; i < units; ++i)
-            assign(i);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            map[y * width + x] = GroupOfUnit(pps, k++, size);
+}
+
+void fmo_map_explicit(const PPS& pps, std::vector<std::uint8_t>& map)
+{
+    if (pps.slice_group_id.size() != map.size()) {
+        error(500, "wrong pps->num_slice_group_map_units_minus1 for used SPS and FMO type 6");
+        Refuse();
     }
+    map = pps.slice_group_id;
+}
+
+void init_map_unit_to_slice_group_map(SliceGroupMap& map, const PPS& pps, int width, int height,
+                                      std::uint32_t slice_group_change_cycle)
+{
+    const int units = width * height;
+    map.MapUnitToSliceGroupMap.assign(units, 0);
+    if (pps.num_slice_groups_minus1 == 0)
+        return;
+    const auto rate = static_cast<std::int64_t>(pps.slice_group_change_rate_minus1) + 1;
+    const int unitsInGroup0 = static_cast<int>(std::min<std::int64_t>(slice_group_change_cycle * rate, units));
+    std::vector<std::uint8_t>& unitMap = map.MapUnitToSliceGroupMap;
+    switch (pps.slice_group_map_type) {
+    case kMapInterleaved:
+        fmo_map_interleaved(pps, unitMap);
+        break;
+    case kMapDispersed:
+        fmo_map_dispersed(pps, width, unitMap);
+        break;
+    case kMapForeground:
+        fmo_map_foreground(pps, width, unitMap);
+        break;
+    case kMapBoxOut:
+        fmo_map_box_out(pps, width, height, unitsInGroup0, unitMap);
+        break;
+    case kMapRasterScan:
+        fmo_map_raster_scan(pps, unitsInGroup0, unitMap);
+        break;
+    case kMapWipe:
+        fmo_map_wipe(pps, width, height, unitsInGroup0, unitMap);
+        break;
+    case kMapExplicit:
+        fmo_map_explicit(pps, unitMap);
+        break;
+    default:
+        break;
+    }
+}
+
+// 8.2.2.8: a map unit is a macroblock of frame-only sequences and of fields, a macroblock pair of MBAFF frames,
+// and otherwise two vertically adjacent macroblocks of a frame.
+void init_mb_to_slice_group_map(SliceGroupMap& map, const SPS& sps, PictureKind structure)
+{
+    if (sps.frame_mbs_only_flag || structure.field_pic_flag) {
+        map.MbToSliceGroupMap = map.MapUnitToSliceGroupMap;
+        return;
+    }
+    const int width = map.PicWidthInMbs;
+    const int mbs = 2 * static_cast<int>(map.MapUnitToSliceGroupMap.size());
+    map.MbToSliceGroupMap.resize(static_cast<std::size_t>(mbs));
+    for (int i = 0; i < mbs; ++i)
+        map.MbToSliceGroupMap[i] =
+            map.MapUnitToSliceGroupMap[structure.MbaffFrameFlag ? i / 2 : (i / (2 * width)) * width + (i % width)];
 }
 
 } // namespace
@@ -118,52 +189,10 @@ void fmo_init(SliceGroupMap& map, const PPS& pps, const SPS& sps, std::uint32_t 
 {
     const int width = static_cast<int>(sps.pic_width_in_mbs_minus1) + 1;
     const int height = static_cast<int>(sps.pic_height_in_map_units_minus1) + 1;
-    const int units = width * height;
     map.PicWidthInMbs = width;
     map.NumberOfSliceGroups = static_cast<int>(pps.num_slice_groups_minus1) + 1;
-    map.MapUnitToSliceGroupMap.assign(units, 0);
-    if (pps.num_slice_groups_minus1 > 0) {
-        const auto rate = static_cast<std::int64_t>(pps.slice_group_change_rate_minus1) + 1;
-        const int unitsInGroup0 = static_cast<int>(std::min<std::int64_t>(slice_group_change_cycle * rate, units));
-        switch (pps.slice_group_map_type) {
-        case kMapInterleaved:
-            fmo_map_interleaved(pps, map.MapUnitToSliceGroupMap);
-            break;
-        case kMapDispersed:
-            fmo_map_dispersed(pps, width, map.MapUnitToSliceGroupMap);
-            break;
-        case kMapForeground:
-            fmo_map_foreground(pps, width, map.MapUnitToSliceGroupMap);
-            break;
-        case kMapBoxOut:
-            fmo_map_box_out(pps, width, height, unitsInGroup0, map.MapUnitToSliceGroupMap);
-            break;
-        case kMapRasterScan:
-        case kMapWipe:
-            fmo_map_raster_or_wipe(pps, width, height, unitsInGroup0, pps.slice_group_map_type == kMapWipe,
-                                   map.MapUnitToSliceGroupMap);
-            break;
-        case kMapExplicit:
-            if (pps.slice_group_id.size() != static_cast<std::size_t>(units)) {
-                error(500, "wrong pps->num_slice_group_map_units_minus1 for used SPS and FMO type 6");
-                Refuse();
-            }
-            map.MapUnitToSliceGroupMap = pps.slice_group_id;
-            break;
-        default:
-            break;
-        }
-    }
-    // 8.2.2.8: a map unit is a macroblock of frame-only sequences and of fields, a macroblock pair of MBAFF frames,
-    // and otherwise two vertically adjacent macroblocks of a frame.
-    if (sps.frame_mbs_only_flag || structure.field_pic_flag) {
-        map.MbToSliceGroupMap = map.MapUnitToSliceGroupMap;
-        return;
-    }
-    map.MbToSliceGroupMap.resize(static_cast<std::size_t>(2) * units);
-    for (int i = 0; i < 2 * units; ++i)
-        map.MbToSliceGroupMap[i] =
-            map.MapUnitToSliceGroupMap[structure.MbaffFrameFlag ? i / 2 : (i / (2 * width)) * width + (i % width)];
+    init_map_unit_to_slice_group_map(map, pps, width, height, slice_group_change_cycle);
+    init_mb_to_slice_group_map(map, sps, structure);
 }
 
 int next_mb_in_slice_group(const SliceGroupMap& map, int address)

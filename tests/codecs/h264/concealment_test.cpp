@@ -131,45 +131,129 @@ INSTANTIATE_TEST_SUITE_P(Damage, H264Concealment, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A bit flipped in the data of a picture's first slice may make it parse on over the macroblocks of the next slice.
-// Those slices still belong to the damaged picture: FFmpeg's count of frames, and every frame before it exact.
-class H264BitErrors : public testing::TestWithParam<const char*> {};
+// Ten QCIF frames of four slices from x264, without B frames, and single bit flips past the headers of first slices.
+constexpr int kQcifWidth = 176;
+constexpr int kQcifHeight = 144;
+constexpr int kQcifWidthInMbs = kQcifWidth / 16;
+constexpr int kQcifFrames = 10;
+constexpr std::size_t kQcifFrameBytes = kQcifWidth * kQcifHeight * 3 / 2;
 
-TEST_P(H264BitErrors, InFirstSlicesAddNoFrame)
+struct SlicedStream {
+    std::vector<Bytes> units;
+    Bytes reconstruction;
+    std::vector<std::vector<std::size_t>> pictures; // the units of each picture's slices
+};
+
+SlicedStream EncodeSlicedQcif(const char* entropy)
 {
-    constexpr int kQcifWidth = 176;
-    constexpr int kQcifHeight = 144;
-    constexpr int kQcifFrames = 10;
-    constexpr std::size_t kQcifFrameBytes = kQcifWidth * kQcifHeight * 3 / 2;
-    constexpr std::size_t kHeaderBytes = 4; // past the NAL header and slice header of these slices
-    constexpr int kFlips = 30;
     const Scratch scratch;
     RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=176x144 -frames:v", kQcifFrames,
              "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
-    RunTool({"x264 --quiet --threads 1 --profile main --bframes 0 --qp 22 --slices 4", GetParam(),
+    RunTool({"x264 --quiet --threads 1 --profile main --bframes 0 --qp 22 --slices 4", entropy,
              "--input-res 176x144 --dump-yuv", scratch / "x264.yuv", "-o", scratch / "stream.264",
              scratch / "source.yuv"});
-    const std::vector<Bytes> units = SplitAnnexB(ReadBytes(scratch / "stream.264"));
-    const Bytes reconstruction = ReadBytes(scratch / "x264.yuv");
-    const auto pictures = SlicesByPicture(units);
-    ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kQcifFrames));
+    SlicedStream s{SplitAnnexB(ReadBytes(scratch / "stream.264")), ReadBytes(scratch / "x264.yuv"), {}};
+    s.pictures = SlicesByPicture(s.units);
+    return s;
+}
 
+struct BitFlip {
+    std::size_t picture;
+    std::size_t at; // byte of the picture's first slice
+    int bit;
+};
+
+// Positions drawn from a fixed seed, past the NAL header and slice header of these slices.
+std::vector<BitFlip> FirstSliceFlips(const SlicedStream& s)
+{
+    constexpr std::size_t kHeaderBytes = 4;
+    constexpr int kFlips = 30;
+    std::vector<BitFlip> flips;
     std::uint32_t random = 12345;
     for (int flip = 0; flip < kFlips; ++flip) {
         random = random * 1103515245 + 12345;
         const std::size_t picture = (random >> 8) % kQcifFrames;
-        std::vector<Bytes> damaged = units;
-        Bytes& slice = damaged[pictures[picture][0]];
-        ASSERT_GT(slice.size(), kHeaderBytes + 1);
-        const std::size_t at = kHeaderBytes + (random >> 12) % (slice.size() - kHeaderBytes);
-        slice[at] ^= static_cast<std::uint8_t>(1 << (random >> 28) % 8);
-        const Bytes stream = Join(damaged);
+        const std::size_t size = s.units[s.pictures[picture][0]].size();
+        flips.push_back(
+            {picture, kHeaderBytes + (random >> 12) % (size - kHeaderBytes), static_cast<int>(random >> 28) % 8});
+    }
+    return flips;
+}
+
+Bytes Damaged(const SlicedStream& s, const BitFlip& flip)
+{
+    std::vector<Bytes> units = s.units;
+    units[s.pictures[flip.picture][0]][flip.at] ^= static_cast<std::uint8_t>(1 << flip.bit);
+    return Join(units);
+}
+
+// first_mb_in_slice, the first ue(v) after the NAL header.
+int FirstMbInSlice(const Bytes& unit)
+{
+    std::size_t bit = 8;
+    const auto next = [&] { return (unit[bit / 8] >> (7 - bit++ % 8)) & 1; };
+    int zeros = 0;
+    while (next() == 0)
+        ++zeros;
+    int value = 1;
+    while (zeros-- > 0)
+        value = 2 * value + next();
+    return value - 1;
+}
+
+// Whether the macroblock's samples in two frames of the stream are the same.
+bool SameMacroblock(const Bytes& a, const Bytes& b, std::size_t frame, int address)
+{
+    const int x = address % kQcifWidthInMbs;
+    const int y = address / kQcifWidthInMbs;
+    std::size_t plane = frame * kQcifFrameBytes;
+    for (int p = 0; p < 3; ++p) {
+        const int size = p == 0 ? 16 : 8;
+        const int width = p == 0 ? kQcifWidth : kQcifWidth / 2;
+        for (int row = 0; row < size; ++row) {
+            const std::size_t at = plane + static_cast<std::size_t>((y * size + row) * width + x * size);
+            if (!std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at))
+                return false;
+        }
+        plane += static_cast<std::size_t>(width * (p == 0 ? kQcifHeight : kQcifHeight / 2));
+    }
+    return true;
+}
+
+class H264BitErrors : public testing::TestWithParam<const char*> {};
+
+// Those slices still belong to the damaged picture: FFmpeg's count of frames, and every frame before it exact.
+TEST_P(H264BitErrors, InFirstSlicesAddNoFrame)
+{
+    const SlicedStream s = EncodeSlicedQcif(GetParam());
+    ASSERT_EQ(s.pictures.size(), static_cast<std::size_t>(kQcifFrames));
+    for (const BitFlip& flip : FirstSliceFlips(s)) {
+        const Bytes stream = Damaged(s, flip);
         const DecodedStream decoded = DecodeAnnexB(stream);
         const std::size_t ffmpegFrames = h264w::DecodeWithFfmpeg(stream).yuv.size() / kQcifFrameBytes;
-        EXPECT_EQ(static_cast<std::size_t>(decoded.frames), ffmpegFrames) << "picture " << picture << ", byte " << at;
-        const std::size_t before = picture * kQcifFrameBytes;
+        EXPECT_EQ(static_cast<std::size_t>(decoded.frames), ffmpegFrames)
+            << "picture " << flip.picture << ", byte " << flip.at;
+        const std::size_t before = flip.picture * kQcifFrameBytes;
         ASSERT_GE(decoded.yuv.size(), before);
-        EXPECT_TRUE(std::equal(reconstruction.begin(), reconstruction.begin() + before, decoded.yuv.begin()))
-            << "picture " << picture << ", byte " << at;
+        EXPECT_TRUE(std::equal(s.reconstruction.begin(), s.reconstruction.begin() + before, decoded.yuv.begin()))
+            << "picture " << flip.picture << ", byte " << flip.at;
+    }
+}
+
+// A damaged slice keeps to its own macroblocks: those from the next slice's start on are that slice's. Each one whose
+// neighbourhood, up to the filter's reach, lies wholly in the later slices is its undamaged decode.
+TEST_P(H264BitErrors, InFirstSlicesLeaveTheLaterSlicesTheirMacroblocks)
+{
+    const SlicedStream s = EncodeSlicedQcif(GetParam());
+    ASSERT_EQ(s.pictures.size(), static_cast<std::size_t>(kQcifFrames));
+    constexpr int kPictureMbs = kQcifWidthInMbs * (kQcifHeight / 16);
+    for (const BitFlip& flip : FirstSliceFlips(s)) {
+        const DecodedStream decoded = DecodeAnnexB(Damaged(s, flip));
+        ASSERT_EQ(decoded.frames, kQcifFrames) << "picture " << flip.picture << ", byte " << flip.at;
+        const int next = FirstMbInSlice(s.units[s.pictures[flip.picture][1]]);
+        for (int address = next + kQcifWidthInMbs + 1; address < kPictureMbs; ++address)
+            EXPECT_TRUE(SameMacroblock(decoded.yuv, s.reconstruction, flip.picture, address))
+                << "picture " << flip.picture << ", byte " << flip.at << ", macroblock " << address;
     }
 }
 

@@ -327,6 +327,42 @@ TEST(H264SliceGroupMaps, AnswerWhereEachGroupEnds)
     EXPECT_TRUE(map.MbToSliceGroupMap.empty());
 }
 
+// Raster scan and wipe (8.2.2.5, 8.2.2.6) split a 5x4 picture alike, in raster order and column by column: seven units
+// of slice_group_change_cycle 7 go to the upper left group, which is group 1 when the direction flag is set. An
+// explicit map (8.2.2.7) is the set's own.
+TEST(H264SliceGroupMaps, RasterScanWipeAndExplicitMapsPlaceEachUnit)
+{
+    struct Row {
+        int type;
+        bool direction;
+        const char* groups; // of units 0 to 19
+    };
+    const Row kRows[] = {
+        {kMapRasterScan, false, "00000001111111111111"}, {kMapRasterScan, true, "11111111111110000000"},
+        {kMapWipe, false, "00111001110011101111"},       {kMapWipe, true, "11110111001110011100"},
+        {kMapExplicit, false, "01100110011001100111"}, // as slice_group_id gives them
+    };
+    SPS sps;
+    sps.frame_mbs_only_flag = true;
+    sps.pic_width_in_mbs_minus1 = 4;
+    sps.pic_height_in_map_units_minus1 = 3;
+    for (const Row& row : kRows) {
+        PPS pps;
+        pps.num_slice_groups_minus1 = 1;
+        pps.slice_group_map_type = static_cast<std::uint32_t>(row.type);
+        pps.slice_group_change_direction_flag = row.direction;
+        if (row.type == kMapExplicit)
+            for (const char* group = row.groups; *group; ++group)
+                pps.slice_group_id.push_back(static_cast<std::uint8_t>(*group - '0'));
+        SliceGroupMap map;
+        fmo_init(map, pps, sps, 7);
+        std::string groups;
+        for (int address = 0; address < 20; ++address)
+            groups += static_cast<char>('0' + fmo_slice_group_of_mb(map, address));
+        EXPECT_EQ(groups, row.groups) << row.type << " " << row.direction;
+    }
+}
+
 } // namespace
 } // namespace vorn::test
 
