@@ -65,7 +65,7 @@ void set_motion(MbDecoder& m, int list, const MbPartition& p, int refIdx, std::a
             BlockMotion& motion = m.Motion(x, y);
             motion.ref_idx[list] = static_cast<std::int8_t>(refIdx);
             motion.mv[list] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
-            motion.ref_pic_id[list] = reference ? reference->id : kNoReference;
+            motion.ref_pic_identity[list] = reference ? reference->id : kNoReference;
         }
     }
 }
@@ -127,7 +127,7 @@ void derive_p_skip_motion(MbDecoder& m)
             motion = BlockMotion{};
             motion.ref_idx[0] = 0;
             motion.mv[0] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
-            motion.ref_pic_id[0] = reference ? reference->id : kNoReference;
+            motion.ref_pic_identity[0] = reference ? reference->id : kNoReference;
         }
     }
     m.motion_done = 0xFFFF;
@@ -315,7 +315,7 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
         return c; // intra
     c.mv = {motion.mv[list][0], motion.mv[list][1]};
     c.refIdx = motion.ref_idx[list]; // NOLINT(bugprone-signed-char-misuse): a signed index
-    c.refPicId = motion.ref_pic_id[list];
+    c.refPicId = motion.ref_pic_identity[list];
     return c;
 }
 
