@@ -65,8 +65,8 @@ struct MbDecoder {
     int mb_x = 0;
     int mb_y = 0;
     Macroblock* mb = nullptr;
-    Macroblock* mbA = nullptr; // left, above, above right, above left: null when not available
-    Macroblock* mbB = nullptr;
+    Macroblock* left_mb = nullptr; // left, above, above right, above left: null when not available
+    Macroblock* up_mb = nullptr;
     Macroblock* mbC = nullptr;
     Macroblock* mbD = nullptr;
     int mb_addr_a = -1;
@@ -95,8 +95,9 @@ struct MbDecoder {
     std::uint16_t motion_done = 0; // the 4x4 blocks (raster bits) whose motion is set, for neighbour C
     MacroblockResidual mb_coeffs;
 
-    // 6.4.12 for a luma (chroma: `chroma` true) position relative to the macroblock's top-left sample.
-    NeighbourPosition Locate(int xN, int yN, bool chroma = false) const;
+    // 6.4.12 for a luma or a chroma position relative to the macroblock's top-left sample.
+    NeighbourPosition get_neighbour_luma(int xN, int yN) const;
+    NeighbourPosition get_neighbour_chroma(int xN, int yN) const;
     BlockMotion& Motion(int bx, int by) { return picture.Motion(4 * mb_x + bx, 4 * mb_y + by); }
     // The motion of the 4x4 block at a neighbour position. An MBAFF frame keeps a pair's blocks by macroblock: the
     // top macroblock's four rows, then the bottom's.

@@ -85,11 +85,11 @@ int Median(int a, int b, int c)
 
 std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int x, int y, int width, int height)
 {
-    const NeighbourMotion a = MotionAt(m, m.Locate(x - 1, y), list);
-    NeighbourMotion b = MotionAt(m, m.Locate(x, y - 1), list);
-    NeighbourMotion c = MotionAt(m, m.Locate(x + width, y - 1), list);
+    const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(x - 1, y), list);
+    NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(x, y - 1), list);
+    NeighbourMotion c = MotionAt(m, m.get_neighbour_luma(x + width, y - 1), list);
     if (!c.available)
-        c = MotionAt(m, m.Locate(x - 1, y - 1), list);
+        c = MotionAt(m, m.get_neighbour_luma(x - 1, y - 1), list);
     if (!b.available && !c.available && a.available)
         b = c = a;
 
@@ -114,8 +114,8 @@ std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int
 void derive_p_skip_motion(MbDecoder& m)
 {
     // 8.4.1.1: a zero vector where a neighbour is missing or still with index 0.
-    const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), 0);
-    const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), 0);
+    const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(-1, 0), 0);
+    const NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(0, -1), 0);
     auto still = [](const NeighbourMotion& n) { return !n.available || (n.refIdx == 0 && n.mv == std::array{0, 0}); };
     std::array<int, 2> mv{};
     if (!still(a) && !still(b))
@@ -350,11 +350,11 @@ void prepare_spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned q
     const std::uint16_t done = m.motion_done;
     m.motion_done = 0;
     for (int list = 0; list < 2; ++list) {
-        const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), list);
-        const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), list);
-        NeighbourMotion c = MotionAt(m, m.Locate(16, -1), list);
+        const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(-1, 0), list);
+        const NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(0, -1), list);
+        NeighbourMotion c = MotionAt(m, m.get_neighbour_luma(16, -1), list);
         if (!c.available)
-            c = MotionAt(m, m.Locate(-1, -1), list);
+            c = MotionAt(m, m.get_neighbour_luma(-1, -1), list);
         refIdx[list] = MinPositive(a.refIdx, MinPositive(b.refIdx, c.refIdx));
     }
     const bool directZero = refIdx[0] < 0 && refIdx[1] < 0;

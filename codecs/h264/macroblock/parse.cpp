@@ -57,8 +57,8 @@ void interpret_mb_type_inter(MbDecoder& m, int t)
 // inter.
 int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
 {
-    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
-    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
+    const NeighbourPosition a = m.get_neighbour_luma(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.get_neighbour_luma(4 * bx, 4 * by - 1);
     const bool constrained = m.pps.constrained_intra_pred_flag;
     auto usable = [&](const NeighbourPosition& n) {
         return n.mb && (!constrained || IsIntraType(n.mb->mb_type) || n.mb == m.mb);

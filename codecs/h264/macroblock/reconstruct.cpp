@@ -49,7 +49,7 @@ std::uint32_t UsableLeftLines(const MbDecoder& m, bool chroma)
     const int size = chroma ? kMbSize / 2 : kMbSize;
     std::uint32_t lines = 0;
     for (int y = 0; y < size; ++y)
-        if (UsableForIntra(m, m.Locate(-1, y, chroma).mb))
+        if (UsableForIntra(m, (chroma ? m.get_neighbour_chroma(-1, y) : m.get_neighbour_luma(-1, y)).mb))
             lines |= 1u << y;
     return lines;
 }
@@ -63,8 +63,8 @@ bool AllLines(std::uint32_t lines, int first, int count)
 // The Intra 4x4 neighbours of the block at raster position (bx, by) (6.4.11.4).
 Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
 {
-    const bool a = UsableForIntra(m, m.mbA);
-    const bool b = UsableForIntra(m, m.mbB);
+    const bool a = UsableForIntra(m, m.left_mb);
+    const bool b = UsableForIntra(m, m.up_mb);
     Intra4x4Neighbours n;
     n.left = bx > 0 || a;
     n.top = by > 0 || b;
@@ -212,13 +212,13 @@ void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
 void predict_intra_chroma_planes(MbDecoder& m, Prediction& mb_pred)
 {
     IntraChromaNeighbours n;
-    n.leftUpper = n.leftLower = UsableForIntra(m, m.mbA);
+    n.leftUpper = n.leftLower = UsableForIntra(m, m.left_mb);
     if (m.mbaff) {
         const std::uint32_t lines = UsableLeftLines(m, true);
         n.leftUpper = AllLines(lines, 0, 4);
         n.leftLower = AllLines(lines, 4, 4);
     }
-    n.top = UsableForIntra(m, m.mbB);
+    n.top = UsableForIntra(m, m.up_mb);
     n.topLeft = UsableForIntra(m, m.mbD);
     for (int component = 0; component < 2; ++component) {
         Require(predict_intra_chroma(m.mb->chroma_pred_mode, ChromaAt(m, component, 0, 0), Pitch(m, 1 + component), n,
@@ -236,8 +236,8 @@ void reconstruct_intra(MbDecoder& m)
             m.Motion(bx, by) = BlockMotion{};
     if (mb.mb_type == kIntra16x16) {
         Intra16x16Neighbours n;
-        n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.mbA);
-        n.top = UsableForIntra(m, m.mbB);
+        n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.left_mb);
+        n.top = UsableForIntra(m, m.up_mb);
         n.topLeft = UsableForIntra(m, m.mbD);
         if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, mb_pred.luma.data(), kPredStride))
             refuse_intra_16x16(mb.intra16x16_pred_mode);

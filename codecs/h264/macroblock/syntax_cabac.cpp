@@ -40,7 +40,7 @@ struct CabacSyntax final : MacroblockSyntax {
 
     int read_skip_flag_cabac(MbDecoder& m)
     {
-        const int ctxInc = (m.mbA && !m.mbA->skip_flag) + (m.mbB && !m.mbB->skip_flag);
+        const int ctxInc = (m.left_mb && !m.left_mb->skip_flag) + (m.up_mb && !m.up_mb->skip_flag);
         ContextState& context = m.header.slice_type == B_SLICE ? motion.mb_type_contexts[2][7 + ctxInc]
                                                                : motion.mb_type_contexts[1][ctxInc];
         return Bin(context);
@@ -84,7 +84,7 @@ struct CabacSyntax final : MacroblockSyntax {
         const int type = m.header.slice_type;
         if (IsIntraSlice(type)) {
             auto condition = [](const Macroblock* mb) { return mb && mb->mb_type != kIntra4x4; };
-            const int ctxInc = condition(m.mbA) + condition(m.mbB);
+            const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
             auto& row = motion.mb_type_contexts[0]; // ctxIdx 3..5 in slots 0..2, 6..10 in slots 4..8
             return IntraType(row[ctxInc], {row[4], row[5], row[6], row[7], row[8]});
         }
@@ -109,7 +109,7 @@ struct CabacSyntax final : MacroblockSyntax {
     {
         auto& row = motion.mb_type_contexts[2]; // ctxIdx 27..29 in slots 0..2, 30..32 in slots 4..6
         auto condition = [](const Macroblock* mb) { return mb && !mb->skip_flag && mb->mb_type != kSkipOrDirect; };
-        const int ctxInc = condition(m.mbA) + condition(m.mbB);
+        const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
         if (!Bin(row[ctxInc]))
             return 0; // B_Direct_16x16
         // Bin 2 takes ctxIdx 32 after a bin 1 of 0, and 31 after a 1.
@@ -175,7 +175,7 @@ struct CabacSyntax final : MacroblockSyntax {
         auto condition = [](const Macroblock* mb) {
             return mb && IsIntraType(mb->mb_type) && mb->mb_type != kIPCM && mb->chroma_pred_mode != 0;
         };
-        const int ctxInc = condition(m.mbA) + condition(m.mbB);
+        const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
         if (!Bin(texture.cipr_contexts[ctxInc]))
             return 0;
         if (!Bin(texture.cipr_contexts[3]))
@@ -191,7 +191,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const int bx = 2 * (b8 % 2);
             const int by = 2 * (b8 / 2);
             auto condition = [&](int x, int y) {
-                const NeighbourPosition n = m.Locate(4 * x, 4 * y);
+                const NeighbourPosition n = m.get_neighbour_luma(4 * x, 4 * y);
                 if (!n.mb)
                     return 0;
                 if (n.mb == m.mb)
@@ -208,10 +208,10 @@ struct CabacSyntax final : MacroblockSyntax {
         auto chromaCondition = [](const Macroblock* mb, int least) {
             return mb && (mb->mb_type == kIPCM || (!mb->skip_flag && (mb->cbp >> 4) >= least));
         };
-        int ctxInc = chromaCondition(m.mbA, 1) + 2 * chromaCondition(m.mbB, 1);
+        int ctxInc = chromaCondition(m.left_mb, 1) + 2 * chromaCondition(m.up_mb, 1);
         int chroma = 0;
         if (Bin(texture.cbp_contexts[1][ctxInc])) {
-            ctxInc = chromaCondition(m.mbA, 2) + 2 * chromaCondition(m.mbB, 2);
+            ctxInc = chromaCondition(m.left_mb, 2) + 2 * chromaCondition(m.up_mb, 2);
             chroma = Bin(texture.cbp_contexts[2][ctxInc]) ? 2 : 1;
         }
         return luma | chroma << 4;
@@ -237,7 +237,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) override
     {
         auto condition = [&](int xN, int yN) {
-            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int quarter = 2 * (n.y / 8) + n.x / 8;
@@ -261,7 +261,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int Mvd(MbDecoder& m, int list, int component, int x, int y) override
     {
         auto absolute = [&](int xN, int yN) {
-            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
@@ -339,14 +339,14 @@ struct CabacSyntax final : MacroblockSyntax {
         NeighbourPosition a;
         NeighbourPosition b;
         if (kind == kLumaDcBlock || kind == kChromaDcBlock) {
-            a = {m.mbA, m.mb_addr_a};
-            b = {m.mbB, m.mb_addr_b};
+            a = {m.left_mb, m.mb_addr_a};
+            b = {m.up_mb, m.mb_addr_b};
         } else if (kind == kChromaAcBlock) {
-            a = m.Locate(4 * (block % 2) - 1, 4 * (block / 2), true);
-            b = m.Locate(4 * (block % 2), 4 * (block / 2) - 1, true);
+            a = m.get_neighbour_chroma(4 * (block % 2) - 1, 4 * (block / 2));
+            b = m.get_neighbour_chroma(4 * (block % 2), 4 * (block / 2) - 1);
         } else {
-            a = m.Locate(4 * (block % 4) - 1, 4 * (block / 4));
-            b = m.Locate(4 * (block % 4), 4 * (block / 4) - 1);
+            a = m.get_neighbour_luma(4 * (block % 4) - 1, 4 * (block / 4));
+            b = m.get_neighbour_luma(4 * (block % 4), 4 * (block / 4) - 1);
         }
         const int ctxInc = condition(a) + 2 * condition(b);
         static constexpr int kRows[] = {kCbpRowIntra16x16Dc, kCbpRowIntra16x16Ac, kCbpRowLuma4x4, kCbpRowChromaDc,
