@@ -255,8 +255,8 @@ void reconstruct_intra(MbDecoder& m)
             std::int16_t* pred = mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
             const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
-            if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
-                refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
+            if (!predict_intra_4x4(mb.intra4x4_pred_modes[raster], block, pitch, n, pred, kPredStride))
+                refuse_intra_4x4(mb.intra4x4_pred_modes[raster], m.address);
             store_block(m.mb_coeffs.luma[raster].data(), pred, block, pitch);
         }
     }
