@@ -130,6 +130,9 @@ struct MbDecoder {
 // The macroblock at `address` of the slice, with its neighbours found.
 void start_macroblock(MbDecoder& m, int address);
 
+// No block of the macroblock has motion yet: pictures are reused, and an intra macroblock leaves none behind.
+void init_macroblock_motion(MbDecoder& m);
+
 // MBAFF frames (pair_neighbours.cpp): the neighbour pairs of the macroblock at `address` and the field flag inferred
 // for its pair; the macroblock's lines and neighbours by the pair's field flag; and 6.4.12.2 for one position.
 void start_pair(MbDecoder& m, int address);

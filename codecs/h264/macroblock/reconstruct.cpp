@@ -231,9 +231,7 @@ void reconstruct_intra(MbDecoder& m)
     Prediction mb_pred;
     Macroblock& mb = *m.mb;
     const std::ptrdiff_t pitch = Pitch(m, 0);
-    for (int by = 0; by < 4; ++by)
-        for (int bx = 0; bx < 4; ++bx)
-            m.Motion(bx, by) = BlockMotion{};
+    init_macroblock_motion(m);
     if (mb.mb_type == kIntra16x16) {
         Intra16x16Neighbours n;
         n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.left_mb);

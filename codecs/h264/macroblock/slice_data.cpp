@@ -136,7 +136,11 @@ void start_macroblock(MbDecoder& m, int address)
         start_pair(m, address);
     else
         check_neighbours_available(m, address);
-    // Pictures are reused: every block starts without motion.
+    init_macroblock_motion(m);
+}
+
+void init_macroblock_motion(MbDecoder& m)
+{
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
             m.Motion(bx, by) = BlockMotion{};
