@@ -25,7 +25,7 @@ struct NeighbourPosition {
 // coded luma blocks, every luma block under Intra 16x16 DC levels, every chroma block under chroma DC levels, and all
 // of them for SP; none marked means the macroblock has no residual. Pcm samples are always written whole.
 struct MacroblockResidual {
-    void Clear()
+    void reset_coefficients()
     {
         for (int block = 0; block < 16; ++block)
             if (filled & (1u << block))

@@ -131,7 +131,7 @@ void start_macroblock(MbDecoder& m, int address)
     m.mb->filter_alpha_offset = m.header.FilterOffsetA;
     m.mb->filter_beta_offset = m.header.FilterOffsetB;
     m.motion_done = 0;
-    m.mb_coeffs.Clear();
+    m.mb_coeffs.reset_coefficients();
     if (m.mbaff)
         start_pair(m, address);
     else
