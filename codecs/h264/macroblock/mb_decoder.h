@@ -88,7 +88,7 @@ struct MbDecoder {
 
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
-    bool prev_qp_delta_nonzero = false; // of the previous macroblock of the slice, for the CABAC context
+    int prev_qp_delta = 0; // mb_qp_delta of the previous macroblock of the slice, for the CABAC context
     int sub_mb_type[4] = {};
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;

@@ -220,7 +220,7 @@ struct CabacSyntax final : MacroblockSyntax {
     int QpDelta(MbDecoder& m) override
     {
         // The context follows the previous macroblock of the slice in decoding order.
-        const int ctxInc = m.prev_qp_delta_nonzero ? 1 : 0;
+        const int ctxInc = m.prev_qp_delta != 0 ? 1 : 0;
         if (!Bin(motion.delta_qp_contexts[ctxInc]))
             return 0;
         int k = 1;
@@ -437,7 +437,7 @@ void decode_slice_data_cabac(MbDecoder& m)
     CabacSyntax syntax(m, m.slice.partArr[0]);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
-    m.prev_qp_delta_nonzero = false;
+    m.prev_qp_delta = 0;
     m.prev_mb_skipped = false;
     bool bottomSkipped = false; // read ahead of a skipped top macroblock
     for (;;) {
@@ -458,12 +458,12 @@ void decode_slice_data_cabac(MbDecoder& m)
         }
         if (skip) {
             parse_skip_macroblock(m);
-            m.prev_qp_delta_nonzero = false;
+            m.prev_qp_delta = 0;
         } else {
             if (m.mbaff && m.top)
                 set_field_decoding(m, syntax.read_field_flag_cabac(m));
             parse_macroblock(m, syntax);
-            m.prev_qp_delta_nonzero = m.mb->qp_delta != 0;
+            m.prev_qp_delta = m.mb->qp_delta;
         }
         m.prev_mb_skipped = skip;
         // A macroblock read past the end of the data is refused before it counts as decoded, so that it is hidden
