@@ -141,8 +141,9 @@ NeighbourPosition get_neighbour_mbaff(const MbDecoder& m, int xN, int yN, bool c
 
 // The entropy coder's reading of the motion syntax.
 struct MotionReader {
-    virtual int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) = 0;
-    virtual int Mvd(MbDecoder& m, int list, int component, int x, int y) = 0;
+    // The partition's top-left 4x4 block is (subblock_x, subblock_y) of the macroblock.
+    virtual int RefIdx(MbDecoder& m, int list, int subblock_x, int subblock_y, int maxIndex) = 0;
+    virtual int Mvd(MbDecoder& m, int list, int component, int subblock_x, int subblock_y) = 0;
 
 protected:
     ~MotionReader() = default;

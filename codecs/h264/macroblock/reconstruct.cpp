@@ -186,12 +186,12 @@ void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
-        std::int16_t samples[4 * kPredStride];
+        std::int16_t mb_resid[4 * kPredStride];
         inverse_transform_sp_4x4(mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx, m.mb_coeffs.luma[raster].data(),
-                                 luma, samples);
+                                 luma, mb_resid);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
+                LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(mb_resid[y * kPredStride + x]);
     }
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
                               chroma_qp(m.header.slice_qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};

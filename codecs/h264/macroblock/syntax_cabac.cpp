@@ -234,7 +234,7 @@ struct CabacSyntax final : MacroblockSyntax {
     }
 
     // ref_idx (9.3.3.1.1.6): the neighbours count when they use the list with an index above 0.
-    int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) override
+    int RefIdx(MbDecoder& m, int list, int subblock_x, int subblock_y, int maxIndex) override
     {
         auto condition = [&](int xN, int yN) {
             const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
@@ -248,7 +248,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const int least = m.mbaff && !m.field && n.mb->mb_field ? 1 : 0;
             return motion.ref_idx[list] > least ? 1 : 0;
         };
-        int ctxInc = condition(x - 1, y) + 2 * condition(x, y - 1);
+        int ctxInc = condition(subblock_x - 1, subblock_y) + 2 * condition(subblock_x, subblock_y - 1);
         int value = 0;
         while (Bin(motion.ref_no_contexts[0][ctxInc])) {
             ++value;
@@ -258,7 +258,7 @@ struct CabacSyntax final : MacroblockSyntax {
         return value;
     }
 
-    int Mvd(MbDecoder& m, int list, int component, int x, int y) override
+    int Mvd(MbDecoder& m, int list, int component, int subblock_x, int subblock_y) override
     {
         auto absolute = [&](int xN, int yN) {
             const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
@@ -270,7 +270,7 @@ struct CabacSyntax final : MacroblockSyntax {
                 return m.field ? value >> 1 : value * 2;
             return value;
         };
-        const int sum = absolute(x - 1, y) + absolute(x, y - 1);
+        const int sum = absolute(subblock_x - 1, subblock_y) + absolute(subblock_x, subblock_y - 1);
         const int ctxInc = sum < 3 ? 0 : sum <= 32 ? 1 : 2;
         // Row 0 holds bin 0 (slots 0, 2, 3 for the horizontal component), row 1 the others; the vertical one is 5
         // slots on.
@@ -323,10 +323,11 @@ struct CabacSyntax final : MacroblockSyntax {
 
     int read_coded_block_flag(MbDecoder& m, ResidualKind kind, int component, int block)
     {
-        const bool intra = IsIntraType(m.mb->mb_type);
+        // A block beside an unavailable neighbour counts as coded in an intra macroblock.
+        const bool is_intra_block = IsIntraType(m.mb->mb_type);
         auto condition = [&](const NeighbourPosition& n) {
             if (!n.mb)
-                return intra ? 1 : 0;
+                return is_intra_block ? 1 : 0;
             if (n.mb->mb_type == kIPCM)
                 return 1;
             int bit = FlagBit(kind, component, block);
