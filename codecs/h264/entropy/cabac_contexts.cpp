@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 
 namespace vorn::h264 {
 namespace {
@@ -134,6 +135,32 @@ void init_cabac_contexts(MotionInfoContexts& motion, TextureInfoContexts& textur
     InitLevelGroup(init, texture.abs_contexts, 232, 4);
     InitResidualGroup(init, texture.fld_map_contexts, 277, 292, 306, 321, 324);
     InitResidualGroup(init, texture.fld_last_contexts, 338, 353, 367, 382, 385);
+}
+
+MotionInfoContexts* create_contexts_MotionInfo()
+{
+    auto* contexts = new (std::nothrow) MotionInfoContexts{};
+    if (!contexts)
+        no_mem_exit("create_contexts_MotionInfo: deco_ctx");
+    return contexts;
+}
+
+TextureInfoContexts* create_contexts_TextureInfo()
+{
+    auto* contexts = new (std::nothrow) TextureInfoContexts{};
+    if (!contexts)
+        no_mem_exit("create_contexts_TextureInfo: deco_ctx");
+    return contexts;
+}
+
+void delete_contexts(MotionInfoContexts* contexts)
+{
+    delete contexts;
+}
+
+void delete_contexts(TextureInfoContexts* contexts)
+{
+    delete contexts;
 }
 
 } // namespace vorn::h264
