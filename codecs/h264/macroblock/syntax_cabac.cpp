@@ -223,13 +223,8 @@ struct CabacSyntax final : MacroblockSyntax {
         const int ctxInc = m.prev_qp_delta != 0 ? 1 : 0;
         if (!Bin(motion.delta_qp_contexts[ctxInc]))
             return 0;
-        int k = 1;
-        if (Bin(motion.delta_qp_contexts[2])) {
-            ++k;
-            while (Bin(motion.delta_qp_contexts[3])) {
-                Require(++k < 2 * 53);
-            }
-        }
+        // The mapped value of mb_qp_delta lies below 2 * 53 (its range is -26..25).
+        const int k = 1 + decode_unary(motion.delta_qp_contexts + 2, 1, 2 * 53 - 2);
         return k % 2 ? (k + 1) / 2 : -(k / 2);
     }
 
@@ -248,14 +243,21 @@ struct CabacSyntax final : MacroblockSyntax {
             const int least = m.mbaff && !m.field && n.mb->mb_field ? 1 : 0;
             return motion.ref_idx[list] > least ? 1 : 0;
         };
-        int ctxInc = condition(subblock_x - 1, subblock_y) + 2 * condition(subblock_x, subblock_y - 1);
-        int value = 0;
-        while (Bin(motion.ref_no_contexts[0][ctxInc])) {
-            ++value;
-            ctxInc = value == 1 ? 4 : 5;
-            Require(value <= maxIndex);
-        }
-        return value;
+        const int ctxInc = condition(subblock_x - 1, subblock_y) + 2 * condition(subblock_x, subblock_y - 1);
+        if (!Bin(motion.ref_no_contexts[0][ctxInc]))
+            return 0;
+        Require(maxIndex >= 1);
+        return 1 + decode_unary(motion.ref_no_contexts[0] + 4, 1, maxIndex - 1);
+    }
+
+    // A unary bin string (9.3.2.2): the number of 1 bins before a 0, the first bin read with `context[0]` and the
+    // others with `context[offset]`. More than `maxOnes` of them refuse the slice.
+    int decode_unary(ContextState* context, int offset, int maxOnes)
+    {
+        int ones = 0;
+        for (ContextState* next = context; Bin(*next); next = context + offset)
+            Require(++ones <= maxOnes);
+        return ones;
     }
 
     int Mvd(MbDecoder& m, int list, int component, int subblock_x, int subblock_y) override
