@@ -189,9 +189,7 @@ void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
         std::int16_t mb_resid[4 * kPredStride];
         inverse_transform_sp_4x4(mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx, m.mb_coeffs.luma[raster].data(),
                                  luma, mb_resid);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(mb_resid[y * kPredStride + x]);
+        store_clipped_4x4(mb_resid, LumaAt(m, 4 * bx, 4 * by), pitch);
     }
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
                               chroma_qp(m.header.slice_qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
