@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <new>
 
 namespace vorn::h264 {
 namespace {
@@ -139,18 +138,12 @@ void init_cabac_contexts(MotionInfoContexts& motion, TextureInfoContexts& textur
 
 MotionInfoContexts* create_contexts_MotionInfo()
 {
-    auto* contexts = new (std::nothrow) MotionInfoContexts{};
-    if (!contexts)
-        no_mem_exit("create_contexts_MotionInfo: deco_ctx");
-    return contexts;
+    return allocate_zeroed<MotionInfoContexts>("create_contexts_MotionInfo: deco_ctx");
 }
 
 TextureInfoContexts* create_contexts_TextureInfo()
 {
-    auto* contexts = new (std::nothrow) TextureInfoContexts{};
-    if (!contexts)
-        no_mem_exit("create_contexts_TextureInfo: deco_ctx");
-    return contexts;
+    return allocate_zeroed<TextureInfoContexts>("create_contexts_TextureInfo: deco_ctx");
 }
 
 void delete_contexts(MotionInfoContexts* contexts)

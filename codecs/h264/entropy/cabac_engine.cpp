@@ -3,7 +3,6 @@
 #include "codecs/h264/support/error.h"
 
 #include <bit>
-#include <new>
 
 namespace vorn::h264 {
 namespace {
@@ -53,10 +52,7 @@ void arideco_done(DecodingEnvironment& dep)
 
 DecodingEnvironment* arideco_create_decoding_environment()
 {
-    auto* dep = new (std::nothrow) DecodingEnvironment{};
-    if (!dep)
-        no_mem_exit("arideco_create_decoding_environment: dep");
-    return dep;
+    return allocate_zeroed<DecodingEnvironment>("arideco_create_decoding_environment: dep");
 }
 
 void delete_decoding_environment(DecodingEnvironment* dep)
