@@ -49,6 +49,14 @@ inline int arideco_bits_read(const DecodingEnvironment& dep)
 // True once a bit from beyond the data has entered the engine: a conforming slice never gets there.
 bool arideco_exhausted(const DecodingEnvironment& dep);
 
+// Steps the byte position past one more byte.
+void arideco_done(DecodingEnvironment& dep);
+
+// An engine of its own, for a holder that keeps none by value: zeroed, or null after a report when memory is short.
+// Freeing a null engine is reported and does nothing else.
+DecodingEnvironment* arideco_create_decoding_environment();
+void delete_decoding_environment(DecodingEnvironment* dep);
+
 // The contexts of the macroblock and motion syntax elements. Each slot's ctxIdx is told where the records are
 // initialised; a slot that no element reads starts as (m, n) = (0, 64).
 struct MotionInfoContexts {
@@ -91,6 +99,12 @@ enum CabacMapRow : int {
     kMapRowChromaDc = 6,
     kMapRowChromaAc = 7,
 };
+
+// Context records of their own, zeroed, or null after a report when memory is short. A null record is not freed.
+MotionInfoContexts* create_contexts_MotionInfo();
+TextureInfoContexts* create_contexts_TextureInfo();
+void delete_contexts(MotionInfoContexts* contexts);
+void delete_contexts(TextureInfoContexts* contexts);
 
 // One context from its (m, n) pair at the slice's QP (9.3.1.1).
 void init_context_state(ContextState& context, int m, int n, int sliceQp);

@@ -136,4 +136,24 @@ void init_cabac_contexts(MotionInfoContexts& motion, TextureInfoContexts& textur
     InitResidualGroup(init, texture.fld_last_contexts, 338, 353, 367, 382, 385);
 }
 
+MotionInfoContexts* create_contexts_MotionInfo()
+{
+    return allocate_zeroed<MotionInfoContexts>("create_contexts_MotionInfo: deco_ctx");
+}
+
+TextureInfoContexts* create_contexts_TextureInfo()
+{
+    return allocate_zeroed<TextureInfoContexts>("create_contexts_TextureInfo: deco_ctx");
+}
+
+void delete_contexts(MotionInfoContexts* contexts)
+{
+    delete contexts;
+}
+
+void delete_contexts(TextureInfoContexts* contexts)
+{
+    delete contexts;
+}
+
 } // namespace vorn::h264

@@ -1,5 +1,6 @@
 #include "codecs/h264/entropy/cabac.h"
 #include "codecs/h264/entropy/cabac_tables.h"
+#include "codecs/h264/support/error.h"
 
 #include <bit>
 
@@ -7,6 +8,7 @@ namespace vorn::h264 {
 namespace {
 
 constexpr std::uint32_t kInitialRange = 510;
+constexpr int kFreeingNullCode = 200;
 
 } // namespace
 
@@ -41,6 +43,25 @@ int arideco_bit_position(const DecodingEnvironment& dep)
 bool arideco_exhausted(const DecodingEnvironment& dep)
 {
     return arideco_bit_position(dep) > 8 * dep.code_len;
+}
+
+void arideco_done(DecodingEnvironment& dep)
+{
+    ++dep.read_len;
+}
+
+DecodingEnvironment* arideco_create_decoding_environment()
+{
+    return allocate_zeroed<DecodingEnvironment>("arideco_create_decoding_environment: dep");
+}
+
+void delete_decoding_environment(DecodingEnvironment* dep)
+{
+    if (!dep) {
+        error(kFreeingNullCode, "Error freeing dep (NULL pointer)");
+        return;
+    }
+    delete dep;
 }
 
 } // namespace vorn::h264

@@ -191,6 +191,21 @@ void inverse_transform_sp_4x4(const std::int16_t* pred, const std::int16_t coeff
             out[y * kPredStride + x] = Clip1((samples[4 * y + x] + 32) >> 6);
 }
 
+void store_clipped_4x4(const std::int16_t* result, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            dst[y * pitch + x] = Clip1(result[y * kPredStride + x]);
+}
+
+void reconstruct_sp_prediction_4x4(const std::int16_t* pred, int qs, std::uint8_t* dst, std::ptrdiff_t pitch)
+{
+    static constexpr std::int16_t kNoResidual[16] = {};
+    std::int16_t mb_resid[4 * kPredStride];
+    inverse_transform_sp_4x4(pred, kNoResidual, {qs, qs, false}, mb_resid);
+    store_clipped_4x4(mb_resid, dst, pitch);
+}
+
 void inverse_transform_sp_chroma(std::int16_t* pred, std::int16_t blocks[4][16], const SpQuantisers& q)
 {
     int predicted[4][16];

@@ -37,6 +37,12 @@ struct SpQuantisers {
 void inverse_transform_sp_4x4(const std::int16_t* pred, const std::int16_t coeffs[16], const SpQuantisers& q,
                               std::int16_t* out);
 
+// Writes a 4x4 block of samples, in rows of kPredStride, to the plane at `dst`, each clipped to 0..255.
+void store_clipped_4x4(const std::int16_t* result, std::uint8_t* dst, std::ptrdiff_t pitch);
+
+// SP luma of a block without residual: the 4x4 prediction requantised with QS alone, written to the plane at `dst`.
+void reconstruct_sp_prediction_4x4(const std::int16_t* pred, int qs, std::uint8_t* dst, std::ptrdiff_t pitch);
+
 // SP chroma of one component: the 8x8 prediction (rows of kPredStride) is set to 0, and the four blocks, in block
 // order (0, 0), (1, 0), (0, 1), (1, 1), receive the requantised coefficients that inverse_transform_4x4 then turns into
 // samples. On entry the AC coefficients are scaled with the chroma QP and the DC positions hold the unscaled levels.

@@ -11,7 +11,7 @@ namespace vorn::h264 {
 int MotionStrength(const BlockMotion& p, const BlockMotion& q, const VectorTest& differ)
 {
     auto identity = [](const BlockMotion& b, int list) {
-        return b.ref_idx[list] >= 0 ? b.ref_pic_id[list] : kNoReference;
+        return b.ref_idx[list] >= 0 ? b.ref_pic_identity[list] : kNoReference;
     };
     const int p0 = identity(p, 0), p1 = identity(p, 1), q0 = identity(q, 0), q1 = identity(q, 1);
     const bool samePairs = (p0 == q0 && p1 == q1) || (p0 == q1 && p1 == q0);
@@ -96,8 +96,9 @@ int EdgeFilter::MotionStrengthOf(const Side& p, int px, int py, const Side& q, i
     const BlockMotion& pm = picture.Motion(p.blockX + px, p.blockY + py);
     const BlockMotion& qm = picture.Motion(q.blockX + qx, q.blockY + qy);
     const bool same = pm.VectorBits() == qm.VectorBits() && (pm.ref_idx[0] >= 0) == (qm.ref_idx[0] >= 0) &&
-                      (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) && pm.ref_pic_id[0] == qm.ref_pic_id[0] &&
-                      pm.ref_pic_id[1] == qm.ref_pic_id[1];
+                      (pm.ref_idx[1] >= 0) == (qm.ref_idx[1] >= 0) &&
+                      pm.ref_pic_identity[0] == qm.ref_pic_identity[0] &&
+                      pm.ref_pic_identity[1] == qm.ref_pic_identity[1];
     if (same)
         return 0;
     return MotionStrength(pm, qm, {picture.structure != FRAME ? kFieldVerticalLimit : kVectorLimit});

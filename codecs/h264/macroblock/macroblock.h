@@ -48,7 +48,7 @@ struct Macroblock {
     int filter_beta_offset = 0;
     std::array<std::array<std::array<std::array<std::int16_t, 2>, 4>, 4>, 2> mvd{}; // [list][row][column][x, y]
     std::array<std::uint8_t, 16 + 8> total_coeff{}; // per 4x4 block: 16 luma in raster order, then 4 Cb and 4 Cr
-    std::array<std::int8_t, 16> intra4x4_pred_mode{};
+    std::array<std::int8_t, 16> intra4x4_pred_modes{};
 };
 
 } // namespace vorn::h264

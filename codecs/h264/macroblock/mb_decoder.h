@@ -25,7 +25,7 @@ struct NeighbourPosition {
 // coded luma blocks, every luma block under Intra 16x16 DC levels, every chroma block under chroma DC levels, and all
 // of them for SP; none marked means the macroblock has no residual. Pcm samples are always written whole.
 struct MacroblockResidual {
-    void Clear()
+    void reset_coefficients()
     {
         for (int block = 0; block < 16; ++block)
             if (filled & (1u << block))
@@ -65,8 +65,8 @@ struct MbDecoder {
     int mb_x = 0;
     int mb_y = 0;
     Macroblock* mb = nullptr;
-    Macroblock* mbA = nullptr; // left, above, above right, above left: null when not available
-    Macroblock* mbB = nullptr;
+    Macroblock* left_mb = nullptr; // left, above, above right, above left: null when not available
+    Macroblock* up_mb = nullptr;
     Macroblock* mbC = nullptr;
     Macroblock* mbD = nullptr;
     int mb_addr_a = -1;
@@ -88,15 +88,16 @@ struct MbDecoder {
 
     int qp = 0; // the slice's running QP
     bool prev_mb_skipped = false;
-    bool prev_qp_delta = false; // not 0 in the previous macroblock of the slice: all that its CABAC context asks
+    int prev_qp_delta = 0; // mb_qp_delta of the previous macroblock of the slice, for the CABAC context
     int sub_mb_type[4] = {};
     std::array<std::array<int, 4>, 2> ref_idx{}; // per 8x8 quarter and list, as parsed
     bool p8x8_ref0 = false;
     std::uint16_t motion_done = 0; // the 4x4 blocks (raster bits) whose motion is set, for neighbour C
     MacroblockResidual mb_coeffs;
 
-    // 6.4.12 for a luma (chroma: `chroma` true) position relative to the macroblock's top-left sample.
-    NeighbourPosition Locate(int xN, int yN, bool chroma = false) const;
+    // 6.4.12 for a luma or a chroma position relative to the macroblock's top-left sample.
+    NeighbourPosition get_neighbour_luma(int xN, int yN) const;
+    NeighbourPosition get_neighbour_chroma(int xN, int yN) const;
     BlockMotion& Motion(int bx, int by) { return picture.Motion(4 * mb_x + bx, 4 * mb_y + by); }
     // The motion of the 4x4 block at a neighbour position. An MBAFF frame keeps a pair's blocks by macroblock: the
     // top macroblock's four rows, then the bottom's.
@@ -129,6 +130,9 @@ struct MbDecoder {
 // The macroblock at `address` of the slice, with its neighbours found.
 void start_macroblock(MbDecoder& m, int address);
 
+// No block of the macroblock has motion yet: pictures are reused, and an intra macroblock leaves none behind.
+void init_macroblock_motion(MbDecoder& m);
+
 // MBAFF frames (pair_neighbours.cpp): the neighbour pairs of the macroblock at `address` and the field flag inferred
 // for its pair; the macroblock's lines and neighbours by the pair's field flag; and 6.4.12.2 for one position.
 void start_pair(MbDecoder& m, int address);
@@ -137,8 +141,9 @@ NeighbourPosition get_neighbour_mbaff(const MbDecoder& m, int xN, int yN, bool c
 
 // The entropy coder's reading of the motion syntax.
 struct MotionReader {
-    virtual int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) = 0;
-    virtual int Mvd(MbDecoder& m, int list, int component, int x, int y) = 0;
+    // The partition's top-left 4x4 block is (subblock_x, subblock_y) of the macroblock.
+    virtual int RefIdx(MbDecoder& m, int list, int subblock_x, int subblock_y, int maxIndex) = 0;
+    virtual int Mvd(MbDecoder& m, int list, int component, int subblock_x, int subblock_y) = 0;
 
 protected:
     ~MotionReader() = default;

@@ -65,7 +65,7 @@ void set_motion(MbDecoder& m, int list, const MbPartition& p, int refIdx, std::a
             BlockMotion& motion = m.Motion(x, y);
             motion.ref_idx[list] = static_cast<std::int8_t>(refIdx);
             motion.mv[list] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
-            motion.ref_pic_id[list] = reference ? reference->id : kNoReference;
+            motion.ref_pic_identity[list] = reference ? reference->id : kNoReference;
         }
     }
 }
@@ -85,11 +85,11 @@ int Median(int a, int b, int c)
 
 std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int x, int y, int width, int height)
 {
-    const NeighbourMotion a = MotionAt(m, m.Locate(x - 1, y), list);
-    NeighbourMotion b = MotionAt(m, m.Locate(x, y - 1), list);
-    NeighbourMotion c = MotionAt(m, m.Locate(x + width, y - 1), list);
+    const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(x - 1, y), list);
+    NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(x, y - 1), list);
+    NeighbourMotion c = MotionAt(m, m.get_neighbour_luma(x + width, y - 1), list);
     if (!c.available)
-        c = MotionAt(m, m.Locate(x - 1, y - 1), list);
+        c = MotionAt(m, m.get_neighbour_luma(x - 1, y - 1), list);
     if (!b.available && !c.available && a.available)
         b = c = a;
 
@@ -114,8 +114,8 @@ std::array<int, 2> predict_motion_vector(MbDecoder& m, int list, int refIdx, int
 void derive_p_skip_motion(MbDecoder& m)
 {
     // 8.4.1.1: a zero vector where a neighbour is missing or still with index 0.
-    const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), 0);
-    const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), 0);
+    const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(-1, 0), 0);
+    const NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(0, -1), 0);
     auto still = [](const NeighbourMotion& n) { return !n.available || (n.refIdx == 0 && n.mv == std::array{0, 0}); };
     std::array<int, 2> mv{};
     if (!still(a) && !still(b))
@@ -127,7 +127,7 @@ void derive_p_skip_motion(MbDecoder& m)
             motion = BlockMotion{};
             motion.ref_idx[0] = 0;
             motion.mv[0] = {static_cast<std::int16_t>(mv[0]), static_cast<std::int16_t>(mv[1])};
-            motion.ref_pic_id[0] = reference ? reference->id : kNoReference;
+            motion.ref_pic_identity[0] = reference ? reference->id : kNoReference;
         }
     }
     m.motion_done = 0xFFFF;
@@ -315,7 +315,7 @@ Colocated colocated_block(MbDecoder& m, const ColocatedSource& source, int bx, i
         return c; // intra
     c.mv = {motion.mv[list][0], motion.mv[list][1]};
     c.refIdx = motion.ref_idx[list]; // NOLINT(bugprone-signed-char-misuse): a signed index
-    c.refPicId = motion.ref_pic_id[list];
+    c.refPicId = motion.ref_pic_identity[list];
     return c;
 }
 
@@ -350,11 +350,11 @@ void prepare_spatial_direct(MbDecoder& m, const StorablePicture& col, unsigned q
     const std::uint16_t done = m.motion_done;
     m.motion_done = 0;
     for (int list = 0; list < 2; ++list) {
-        const NeighbourMotion a = MotionAt(m, m.Locate(-1, 0), list);
-        const NeighbourMotion b = MotionAt(m, m.Locate(0, -1), list);
-        NeighbourMotion c = MotionAt(m, m.Locate(16, -1), list);
+        const NeighbourMotion a = MotionAt(m, m.get_neighbour_luma(-1, 0), list);
+        const NeighbourMotion b = MotionAt(m, m.get_neighbour_luma(0, -1), list);
+        NeighbourMotion c = MotionAt(m, m.get_neighbour_luma(16, -1), list);
         if (!c.available)
-            c = MotionAt(m, m.Locate(-1, -1), list);
+            c = MotionAt(m, m.get_neighbour_luma(-1, -1), list);
         refIdx[list] = MinPositive(a.refIdx, MinPositive(b.refIdx, c.refIdx));
     }
     const bool directZero = refIdx[0] < 0 && refIdx[1] < 0;

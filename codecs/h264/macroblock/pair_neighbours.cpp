@@ -62,8 +62,8 @@ void set_field_decoding(MbDecoder& m, bool field)
         mb = n.mb;
         address = n.mb_addr;
     };
-    take(-1, 0, m.mbA, m.mb_addr_a);
-    take(0, -1, m.mbB, m.mb_addr_b);
+    take(-1, 0, m.left_mb, m.mb_addr_a);
+    take(0, -1, m.up_mb, m.mb_addr_b);
     take(kMbSize, -1, m.mbC, m.mb_addr_c);
     take(-1, -1, m.mbD, m.mb_addr_d);
 }

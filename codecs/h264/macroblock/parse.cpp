@@ -57,8 +57,8 @@ void interpret_mb_type_inter(MbDecoder& m, int t)
 // inter.
 int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
 {
-    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
-    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
+    const NeighbourPosition a = m.get_neighbour_luma(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.get_neighbour_luma(4 * bx, 4 * by - 1);
     const bool constrained = m.pps.constrained_intra_pred_flag;
     auto usable = [&](const NeighbourPosition& n) {
         return n.mb && (!constrained || IsIntraType(n.mb->mb_type) || n.mb == m.mb);
@@ -66,7 +66,7 @@ int predicted_intra4x4_mode(MbDecoder& m, int bx, int by)
     if (!usable(a) || !usable(b))
         return kIntra4x4Dc;
     auto mode = [&](const NeighbourPosition& n) -> int {
-        return n.mb->mb_type == kIntra4x4 ? n.mb->intra4x4_pred_mode[4 * (n.y / 4) + n.x / 4]
+        return n.mb->mb_type == kIntra4x4 ? n.mb->intra4x4_pred_modes[4 * (n.y / 4) + n.x / 4]
                                           : static_cast<int>(kIntra4x4Dc);
     };
     return std::min(mode(a), mode(b));
@@ -80,9 +80,9 @@ void read_intra_pred_modes(MbDecoder& m, MacroblockSyntax& syntax)
             const int by = raster / 4;
             const int coded = syntax.IntraMode(m);
             const int predicted = predicted_intra4x4_mode(m, bx, by);
-            m.mb->intra4x4_pred_mode[raster] = static_cast<std::int8_t>(coded < 0           ? predicted
-                                                                        : coded < predicted ? coded
-                                                                                            : coded + 1);
+            m.mb->intra4x4_pred_modes[raster] = static_cast<std::int8_t>(coded < 0           ? predicted
+                                                                         : coded < predicted ? coded
+                                                                                             : coded + 1);
         }
     }
     m.mb->chroma_pred_mode = syntax.ChromaMode(m);

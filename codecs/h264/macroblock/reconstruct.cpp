@@ -49,7 +49,7 @@ std::uint32_t UsableLeftLines(const MbDecoder& m, bool chroma)
     const int size = chroma ? kMbSize / 2 : kMbSize;
     std::uint32_t lines = 0;
     for (int y = 0; y < size; ++y)
-        if (UsableForIntra(m, m.Locate(-1, y, chroma).mb))
+        if (UsableForIntra(m, (chroma ? m.get_neighbour_chroma(-1, y) : m.get_neighbour_luma(-1, y)).mb))
             lines |= 1u << y;
     return lines;
 }
@@ -63,8 +63,8 @@ bool AllLines(std::uint32_t lines, int first, int count)
 // The Intra 4x4 neighbours of the block at raster position (bx, by) (6.4.11.4).
 Intra4x4Neighbours Neighbours4x4(const MbDecoder& m, int bx, int by)
 {
-    const bool a = UsableForIntra(m, m.mbA);
-    const bool b = UsableForIntra(m, m.mbB);
+    const bool a = UsableForIntra(m, m.left_mb);
+    const bool b = UsableForIntra(m, m.up_mb);
     Intra4x4Neighbours n;
     n.left = bx > 0 || a;
     n.top = by > 0 || b;
@@ -186,12 +186,10 @@ void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
     for (int raster = 0; raster < 16; ++raster) {
         const int bx = raster % 4;
         const int by = raster / 4;
-        std::int16_t samples[4 * kPredStride];
+        std::int16_t mb_resid[4 * kPredStride];
         inverse_transform_sp_4x4(mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx, m.mb_coeffs.luma[raster].data(),
-                                 luma, samples);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                LumaAt(m, 4 * bx, 4 * by)[y * pitch + x] = static_cast<std::uint8_t>(samples[y * kPredStride + x]);
+                                 luma, mb_resid);
+        store_clipped_4x4(mb_resid, LumaAt(m, 4 * bx, 4 * by), pitch);
     }
     const SpQuantisers chroma{chroma_qp(m.mb->qp, m.pps.chroma_qp_index_offset),
                               chroma_qp(m.header.slice_qs, m.pps.chroma_qp_index_offset), m.header.sp_for_switch_flag};
@@ -212,13 +210,13 @@ void add_sp_residual(MbDecoder& m, Prediction& mb_pred)
 void predict_intra_chroma_planes(MbDecoder& m, Prediction& mb_pred)
 {
     IntraChromaNeighbours n;
-    n.leftUpper = n.leftLower = UsableForIntra(m, m.mbA);
+    n.leftUpper = n.leftLower = UsableForIntra(m, m.left_mb);
     if (m.mbaff) {
         const std::uint32_t lines = UsableLeftLines(m, true);
         n.leftUpper = AllLines(lines, 0, 4);
         n.leftLower = AllLines(lines, 4, 4);
     }
-    n.top = UsableForIntra(m, m.mbB);
+    n.top = UsableForIntra(m, m.up_mb);
     n.topLeft = UsableForIntra(m, m.mbD);
     for (int component = 0; component < 2; ++component) {
         Require(predict_intra_chroma(m.mb->chroma_pred_mode, ChromaAt(m, component, 0, 0), Pitch(m, 1 + component), n,
@@ -231,13 +229,11 @@ void reconstruct_intra(MbDecoder& m)
     Prediction mb_pred;
     Macroblock& mb = *m.mb;
     const std::ptrdiff_t pitch = Pitch(m, 0);
-    for (int by = 0; by < 4; ++by)
-        for (int bx = 0; bx < 4; ++bx)
-            m.Motion(bx, by) = BlockMotion{};
+    init_macroblock_motion(m);
     if (mb.mb_type == kIntra16x16) {
         Intra16x16Neighbours n;
-        n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.mbA);
-        n.top = UsableForIntra(m, m.mbB);
+        n.left = m.mbaff ? AllLines(UsableLeftLines(m, false), 0, kMbSize) : UsableForIntra(m, m.left_mb);
+        n.top = UsableForIntra(m, m.up_mb);
         n.topLeft = UsableForIntra(m, m.mbD);
         if (!predict_intra_16x16(mb.intra16x16_pred_mode, LumaAt(m, 0, 0), pitch, n, mb_pred.luma.data(), kPredStride))
             refuse_intra_16x16(mb.intra16x16_pred_mode);
@@ -255,8 +251,8 @@ void reconstruct_intra(MbDecoder& m)
             std::int16_t* pred = mb_pred.luma.data() + 4 * by * kPredStride + 4 * bx;
             std::uint8_t* block = LumaAt(m, 4 * bx, 4 * by);
             const Intra4x4Neighbours n = m.mbaff ? Neighbours4x4Mbaff(m, leftLines, bx, by) : Neighbours4x4(m, bx, by);
-            if (!predict_intra_4x4(mb.intra4x4_pred_mode[raster], block, pitch, n, pred, kPredStride))
-                refuse_intra_4x4(mb.intra4x4_pred_mode[raster], m.address);
+            if (!predict_intra_4x4(mb.intra4x4_pred_modes[raster], block, pitch, n, pred, kPredStride))
+                refuse_intra_4x4(mb.intra4x4_pred_modes[raster], m.address);
             store_block(m.mb_coeffs.luma[raster].data(), pred, block, pitch);
         }
     }

@@ -9,7 +9,7 @@ namespace vorn::h264 {
 
 namespace {
 
-Macroblock* AvailableMacroblock(MbDecoder& m, int address)
+Macroblock* mb_is_available(MbDecoder& m, int address)
 {
     if (address < 0)
         return nullptr;
@@ -54,27 +54,41 @@ void finish_macroblock(MbDecoder& m)
     deblock_behind(m.decoder, m.picture, m.address);
 }
 
-NeighbourPosition MbDecoder::Locate(int xN, int yN, bool chroma) const
+namespace {
+
+// 6.4.12.1: outside MBAFF frames a position lies in the macroblock or in one of its four neighbours, by the side it
+// falls on. `Size` is the component's width and height of a macroblock.
+template <int Size>
+NeighbourPosition get_neighbour_fast(const MbDecoder& m, int xN, int yN)
 {
-    if (mbaff)
-        return get_neighbour_mbaff(*this, xN, yN, chroma);
-    const int size = chroma ? kMbSize / 2 : kMbSize;
     NeighbourPosition n;
     if (xN < 0 && yN < 0) {
-        n = {mbD, mb_addr_d};
-    } else if (xN < 0 && yN < size) {
-        n = {mbA, mb_addr_a};
-    } else if (xN < size && yN < 0) {
-        n = {mbB, mb_addr_b};
-    } else if (xN < size && yN < size) {
-        n = {mb, address};
+        n = {m.mbD, m.mb_addr_d};
+    } else if (xN < 0 && yN < Size) {
+        n = {m.left_mb, m.mb_addr_a};
+    } else if (xN < Size && yN < 0) {
+        n = {m.up_mb, m.mb_addr_b};
+    } else if (xN < Size && yN < Size) {
+        n = {m.mb, m.address};
     } else if (yN < 0) {
-        n = {mbC, mb_addr_c};
+        n = {m.mbC, m.mb_addr_c};
     }
     // Sizes are powers of two and xN, yN >= -1: a mask is the modulo.
-    n.x = (xN + size) & (size - 1);
-    n.y = (yN + size) & (size - 1);
+    n.x = (xN + Size) & (Size - 1);
+    n.y = (yN + Size) & (Size - 1);
     return n;
+}
+
+} // namespace
+
+NeighbourPosition MbDecoder::get_neighbour_luma(int xN, int yN) const
+{
+    return mbaff ? get_neighbour_mbaff(*this, xN, yN, false) : get_neighbour_fast<kMbSize>(*this, xN, yN);
+}
+
+NeighbourPosition MbDecoder::get_neighbour_chroma(int xN, int yN) const
+{
+    return mbaff ? get_neighbour_mbaff(*this, xN, yN, true) : get_neighbour_fast<kMbSize / 2>(*this, xN, yN);
 }
 
 namespace {
@@ -93,10 +107,10 @@ void check_neighbours_available(MbDecoder& m, int address)
     m.mb_addr_b = address - width;
     m.mb_addr_c = right ? address - width + 1 : -1;
     m.mb_addr_d = left ? address - width - 1 : -1;
-    m.mbA = AvailableMacroblock(m, m.mb_addr_a);
-    m.mbB = AvailableMacroblock(m, m.mb_addr_b);
-    m.mbC = AvailableMacroblock(m, m.mb_addr_c);
-    m.mbD = AvailableMacroblock(m, m.mb_addr_d);
+    m.left_mb = mb_is_available(m, m.mb_addr_a);
+    m.up_mb = mb_is_available(m, m.mb_addr_b);
+    m.mbC = mb_is_available(m, m.mb_addr_c);
+    m.mbD = mb_is_available(m, m.mb_addr_d);
 }
 
 } // namespace
@@ -117,12 +131,16 @@ void start_macroblock(MbDecoder& m, int address)
     m.mb->filter_alpha_offset = m.header.FilterOffsetA;
     m.mb->filter_beta_offset = m.header.FilterOffsetB;
     m.motion_done = 0;
-    m.mb_coeffs.Clear();
+    m.mb_coeffs.reset_coefficients();
     if (m.mbaff)
         start_pair(m, address);
     else
         check_neighbours_available(m, address);
-    // Pictures are reused: every block starts without motion.
+    init_macroblock_motion(m);
+}
+
+void init_macroblock_motion(MbDecoder& m)
+{
     for (int by = 0; by < 4; ++by)
         for (int bx = 0; bx < 4; ++bx)
             m.Motion(bx, by) = BlockMotion{};

@@ -40,7 +40,7 @@ struct CabacSyntax final : MacroblockSyntax {
 
     int read_skip_flag_cabac(MbDecoder& m)
     {
-        const int ctxInc = (m.mbA && !m.mbA->skip_flag) + (m.mbB && !m.mbB->skip_flag);
+        const int ctxInc = (m.left_mb && !m.left_mb->skip_flag) + (m.up_mb && !m.up_mb->skip_flag);
         ContextState& context = m.header.slice_type == B_SLICE ? motion.mb_type_contexts[2][7 + ctxInc]
                                                                : motion.mb_type_contexts[1][ctxInc];
         return Bin(context);
@@ -84,7 +84,7 @@ struct CabacSyntax final : MacroblockSyntax {
         const int type = m.header.slice_type;
         if (IsIntraSlice(type)) {
             auto condition = [](const Macroblock* mb) { return mb && mb->mb_type != kIntra4x4; };
-            const int ctxInc = condition(m.mbA) + condition(m.mbB);
+            const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
             auto& row = motion.mb_type_contexts[0]; // ctxIdx 3..5 in slots 0..2, 6..10 in slots 4..8
             return IntraType(row[ctxInc], {row[4], row[5], row[6], row[7], row[8]});
         }
@@ -109,7 +109,7 @@ struct CabacSyntax final : MacroblockSyntax {
     {
         auto& row = motion.mb_type_contexts[2]; // ctxIdx 27..29 in slots 0..2, 30..32 in slots 4..6
         auto condition = [](const Macroblock* mb) { return mb && !mb->skip_flag && mb->mb_type != kSkipOrDirect; };
-        const int ctxInc = condition(m.mbA) + condition(m.mbB);
+        const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
         if (!Bin(row[ctxInc]))
             return 0; // B_Direct_16x16
         // Bin 2 takes ctxIdx 32 after a bin 1 of 0, and 31 after a 1.
@@ -175,7 +175,7 @@ struct CabacSyntax final : MacroblockSyntax {
         auto condition = [](const Macroblock* mb) {
             return mb && IsIntraType(mb->mb_type) && mb->mb_type != kIPCM && mb->chroma_pred_mode != 0;
         };
-        const int ctxInc = condition(m.mbA) + condition(m.mbB);
+        const int ctxInc = condition(m.left_mb) + condition(m.up_mb);
         if (!Bin(texture.cipr_contexts[ctxInc]))
             return 0;
         if (!Bin(texture.cipr_contexts[3]))
@@ -191,7 +191,7 @@ struct CabacSyntax final : MacroblockSyntax {
             const int bx = 2 * (b8 % 2);
             const int by = 2 * (b8 / 2);
             auto condition = [&](int x, int y) {
-                const NeighbourPosition n = m.Locate(4 * x, 4 * y);
+                const NeighbourPosition n = m.get_neighbour_luma(4 * x, 4 * y);
                 if (!n.mb)
                     return 0;
                 if (n.mb == m.mb)
@@ -208,10 +208,10 @@ struct CabacSyntax final : MacroblockSyntax {
         auto chromaCondition = [](const Macroblock* mb, int least) {
             return mb && (mb->mb_type == kIPCM || (!mb->skip_flag && (mb->cbp >> 4) >= least));
         };
-        int ctxInc = chromaCondition(m.mbA, 1) + 2 * chromaCondition(m.mbB, 1);
+        int ctxInc = chromaCondition(m.left_mb, 1) + 2 * chromaCondition(m.up_mb, 1);
         int chroma = 0;
         if (Bin(texture.cbp_contexts[1][ctxInc])) {
-            ctxInc = chromaCondition(m.mbA, 2) + 2 * chromaCondition(m.mbB, 2);
+            ctxInc = chromaCondition(m.left_mb, 2) + 2 * chromaCondition(m.up_mb, 2);
             chroma = Bin(texture.cbp_contexts[2][ctxInc]) ? 2 : 1;
         }
         return luma | chroma << 4;
@@ -220,24 +220,19 @@ struct CabacSyntax final : MacroblockSyntax {
     int QpDelta(MbDecoder& m) override
     {
         // The context follows the previous macroblock of the slice in decoding order.
-        const int ctxInc = m.prev_qp_delta ? 1 : 0;
+        const int ctxInc = m.prev_qp_delta != 0 ? 1 : 0;
         if (!Bin(motion.delta_qp_contexts[ctxInc]))
             return 0;
-        int k = 1;
-        if (Bin(motion.delta_qp_contexts[2])) {
-            ++k;
-            while (Bin(motion.delta_qp_contexts[3])) {
-                Require(++k < 2 * 53);
-            }
-        }
+        // The mapped value of mb_qp_delta lies below 2 * 53 (its range is -26..25).
+        const int k = 1 + decode_unary(motion.delta_qp_contexts + 2, 1, 2 * 53 - 2);
         return k % 2 ? (k + 1) / 2 : -(k / 2);
     }
 
     // ref_idx (9.3.3.1.1.6): the neighbours count when they use the list with an index above 0.
-    int RefIdx(MbDecoder& m, int list, int x, int y, int maxIndex) override
+    int RefIdx(MbDecoder& m, int list, int subblock_x, int subblock_y, int maxIndex) override
     {
         auto condition = [&](int xN, int yN) {
-            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int quarter = 2 * (n.y / 8) + n.x / 8;
@@ -248,20 +243,27 @@ struct CabacSyntax final : MacroblockSyntax {
             const int least = m.mbaff && !m.field && n.mb->mb_field ? 1 : 0;
             return motion.ref_idx[list] > least ? 1 : 0;
         };
-        int ctxInc = condition(x - 1, y) + 2 * condition(x, y - 1);
-        int value = 0;
-        while (Bin(motion.ref_no_contexts[0][ctxInc])) {
-            ++value;
-            ctxInc = value == 1 ? 4 : 5;
-            Require(value <= maxIndex);
-        }
-        return value;
+        const int ctxInc = condition(subblock_x - 1, subblock_y) + 2 * condition(subblock_x, subblock_y - 1);
+        if (!Bin(motion.ref_no_contexts[0][ctxInc]))
+            return 0;
+        Require(maxIndex >= 1);
+        return 1 + decode_unary(motion.ref_no_contexts[0] + 4, 1, maxIndex - 1);
     }
 
-    int Mvd(MbDecoder& m, int list, int component, int x, int y) override
+    // A unary bin string (9.3.2.2): the number of 1 bins before a 0, the first bin read with `context[0]` and the
+    // others with `context[offset]`. More than `maxOnes` of them refuse the slice.
+    int decode_unary(ContextState* context, int offset, int maxOnes)
+    {
+        int ones = 0;
+        for (ContextState* next = context; Bin(*next); next = context + offset)
+            Require(++ones <= maxOnes);
+        return ones;
+    }
+
+    int Mvd(MbDecoder& m, int list, int component, int subblock_x, int subblock_y) override
     {
         auto absolute = [&](int xN, int yN) {
-            const NeighbourPosition n = m.Locate(4 * xN, 4 * yN);
+            const NeighbourPosition n = m.get_neighbour_luma(4 * xN, 4 * yN);
             if (!n.mb || n.mb->skip_flag || IsIntraType(n.mb->mb_type))
                 return 0;
             const int value = std::abs(static_cast<int>(n.mb->mvd[list][n.y / 4][n.x / 4][component]));
@@ -270,7 +272,7 @@ struct CabacSyntax final : MacroblockSyntax {
                 return m.field ? value >> 1 : value * 2;
             return value;
         };
-        const int sum = absolute(x - 1, y) + absolute(x, y - 1);
+        const int sum = absolute(subblock_x - 1, subblock_y) + absolute(subblock_x, subblock_y - 1);
         const int ctxInc = sum < 3 ? 0 : sum <= 32 ? 1 : 2;
         // Row 0 holds bin 0 (slots 0, 2, 3 for the horizontal component), row 1 the others; the vertical one is 5
         // slots on.
@@ -323,10 +325,11 @@ struct CabacSyntax final : MacroblockSyntax {
 
     int read_coded_block_flag(MbDecoder& m, ResidualKind kind, int component, int block)
     {
-        const bool intra = IsIntraType(m.mb->mb_type);
+        // A block beside an unavailable neighbour counts as coded in an intra macroblock.
+        const bool is_intra_block = IsIntraType(m.mb->mb_type);
         auto condition = [&](const NeighbourPosition& n) {
             if (!n.mb)
-                return intra ? 1 : 0;
+                return is_intra_block ? 1 : 0;
             if (n.mb->mb_type == kIPCM)
                 return 1;
             int bit = FlagBit(kind, component, block);
@@ -339,14 +342,14 @@ struct CabacSyntax final : MacroblockSyntax {
         NeighbourPosition a;
         NeighbourPosition b;
         if (kind == kLumaDcBlock || kind == kChromaDcBlock) {
-            a = {m.mbA, m.mb_addr_a};
-            b = {m.mbB, m.mb_addr_b};
+            a = {m.left_mb, m.mb_addr_a};
+            b = {m.up_mb, m.mb_addr_b};
         } else if (kind == kChromaAcBlock) {
-            a = m.Locate(4 * (block % 2) - 1, 4 * (block / 2), true);
-            b = m.Locate(4 * (block % 2), 4 * (block / 2) - 1, true);
+            a = m.get_neighbour_chroma(4 * (block % 2) - 1, 4 * (block / 2));
+            b = m.get_neighbour_chroma(4 * (block % 2), 4 * (block / 2) - 1);
         } else {
-            a = m.Locate(4 * (block % 4) - 1, 4 * (block / 4));
-            b = m.Locate(4 * (block % 4), 4 * (block / 4) - 1);
+            a = m.get_neighbour_luma(4 * (block % 4) - 1, 4 * (block / 4));
+            b = m.get_neighbour_luma(4 * (block % 4), 4 * (block / 4) - 1);
         }
         const int ctxInc = condition(a) + 2 * condition(b);
         static constexpr int kRows[] = {kCbpRowIntra16x16Dc, kCbpRowIntra16x16Ac, kCbpRowLuma4x4, kCbpRowChromaDc,
@@ -437,7 +440,7 @@ void decode_slice_data_cabac(MbDecoder& m)
     CabacSyntax syntax(m, m.slice.partArr[0]);
     int address = static_cast<int>(m.header.first_mb_in_slice) * (m.mbaff ? 2 : 1);
     const bool intraSlice = IsIntraSlice(m.header.slice_type);
-    m.prev_qp_delta = false;
+    m.prev_qp_delta = 0;
     m.prev_mb_skipped = false;
     bool bottomSkipped = false; // read ahead of a skipped top macroblock
     for (;;) {
@@ -458,12 +461,12 @@ void decode_slice_data_cabac(MbDecoder& m)
         }
         if (skip) {
             parse_skip_macroblock(m);
-            m.prev_qp_delta = false;
+            m.prev_qp_delta = 0;
         } else {
             if (m.mbaff && m.top)
                 set_field_decoding(m, syntax.read_field_flag_cabac(m));
             parse_macroblock(m, syntax);
-            m.prev_qp_delta = m.mb->qp_delta != 0;
+            m.prev_qp_delta = m.mb->qp_delta;
         }
         m.prev_mb_skipped = skip;
         // A macroblock read past the end of the data is refused before it counts as decoded, so that it is hidden

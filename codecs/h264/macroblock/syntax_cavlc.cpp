@@ -16,8 +16,8 @@ constexpr int kMaxBTypeCode = 48;
 // The neighbours' coefficient counts give nC (9.2.1).
 int predict_total_coeff_luma(MbDecoder& m, int bx, int by)
 {
-    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by);
-    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1);
+    const NeighbourPosition a = m.get_neighbour_luma(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.get_neighbour_luma(4 * bx, 4 * by - 1);
     auto total = [](const NeighbourPosition& n) {
         return static_cast<int>(n.mb->total_coeff[4 * (n.y / 4) + n.x / 4]);
     };
@@ -26,8 +26,8 @@ int predict_total_coeff_luma(MbDecoder& m, int bx, int by)
 
 int predict_total_coeff_chroma(MbDecoder& m, int component, int bx, int by)
 {
-    const NeighbourPosition a = m.Locate(4 * bx - 1, 4 * by, true);
-    const NeighbourPosition b = m.Locate(4 * bx, 4 * by - 1, true);
+    const NeighbourPosition a = m.get_neighbour_chroma(4 * bx - 1, 4 * by);
+    const NeighbourPosition b = m.get_neighbour_chroma(4 * bx, 4 * by - 1);
     auto total = [&](const NeighbourPosition& n) {
         return static_cast<int>(n.mb->total_coeff[16 + 4 * component + 2 * (n.y / 4) + n.x / 4]);
     };

@@ -40,7 +40,7 @@ struct Plane {
 struct BlockMotion {
     std::array<std::array<std::int16_t, 2>, 2> mv{}; // [list][x, y], quarter samples
     std::array<std::int8_t, 2> ref_idx{-1, -1};
-    std::array<std::int32_t, 2> ref_pic_id{kNoReference, kNoReference}; // the `id` of the picture referred to
+    std::array<std::int32_t, 2> ref_pic_identity{kNoReference, kNoReference}; // the `id` of the picture referred to
 
     // Both lists' vectors as one word: hot comparisons of blocks then take no library call.
     std::uint64_t VectorBits() const

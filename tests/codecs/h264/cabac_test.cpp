@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -105,6 +106,41 @@ TEST(H264Cabac, StartsOnNineBitsAndReadsZerosPastTheData)
     EXPECT_TRUE(arideco_exhausted(dep));
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(decode_bypass(dep), 0);
+}
+
+// Engines and context records held on their own start zeroed; a freed null engine is only reported.
+TEST(H264Cabac, EnginesAndContextRecordsOfTheirOwnStartZeroed)
+{
+    DecodingEnvironment* dep = arideco_create_decoding_environment();
+    ASSERT_NE(dep, nullptr);
+    EXPECT_EQ(dep->range, 0u);
+    EXPECT_EQ(dep->value, 0u);
+    EXPECT_EQ(dep->bits_to_go, 0);
+    EXPECT_EQ(dep->stream, nullptr);
+    EXPECT_EQ(dep->read_len, 0);
+    const std::uint8_t stream[] = {0x12, 0x34, 0x56, 0x78};
+    arideco_start(*dep, stream, 0, 4);
+    const int position = arideco_bit_position(*dep);
+    arideco_done(*dep); // one byte passed over
+    EXPECT_EQ(arideco_bit_position(*dep), position + 8);
+    delete_decoding_environment(dep);
+    delete_decoding_environment(nullptr);
+
+    MotionInfoContexts* motion = create_contexts_MotionInfo();
+    TextureInfoContexts* texture = create_contexts_TextureInfo();
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(texture, nullptr);
+    // Both records are arrays of context states and nothing else.
+    auto zeroed = [](const auto* record) {
+        const auto* states = reinterpret_cast<const ContextState*>(record);
+        return std::all_of(states, states + sizeof *record / sizeof(ContextState),
+                           [](const ContextState& c) { return c.state == 0 && c.mps == 0; });
+    };
+    EXPECT_TRUE(zeroed(motion));
+    EXPECT_TRUE(zeroed(texture));
+    delete_contexts(motion);
+    delete_contexts(texture);
+    delete_contexts(static_cast<MotionInfoContexts*>(nullptr));
 }
 
 TEST(H264Cabac, InitialisesContextsFromTheirPairs)

@@ -81,7 +81,7 @@ TEST_P(H264PairNeighbours, FollowTable64)
     for (int side = kLeftPair; side <= kAboveLeftPair; ++side)
         frame.SetPairField(kPairTops[side], c.neighbours);
     const auto m = frame.At(c.bottom, c.field);
-    const NeighbourPosition n = m->Locate(c.xN, c.yN, c.chroma);
+    const NeighbourPosition n = c.chroma ? m->get_neighbour_chroma(c.xN, c.yN) : m->get_neighbour_luma(c.xN, c.yN);
     if (c.pair == kUnavailable) {
         EXPECT_EQ(n.mb, nullptr);
         return;
@@ -131,7 +131,7 @@ TEST(H264PairNeighbours, InferTheFieldFlagFromThePairsOfTheSlice)
     const auto second = frame.At(false, false);
     start_pair(*second, second->address);
     EXPECT_TRUE(second->pair_field);
-    EXPECT_EQ(second->Locate(-1, 0).mb, nullptr);
+    EXPECT_EQ(second->get_neighbour_luma(-1, 0).mb, nullptr);
 
     frame.decoder->mb_data[kPairTops[kAbovePair]].slice_nr = 1;
     const auto alone = frame.At(false, true);

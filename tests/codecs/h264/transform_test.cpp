@@ -103,6 +103,32 @@ TEST(H264Transform, RequantisesSpBlocksWithTheSwitchingQuantiser)
     }
 }
 
+// Without residual an SP block is its prediction requantised with QS: a flat one keeps its value at a fine QS and
+// moves to the nearest step at a coarse one.
+TEST(H264Transform, StoresSpPredictionsWithoutResidualRequantised)
+{
+    struct Case {
+        int prediction;
+        int qs;
+        int expected;
+    };
+    const Case cases[] = {{100, 28, 100}, {100, 51, 112}, {3, 0, 3}}; // steps of 56 at QS 51
+    for (const Case& c : cases) {
+        std::int16_t pred[4 * kPredStride];
+        std::fill(std::begin(pred), std::end(pred), static_cast<std::int16_t>(c.prediction));
+        Samples out{};
+        reconstruct_sp_prediction_4x4(pred, c.qs, out.data(), 4);
+        EXPECT_EQ(out, Filled(c.expected)) << c.prediction << " at " << c.qs;
+    }
+    const std::int16_t results[4 * kPredStride] = {-5, 300, 255, 0};
+    Samples out{};
+    store_clipped_4x4(results, out.data(), 4);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 255);
+    EXPECT_EQ(out[2], 255);
+    EXPECT_EQ(out[3], 0);
+}
+
 TEST(H264Transform, RequantisesSpChromaThroughItsDcTransform)
 {
     for (const bool switching : {false, true}) {
