@@ -131,14 +131,11 @@ void JpegDecodeLosslessBand(JpegState& state, DestinationRows rows, const Rect& 
 
 void JpegLosslessDecodeRun(JpegState& state, std::int32_t* differences, int& count, const DecoderLookup& dc)
 {
-    JpegBitReader& reader = state.decoder.work.bits;
     int decoded = 0;
     // The 1-bits that pad the last byte before a marker are no code.
-    while (decoded < count && !JpegOnlyFillBitsLeft(reader, state.input)) {
-        BitUnpacker bits = reader.unpacker;
-        const int difference = JpegDecodeDifference(bits, dc);
-        reader.unpacker = bits;
-        if (reader.BitsLeft() < 0)
+    while (decoded < count && !JpegOnlyFillBitsLeft(state.decoder.work.bits, state.input)) {
+        int difference = 0;
+        if (!JpegDecodeBits(state, [&](BitUnpacker& bits) { difference = JpegDecodeDifference(bits, dc); }))
             break; // the code ran past the data
         differences[decoded++] = difference;
     }
