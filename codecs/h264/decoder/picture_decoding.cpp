@@ -232,9 +232,6 @@ void give_back_overrun(H264DecoderObject& decoder)
     PictureUnderWay& current = decoder.current;
     const int scale = slice.header.MbaffFrameFlag ? 2 : 1;
     const int first = static_cast<int>(slice.header.first_mb_in_slice) * scale;
-    const bool byRows = !current.current_picture->mb_aff_frame_flag; // MBAFF frames are filtered whole at the end
-    const int width = decoder.geometry.PicWidthInMbs;
-    DeblockingFront& front = current.deblocking;
     for (int address = first; address >= 0; address = next_mb_in_slice_group(decoder.slice_groups, address)) {
         Macroblock& mb = decoder.mb_data[address];
         if (mb.slice_nr < 0 || mb.slice_nr >= slice.num_dec_slices ||
@@ -242,10 +239,7 @@ void give_back_overrun(H264DecoderObject& decoder)
             return;
         if (!mb.ei_flag) {
             --current.num_dec_mb;
-            if (byRows) {
-                --front.finished[address / width];
-                front.filtered_rows = std::min(front.filtered_rows, address / width);
-            }
+            deblock_take_back(decoder, *current.current_picture, address);
         }
         mb.slice_nr = Macroblock{}.slice_nr;
         mb.ei_flag = Macroblock{}.ei_flag;

@@ -267,6 +267,16 @@ void deblock_behind(H264DecoderObject& decoder, StorablePicture& picture, int ad
             filter.deblock_macroblock(at);
 }
 
+void deblock_take_back(H264DecoderObject& decoder, const StorablePicture& picture, int address)
+{
+    if (picture.mb_aff_frame_flag)
+        return;
+    DeblockingFront& front = decoder.current.deblocking;
+    const int row = address / decoder.geometry.PicWidthInMbs;
+    --front.finished[row];
+    front.filtered_rows = std::min(front.filtered_rows, row);
+}
+
 void deblock_rest(H264DecoderObject& decoder, StorablePicture& picture)
 {
     if (picture.mb_aff_frame_flag) {
