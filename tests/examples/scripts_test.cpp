@@ -64,7 +64,16 @@ protected:
 
     ~Installation() override { Run("install.cmd", VORN_DIST_DIR); }
 
-    static void Run(const char* script, const Path& where) { RunTool({"cd", where, "&& wine cmd /c", script}); }
+    // Now and then Wine cannot start the interpreter or a program that the script runs, and says that it "could not
+    // be started". Installing and uninstalling can be done again, so such a run is made once more.
+    static void Run(const char* script, const Path& where)
+    {
+        const std::vector<Words> command{"cd", where, "&& wine cmd /c", script};
+        Outcome outcome = TryTool(command);
+        if (outcome.status != 0 && outcome.output.find("could not be started") != std::string::npos)
+            outcome = TryTool(command);
+        EXPECT_EQ(outcome.status, 0) << script << " failed:\n" << outcome.output;
+    }
 
     static std::wstring Folders()
     {
