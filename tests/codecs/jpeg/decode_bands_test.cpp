@@ -133,23 +133,6 @@ Bytes Truncated(const Bytes& stream)
     return Bytes(stream.begin(), stream.begin() + stream.size() * 2 / 3);
 }
 
-// Our encoder writes no progressive tiles: these are cjpeg's, one stream for each tile, each with its own headers.
-TiledStream ProgressiveTiles(const Image& image, int tileWidth, int tileHeight)
-{
-    TiledStream tiled{{}, {}, kDialectJpeg, 0, image.width, image.height, tileWidth, tileHeight};
-    for (int top = 0; top < image.height; top += tileHeight) {
-        for (int left = 0; left < image.width; left += tileWidth) {
-            const Rect tile =
-                Intersection({left, top, left + tileWidth, top + tileHeight}, {0, 0, image.width, image.height});
-            const Bytes stream = EncodeWithCjpeg(Crop(image, tile), "-progressive -sample 2x2");
-            tiled.tiles.tileOffsets.push_back(tiled.bytes.size());
-            tiled.tiles.tileLengths.push_back(stream.size());
-            tiled.bytes.insert(tiled.bytes.end(), stream.begin(), stream.end());
-        }
-    }
-    return tiled;
-}
-
 TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
 {
     const Image colour = Photograph(75, 41, 3);
@@ -157,7 +140,7 @@ TEST(JpegDecodeBands, EveryBudgetGivesTheBytesOfTheWholeDecode)
     const Image deep = Noise(45, 21, 1, 12);
     // Tall enough for bands of several rows of tiles.
     const Image tall = Photograph(75, 97, 3);
-    const TiledStream progressiveTiles = ProgressiveTiles(tall, 32, 16);
+    const TiledStream progressiveTiles = EncodeTiledWithCjpeg(tall, 32, 16, "-progressive -sample 2x2");
     const TiledStream oneScan = EncodeTiled(tall, kSetYcc444, 24, 16, kDialectJpeg, kTilesShareHeaders);
     const TiledStream losslessTiles =
         EncodeTiled(Photograph(75, 97, 1), kSetLossless8, 24, 16, kDialectJpeg, kLossless, kLosslessQuality);

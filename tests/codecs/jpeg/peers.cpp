@@ -56,6 +56,18 @@ Bytes ToLittleEndian(const Image& image)
     return raw;
 }
 
+// The part of the image in `cut`, filled out to width x height by repeating its last column and row.
+Image Filled(const Image& image, const jpeg::Rect& cut, int width, int height)
+{
+    Image tile(width, height, image.channels, image.bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < image.channels; ++c)
+                tile.At(x, y, c) =
+                    image.At(std::min(cut.left + x, cut.right - 1), std::min(cut.top + y, cut.bottom - 1), c);
+    return tile;
+}
+
 } // namespace
 
 Image DecodeWithDjpeg(const Bytes& stream)
@@ -212,6 +224,24 @@ TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int 
     if (const int result = EncodeRows(*state, JpegBitmap(image).Rows(), 1 << 20, stream); result != kOk)
         throw std::runtime_error("the encoder failed with " + std::to_string(result));
     return {stream, state->tiles, dialect, flags, image.width, image.height, tileWidth, tileHeight};
+}
+
+TiledStream EncodeTiledWithCjpeg(const Image& image, int tileWidth, int tileHeight, const std::string& options,
+                                 bool fillEdges)
+{
+    TiledStream tiled{{}, {}, jpeg::kDialectJpeg, 0, image.width, image.height, tileWidth, tileHeight};
+    for (int top = 0; top < image.height; top += tileHeight) {
+        for (int left = 0; left < image.width; left += tileWidth) {
+            const jpeg::Rect cut =
+                jpeg::Intersection({left, top, left + tileWidth, top + tileHeight}, {0, 0, image.width, image.height});
+            const Bytes stream =
+                EncodeWithCjpeg(fillEdges ? Filled(image, cut, tileWidth, tileHeight) : Crop(image, cut), options);
+            tiled.tiles.tileOffsets.push_back(tiled.bytes.size());
+            tiled.tiles.tileLengths.push_back(stream.size());
+            tiled.bytes.insert(tiled.bytes.end(), stream.begin(), stream.end());
+        }
+    }
+    return tiled;
 }
 
 void AttachTiled(jpeg::JpegState& state, const TiledStream& stream)

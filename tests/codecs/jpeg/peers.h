@@ -66,6 +66,11 @@ struct TiledStream {
 TiledStream EncodeTiled(const Image& image, int samplingSet, int tileWidth, int tileHeight, int dialect,
                         std::uint32_t flags, int quality = 6);
 
+// Tiles that cjpeg codes with `options`, one stream each with its own headers (our encoder writes no progressive
+// tiles). An edge tile is cut to the image, or with `fillEdges` filled out to the whole tile by its last samples.
+TiledStream EncodeTiledWithCjpeg(const Image& image, int tileWidth, int tileHeight, const std::string& options,
+                                 bool fillEdges = false);
+
 // Sets a decoder up as the container of the stream would: the list, the whole image's size and the dialect.
 void AttachTiled(jpeg::JpegState& state, const TiledStream& stream);
 

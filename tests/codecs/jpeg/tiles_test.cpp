@@ -378,25 +378,6 @@ TiledStream SequentialTiles(const Image& image)
     return {bytes, encoder->tiles, kDialectJpeg, 0, 75, 41, 32, 16};
 }
 
-// The same tiles each coded progressively by cjpeg, the edge tiles filled out to the whole tile by their last samples.
-TiledStream ProgressiveTiles(const Image& image)
-{
-    TiledStream stream{{}, {}, kDialectJpeg, 0, 75, 41, 32, 16};
-    for (int top = 0; top < image.height; top += 16) {
-        for (int left = 0; left < image.width; left += 32) {
-            Image tile(32, 16, 1);
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 32; ++x)
-                    tile.At(x, y) = image.At(std::min(left + x, image.width - 1), std::min(top + y, image.height - 1));
-            const Bytes coded = EncodeWithCjpeg(tile, "-grayscale -progressive -restart 2B");
-            stream.tiles.tileOffsets.push_back(stream.bytes.size());
-            stream.tiles.tileLengths.push_back(coded.size());
-            stream.bytes.insert(stream.bytes.end(), coded.begin(), coded.end());
-        }
-    }
-    return stream;
-}
-
 // Damage within a tile stops at the tile's next restart marker: the MCUs between are painted with the checker pattern,
 // and the rest of the tile and every other tile decode as they do undamaged. A progressive tile resumes its scans
 // there, before the next tile is entered.
@@ -409,7 +390,9 @@ TEST(JpegTiles, DamageInATileLosesOnlyTheMcusBeforeItsNextRestartMarker)
         const char* coding;
         TiledStream stream;
         int lastLost;
-    } kStreams[] = {{"sequential", SequentialTiles(image), 3}, {"progressive", ProgressiveTiles(image), 5}};
+    } kStreams[] = {
+        {"sequential", SequentialTiles(image), 3},
+        {"progressive", EncodeTiledWithCjpeg(image, 32, 16, "-grayscale -progressive -restart 2B", true), 5}};
     for (const auto& row : kStreams) {
         SCOPED_TRACE(row.coding);
         const TiledStream& stream = row.stream;
