@@ -142,7 +142,9 @@ int JpegEncodeMemory(const void* pixels, const BitmapHeader* bitmap, void* outpu
 
 // `pixels` has |height| rows of whole 32-bit words, bottom-up when the height is negative. Where the data lost step
 // with its restart markers or ended early, every line is still delivered, with the lost MCUs painted in a checker
-// pattern, and the answer is kLostSync, or kSuccess with kDecodeAcceptEarlyEnd.
+// pattern, and the answer is kLostSync, or kSuccess with kDecodeAcceptEarlyEnd. With restart markers, damage costs the
+// MCUs from it to the next marker, also where it made a marker that has no place in the data; a restart marker
+// written twice costs nothing.
 int JpegDecodeMemory(const void* source, std::size_t length, void* pixels, int format, int width, int height,
                      int bitsPerPixel, const JpegRawFormat* rawFormat = nullptr, std::uint32_t options = 0);
 

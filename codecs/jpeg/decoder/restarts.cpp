@@ -9,7 +9,53 @@
 namespace vorn::jpeg {
 namespace {
 
-// Steps over fill bytes and garbage to the next marker. kNoByte at the end of the data.
+// T.81, B.1.1.3, B.2 and B.2.5: the markers that may stand where the data of a scan breaks off: a restart marker
+// within it, or what may follow a scan: the tables and header of the next, the number of lines after the first, a
+// frame or image, or the end of the image.
+bool MayBreakOffData(int marker)
+{
+    return IsRestart(marker) || (marker >= kSof0 && marker <= kSof15) || marker == kSoi || marker == kEoi ||
+           marker == kSos || marker == kDqt || marker == kDnl || marker == kDri;
+}
+
+// At the code of any other marker met inside the data, which the input has just read: its segment, read strictly, is
+// to be followed by a marker, whose code this gives; kNoByte when it has no segment, or another byte follows. The
+// input stays where it was.
+int JpegReadMarkerSegment(JpegInput& input, int marker)
+{
+    bool lookahead = false;
+    const int high = JpegInputPeek(input);
+    const int low = JpegInputPeek(input, 1);
+    if (!JpegMarkerHasSegment(marker, lookahead) || !lookahead || high == kNoByte || low == kNoByte ||
+        (high << 8 | low) < 2)
+        return kNoByte;
+    const std::uint64_t code = input.position;
+    JpegInputSeek(input, high << 8 | low);
+    const int next = JpegReadMarkerCode(input);
+    input.position = code;
+    return next;
+}
+
+// Whether the marker whose code the input has just read ends the data, or was made by damage within it, where two of
+// its bytes became 0xFF and a code: a marker that has no place there, unless its segment leads out of the data to a
+// marker other than a restart marker.
+bool EndsData(JpegInput& input, int marker)
+{
+    if (MayBreakOffData(marker))
+        return true;
+    const int next = JpegReadMarkerSegment(input, marker);
+    return next != kNoByte && !IsRestart(next);
+}
+
+// A marker that has neither a place where the data breaks off nor a segment.
+bool IsStray(int marker)
+{
+    bool lookahead = false;
+    return !MayBreakOffData(marker) && !JpegMarkerHasSegment(marker, lookahead);
+}
+
+// Steps over fill bytes, garbage and damage to the next marker where the data breaks off. kNoByte at the end of the
+// data.
 int SearchMarker(JpegInput& input)
 {
     for (int byte = JpegInputByte(input); byte != kNoByte; byte = JpegInputByte(input)) {
@@ -20,10 +66,11 @@ int SearchMarker(JpegInput& input)
             JpegInputSeek(input, 1);
             code = JpegInputPeek(input);
         }
-        if (code != kStuffedZero && code != kNoByte) {
-            JpegInputSeek(input, 1);
+        if (code == kStuffedZero || code == kNoByte)
+            continue;
+        JpegInputSeek(input, 1);
+        if (EndsData(input, code))
             return code;
-        }
     }
     return kNoByte;
 }
@@ -48,7 +95,7 @@ bool Restarts::DecodeFetchMcu(int unit)
     const std::uint64_t at = input.position;
     const int marker = JpegReadMarkerCode(input);
     if (marker == kRst0 + m_progress.expectedRestart) {
-        Restart(m_progress.expectedRestart);
+        Restart(marker, m_progress.expectedRestart);
         return true;
     }
     input.position = at;
@@ -96,8 +143,14 @@ bool Restarts::RestartAhead()
     return m_progress.markerAhead != RestartProgress::kNoMarkerAhead;
 }
 
-void Restarts::Restart(int number)
+// Decoding resumes with interval `number` after the restart marker `marker` just read. A copy of the marker right
+// after it is taken with it: no interval is empty, so the marker was written twice, and no interval was lost.
+void Restarts::Restart(int marker, int number)
 {
+    JpegInput& input = m_state.input;
+    const std::uint64_t afterMarker = input.position;
+    if (JpegReadMarkerCode(input) != marker)
+        input.position = afterMarker;
     m_progress.expectedRestart = (number + 1) % kRestartNumbers;
     JpegBitReaderFill(Bits(), m_state.input);
     JpegResetPredictors(m_state);
@@ -117,7 +170,7 @@ std::int64_t Restarts::LostFrom(int boundary)
     if (Misnumbered(boundary, number))
         number = m_progress.expectedRestart;
     const int skipped = (number - m_progress.expectedRestart + kRestartNumbers) % kRestartNumbers;
-    Restart(number);
+    Restart(marker, number);
     m_progress.synced = true;
     return std::int64_t{skipped} * m_state.decoder.work.activeRestartInterval;
 }
@@ -155,7 +208,9 @@ void JpegEndScanData(JpegState& state)
 {
     JpegInput& input = state.input;
     JpegBitReaderStop(state.decoder.work.bits, input);
-    if (JpegInputPeek(input) == kMarkerPrefix && JpegInputPeek(input, 1) != kStuffedZero)
+    // A segment right after the data is what follows the scan, also one whose writer got its length wrong.
+    const int code = JpegInputPeek(input, 1);
+    if (JpegInputPeek(input) == kMarkerPrefix && code != kStuffedZero && !IsStray(code))
         return;
     if (SearchMarker(input) != kNoByte)
         JpegInputSeek(input, -2);

@@ -26,7 +26,7 @@ private:
     JpegBitReader& Bits();
     bool MarkerMayBeMissing() const;
     bool RestartAhead();
-    void Restart(int number);
+    void Restart(int marker, int number);
     std::int64_t LostFrom(int boundary);
     void EndScan(int marker);
     bool Misnumbered(int boundary, int number);

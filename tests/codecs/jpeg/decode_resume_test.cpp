@@ -167,38 +167,82 @@ std::size_t RestartAt(const Bytes& stream, int index, int scan = 0)
     return Restarts(stream, scan).at(index);
 }
 
-// Damage to the data after restart marker `index` of scan `scan` (counted over the whole scan).
+// Damage to the data after restart marker `index` of scan `scan` (counted over the whole scan): how many intervals it
+// loses from the one after that marker on, and whether the data loses step with its markers there.
 struct Damage {
     const char* what;
     std::function<void(Bytes&, std::size_t marker)> apply;
-    bool losesTheNextInterval;
+    int lostIntervals;
+    bool losesStep;
 };
+
+void Overwrite(Bytes& stream, std::size_t at, std::initializer_list<std::uint8_t> bytes)
+{
+    std::ranges::copy(bytes, stream.begin() + std::ptrdiff_t(at));
+}
 
 // Sixteen 1-bits begin no code of any Huffman table (T.81, C: no code is all ones), so the decode of the interval
 // fails at its first MCU.
 const Damage kCorruptInterval{"corrupt interval",
                               [](Bytes& stream, std::size_t marker) {
-                                  const std::uint8_t ones[] = {0xFF, 0x00, 0xFF, 0x00};
-                                  std::ranges::copy(ones, stream.begin() + std::ptrdiff_t(marker) + 2);
+                                  Overwrite(stream, marker + 2, {0xFF, 0, 0xFF, 0});
                               },
-                              true};
+                              1, true};
 const Damage kRemovedMarker{"removed marker",
                             [](Bytes& stream, std::size_t marker) {
                                 stream.erase(stream.begin() + std::ptrdiff_t(marker),
                                              stream.begin() + std::ptrdiff_t(marker) + 2);
                             },
-                            true};
+                            1, true};
 const Damage kRenumberedMarker{"renumbered marker",
                                [](Bytes& stream, std::size_t marker) {
                                    stream[marker + 1] = std::uint8_t(kRst0 + (stream[marker + 1] - kRst0 + 3) % 8);
                                },
-                               false};
+                               0, true};
+// Two bytes of the data that became a marker which has no place there: one of no segment, and a comment whose length
+// runs into the data.
+const Damage kStrayMarker{"stray marker",
+                          [](Bytes& stream, std::size_t marker) {
+                              Overwrite(stream, marker + 2, {0xFF, 0x29});
+                          },
+                          1, true};
+const Damage kStrayComment{"stray comment",
+                           [](Bytes& stream, std::size_t marker) {
+                               Overwrite(stream, marker + 2, {0xFF, kCom, 0, 3});
+                           },
+                           1, true};
+// A comment that reaches the next restart marker lies inside the data all the same.
+const Damage kCommentUpToTheNextMarker{
+    "comment up to the next marker",
+    [](Bytes& stream, std::size_t marker) {
+        std::size_t next = marker + 2;
+        while (stream[next] != 0xFF || stream[next + 1] == 0)
+            ++next;
+        const std::size_t length = next - (marker + 4);
+        Overwrite(stream, marker + 2, {0xFF, kCom, std::uint8_t(length >> 8), std::uint8_t(length)});
+    },
+    1, true};
+// Nothing is lost: no interval is empty, so a marker that comes twice was written twice.
+const Damage kRepeatedMarker{"repeated marker",
+                             [](Bytes& stream, std::size_t marker) {
+                                 const Bytes copy(stream.begin() + std::ptrdiff_t(marker),
+                                                  stream.begin() + std::ptrdiff_t(marker) + 2);
+                                 stream.insert(stream.begin() + std::ptrdiff_t(marker), copy.begin(), copy.end());
+                             },
+                             0, false};
 
 enum class Kind {
     Sequential,
     Progressive,
+    NonInterleaved, // sequential scans of one component each
     Lossless
 };
+
+// The frame's scans go to the store, and the damaged one is followed by others.
+bool Stored(Kind kind)
+{
+    return kind == Kind::Progressive || kind == Kind::NonInterleaved;
+}
 
 struct Case {
     const char* what;
@@ -218,6 +262,11 @@ std::vector<Case> Cases()
         {"grey", Kind::Sequential, EncodeWithCjpeg(grey, "-grayscale -quality 90 -restart 7B"), grey, 7, 0},
         {"4:2:0", Kind::Sequential, EncodeWithCjpeg(colour, "-sample 2x2 -quality 90 -restart 3B"), colour, 3, 0},
         {"4:2:2", Kind::Sequential, EncodeWithCjpeg(colour, "-sample 2x1 -quality 90 -restart 4B"), colour, 4, 0},
+        {"4:2:2, intervals of one row", Kind::Sequential, EncodeWithCjpeg(colour, "-sample 2x1 -restart 1"), colour, 5,
+         0},
+        // A chroma component of 4:2:0 has a block in each MCU of the frame.
+        {"non-interleaved 4:2:0, a chroma scan", Kind::NonInterleaved,
+         EncodeWithCjpeg(colour, "-sample 2x2 -quality 90 -restart 3B", "0;\n1;\n2;\n"), colour, 3, 1},
         {"progressive 4:2:0, first scan", Kind::Progressive,
          EncodeWithCjpeg(colour, "-sample 2x2 -progressive -restart 3B"), colour, 3, 0},
         {"progressive grey, an AC scan", Kind::Progressive,
@@ -238,22 +287,29 @@ TEST(JpegResume, DamageLosesTheMcusUpToTheNextRestartMarkerAndTheRestMatches)
             EXPECT_EQ(Psnr(DecodeWithDcmtk(row.stream, row.shape), clean.bitmap.ToImage()), kExact);
         }
         const int last = int(Restarts(row.stream, row.scan).size()) - 1;
-        for (const Damage* damage : {&kCorruptInterval, &kRemovedMarker, &kRenumberedMarker}) {
+        for (const Damage* damage : {&kCorruptInterval, &kRemovedMarker, &kRenumberedMarker, &kStrayMarker,
+                                     &kStrayComment, &kCommentUpToTheNextMarker, &kRepeatedMarker}) {
             for (const int index : {0, 3, last}) {
+                // After the last interval the next marker ends the scan, and a comment that reaches it begins what
+                // follows the scan.
+                if (damage == &kCommentUpToTheNextMarker && index == last)
+                    continue;
                 SCOPED_TRACE(std::string(row.what) + ", " + damage->what + " at " + std::to_string(index));
                 Bytes stream = row.stream;
                 damage->apply(stream, RestartAt(stream, index, row.scan));
                 const Resumed damaged = DecodeResuming(stream, row.shape);
                 // A loss that runs to the end of the data is an early end; one in a scan that others follow is not.
-                const bool early = index == last && damage->losesTheNextInterval && row.kind != Kind::Progressive;
+                const bool early = index == last && damage->lostIntervals > 0 && !Stored(row.kind);
                 EXPECT_EQ(damaged.result, early ? kLostSync : kOk);
                 // The later scans that refine the lost blocks lose step in them too.
-                if (row.kind == Kind::Progressive)
-                    EXPECT_GE(damaged.pauses, damage->losesTheNextInterval ? 1 : 0);
+                if (!damage->losesStep)
+                    EXPECT_EQ(damaged.pauses, 0);
+                else if (Stored(row.kind))
+                    EXPECT_GE(damaged.pauses, damage->lostIntervals);
                 else
                     EXPECT_EQ(damaged.pauses, 1);
                 const std::size_t first = std::size_t(index + 1) * row.interval;
-                const std::size_t end = damage->losesTheNextInterval ? std::min(first + row.interval, mcus) : first;
+                const std::size_t end = std::min(first + damage->lostIntervals * row.interval, mcus);
                 const std::vector<Mcu> classes = Classify(damaged, clean, lossless);
                 EXPECT_EQ(classes, LostRun(mcus, first, end));
                 if (!lossless) {
@@ -266,12 +322,79 @@ TEST(JpegResume, DamageLosesTheMcusUpToTheNextRestartMarkerAndTheRestMatches)
     }
 }
 
+// How many MCUs of `mcuWidth` x `mcuHeight` pixels differ between two pictures of one size.
+int DifferingMcus(const Image& one, const Image& other, int mcuWidth, int mcuHeight)
+{
+    int count = 0;
+    for (int top = 0; top < one.height; top += mcuHeight) {
+        for (int left = 0; left < one.width; left += mcuWidth) {
+            bool differs = false;
+            for (int y = top; y < std::min(top + mcuHeight, one.height); ++y)
+                for (int x = left; x < std::min(left + mcuWidth, one.width); ++x)
+                    for (int c = 0; c < one.channels; ++c)
+                        differs = differs || one.At(x, y, c) != other.At(x, y, c);
+            count += differs ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Streams of cjpeg, each damaged in one place: a 227 x 149 photograph in 4:2:0, sequential or progressive, with a
+// restart marker after each row of 15 MCUs. The MCUs of the interval that the damage is in are lost at most, as many
+// as djpeg loses or fewer; the rest is the undamaged stream's image. The memory entry point answers kLostSync unless
+// the caller accepts an early end; a marker written twice loses nothing.
+TEST(JpegResume, StreamsDamagedInOnePlaceLoseTheDamagedIntervalAtMost)
+{
+    struct Input {
+        const char* file;
+        std::size_t at;        // of the damage
+        Bytes replaced;        // the bytes that were there; none where two bytes were put in
+        std::size_t firstLost; // in raster order
+        std::size_t lost;
+        int djpegLost; // the MCUs that differ from djpeg's image of the undamaged stream
+        int result;    // without kDecodeAcceptEarlyEnd
+    };
+    const Input kInputs[] = {
+        // FF 29 in the eighth MCU of row 4: the rest of its interval is lost.
+        {"sequential-stray-marker.jpg", 3208, {0x6D, 0xD9}, 4 * 15 + 7, 8, 8, kLostSync},
+        // FF 29 at the start of row 5's interval in a refinement scan of the luma, whose intervals are of two block
+        // rows: djpeg decodes the interval without the bits that refine it.
+        {"progressive-stray-marker.jpg", 3039, {0x14, 0x5A}, 5 * 15, 15, 15, kLostSync},
+        // FF D3 FF D3: djpeg loses the interval after the copy, row 4.
+        {"restart-marker-twice.jpg", 2803, {}, 0, 0, 15, kSuccess},
+    };
+    const Image shape(227, 149, 3);
+    for (const Input& input : kInputs) {
+        SCOPED_TRACE(input.file);
+        const Bytes damaged = ReadBytes(Path(VORN_SOURCE_DIR "/tests/codecs/jpeg/damaged") / input.file);
+        Bytes undamaged = damaged;
+        if (input.replaced.empty())
+            undamaged.erase(undamaged.begin() + std::ptrdiff_t(input.at),
+                            undamaged.begin() + std::ptrdiff_t(input.at) + 2);
+        else
+            std::ranges::copy(input.replaced, undamaged.begin() + std::ptrdiff_t(input.at));
+        const Resumed clean = DecodeResuming(undamaged, shape);
+        ASSERT_EQ(clean.pauses, 0);
+        const std::size_t mcus = Classify(clean, clean).size();
+        ASSERT_EQ(mcus, 150u);
+        for (const std::uint32_t options : {0u, std::uint32_t{kDecodeAcceptEarlyEnd}}) {
+            JpegBitmap bitmap(shape.width, -shape.height, 24, 0x5A);
+            EXPECT_EQ(bitmap.Decode(damaged, options), options != 0 ? kSuccess : input.result) << options;
+            const Resumed decoded{bitmap, 0, kOk, clean.mcuWidth, clean.mcuHeight, clean.bytesPerPixel};
+            EXPECT_EQ(Classify(decoded, clean), LostRun(mcus, input.firstLost, input.firstLost + input.lost))
+                << options;
+        }
+        EXPECT_EQ(DifferingMcus(DecodeWithDjpeg(undamaged), DecodeDamagedWithDjpeg(damaged), 16, 16), input.djpegLost);
+        EXPECT_GE(Psnr(DecodeWithDjpeg(undamaged), clean.bitmap.ToImage()), 44);
+    }
+}
+
 // Without a marker to resume at, what is left of the image is lost, and the end answers kLostSync.
 TEST(JpegResume, DataCutWithinAnIntervalLosesTheRestOfTheImage)
 {
     for (const Case& row : Cases()) {
-        // A progressive image cut short lacks the later scans of every MCU.
-        if (row.kind == Kind::Progressive)
+        // An image of several scans cut short lacks the later scans of every MCU.
+        if (Stored(row.kind))
             continue;
         SCOPED_TRACE(row.what);
         const Resumed clean = DecodeResuming(row.stream, row.shape);
@@ -297,6 +420,7 @@ TEST(JpegResume, BandsAndThreadsGiveTheSameBytes)
         Bytes stream = row.stream;
         kCorruptInterval.apply(stream, RestartAt(stream, 2, row.scan));
         kRemovedMarker.apply(stream, RestartAt(stream, 4, row.scan));
+        kStrayMarker.apply(stream, RestartAt(stream, 0, row.scan));
         const Resumed whole = DecodeResuming(stream, row.shape);
         const std::size_t rowBytes = RowBytes(row.shape.width, 8 * row.shape.channels);
         for (const Way& way :

@@ -78,6 +78,18 @@ Image DecodeWithDjpeg(const Bytes& stream)
     return ReadPnm(scratch / "out.pnm");
 }
 
+Image DecodeDamagedWithDjpeg(const Bytes& stream)
+{
+    const Scratch scratch;
+    WriteBytes(scratch / "in.jpg", stream);
+    // libjpeg's programs end with 2 after a warning.
+    constexpr int kWarned = 2;
+    const Outcome outcome = TryTool({"djpeg -nosmooth -pnm -outfile", scratch / "out.pnm", scratch / "in.jpg"});
+    if (outcome.status != 0 && outcome.status != kWarned)
+        throw std::runtime_error(outcome.output);
+    return ReadPnm(scratch / "out.pnm");
+}
+
 Image DecodeWithFfmpeg(const Bytes& stream, const Image& shape)
 {
     const Scratch scratch;
@@ -102,11 +114,17 @@ Image DecodeWithDcmtk(const Bytes& stream, const Image& shape)
     return FromLittleEndian(ReadBytes(scratch / "out.dcm.0.raw"), shape);
 }
 
-Bytes EncodeWithCjpeg(const Image& image, const std::string& options)
+Bytes EncodeWithCjpeg(const Image& image, const std::string& options, std::string_view scans)
 {
     const Scratch scratch;
     WritePnm(scratch / "in.pnm", image);
-    RunTool({"cjpeg", options, "-outfile", scratch / "out.jpg", scratch / "in.pnm"});
+    std::vector<Words> command{"cjpeg", options};
+    if (!scans.empty()) {
+        WriteText(scratch / "scans.txt", scans);
+        command.insert(command.end(), {"-scans", scratch / "scans.txt"});
+    }
+    command.insert(command.end(), {"-outfile", scratch / "out.jpg", scratch / "in.pnm"});
+    RunTool(command);
     return ReadBytes(scratch / "out.jpg");
 }
 

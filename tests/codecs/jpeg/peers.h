@@ -12,10 +12,13 @@ namespace vorn::test {
 
 // Each throws when its program complains, even with a warning.
 Image DecodeWithDjpeg(const Bytes& stream);
+// What djpeg makes of a damaged stream, about which it warns.
+Image DecodeDamagedWithDjpeg(const Bytes& stream);
 Image DecodeWithFfmpeg(const Bytes& stream, const Image& shape);
 Image DecodeWithDcmtk(const Bytes& stream, const Image& shape); // lossless and 12-bit streams
 
-Bytes EncodeWithCjpeg(const Image& image, const std::string& options);
+// `scans`, when given, is the text of the scan script that cjpeg is to follow.
+Bytes EncodeWithCjpeg(const Image& image, const std::string& options, std::string_view scans = {});
 Bytes EncodeWithDcmtk(const Image& image, const std::string& options);
 Bytes Transcode(const Bytes& stream, const std::string& jpegtranOptions);
 
