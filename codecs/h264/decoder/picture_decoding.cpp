@@ -267,11 +267,11 @@ int decode_one_slice(H264DecoderObject& decoder)
 
 } // namespace
 
-void finish_picture(H264DecoderObject& decoder)
+int finish_picture(H264DecoderObject& decoder)
 {
     PictureUnderWay& current = decoder.current;
     if (!current.current_picture)
-        return;
+        return kOk;
     if (current.num_dec_mb < decoder.geometry.PicSizeInMbs)
         TraceFormat("\n error: slice loss happend..");
     const PicturePtr picture = std::move(current.current_picture);
@@ -282,12 +282,13 @@ void finish_picture(H264DecoderObject& decoder)
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;
-    bool mmco5 = false;
+    StoreResult stored{kRefused};
     if (Guarded([&] {
-            mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+            stored = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
             return kOk;
         }) != kOk)
         TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except store_picture_in_dpb ");
+    const bool mmco5 = stored.mmco5;
     PictureOrder order = current.order;
     if (mmco5) {
         order.toppoc = picture->top_poc;
@@ -295,11 +296,12 @@ void finish_picture(H264DecoderObject& decoder)
         order.framepoc = order.ThisPOC = picture->poc;
     }
     save_poc_state(*decoder.active_sps, header, order, mmco5, decoder.poc_state);
-    if (header.nal_ref_idc != 0 && picture->HasSamples())
+    if (header.nal_ref_idc != 0 && picture->HasSamples() && stored.result == kOk)
         decoder.last_reference = picture;
     if (header.nal_ref_idc != 0)
         decoder.prev_ref_frame_num = mmco5 ? 0 : static_cast<int>(header.frame_num);
     ++decoder.picture_count;
+    return stored.result;
 }
 
 // A field picture counts the macroblocks of half a frame; the frame's heights give them all again.
@@ -419,8 +421,9 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
     if (result == kOk && decoder.current.current_picture &&
         decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
         // Nothing that fails while the picture is finished may leave the library.
+        int stored = kRefused;
         const int finished = Guarded([&] {
-            finish_picture(decoder);
+            stored = finish_picture(decoder);
             return kOk;
         });
         if (finished != kOk) {
@@ -429,6 +432,7 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
                 "\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except V264_ProcessNaluSlice ");
             return kRefused;
         }
+        return stored;
     }
     return result == kOk ? kOk : kRefused;
 }
