@@ -133,10 +133,11 @@ TEST(H264DamagedInputs, AReferenceSentTwiceIsRefusedAndChangesNothing)
     EXPECT_TRUE(decoded.yuv == ExpectDecodedAsFfmpegDoes(Join(once), 41));
 }
 
-// 640x360 Main, several slices a picture, 60 pictures; one bit of the only picture parameter set flipped, so that
-// the values after it are read one place off: weighted_bipred_idc reads 3, which the standard reserves, and the
-// initial QP is 26 where it was 14. The set is kept and every picture comes out, damaged, as FFmpeg gives them; the
-// B slices predict with default weights, as they do when the set's bits say 0.
+// 640x360 Main with B pictures, several slices a picture, 60 pictures; the first bit of num_ref_idx_l0_default_
+// active_minus1 in the only picture parameter set flipped, so that the fields after it are read out of step:
+// weighted_bipred_idc as 3, which the standard reserves, and the initial QP as 26 where it was 14. The set is kept
+// and every picture comes out, damaged, as FFmpeg gives them; the B slices predict with default weights, as they do
+// when the bits of weighted_bipred_idc say 0.
 TEST(H264DamagedInputs, AParameterSetOutOfRangeIsStoredAndItsPicturesDecoded)
 {
     constexpr std::size_t kFrameBytes = 640 * 360 * 3 / 2;
