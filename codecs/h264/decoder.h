@@ -17,8 +17,12 @@ struct Bitstream;
 int V264_StartDecoder(H264DecoderObject* pDec);
 
 // Reads the slice header and activates its parameter sets. `codingType` gets 1 (I), 2 (P, SP) or 3 (B), and
-// `startsPicture` whether first_mb_in_slice is 0; either may be null.
+// `startsPicture` whether first_mb_in_slice is 0; either may be null. kRefused for a header that cannot be read or
+// used, and for one that begins inside an unfinished picture and disagrees with it in what the slices of a picture
+// share: its macroblocks are then hidden with the picture's other missing ones.
 int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* codingType, int* startsPicture);
+// Decodes the slice that start_slice read. kRefused for a damaged slice, and for a finished reference picture that
+// repeats the frame_num of a short-term reference held, which is then not stored.
 int V264_ProcessNaluSlice(H264DecoderObject* pDec);
 int V264_ProcessNalu(H264DecoderObject* pDec, const NALU& nalu);
 

@@ -52,32 +52,42 @@ void CheckSequence(const SPS& sps)
 enum class SliceOwner {
     NewPicture,
     PictureUnderWay,
-    StoredPicture
+    StoredPicture,
+    DamagedSlice
 };
 
-// 7.4.1.2.4: whether the slice belongs to the picture under way, to the one just stored, or starts another.
-SliceOwner slice_owner(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
+// Whether a slice agrees with the picture's first one in what every slice of a picture shares (7.4.3, 7.4.1.2.4):
+// its parameter set, frame_num, structure, reference and IDR kind and the fields of its order count.
+bool SamePicture(const SliceHeader& h, const SliceHeader& p, const SPS& sps)
 {
-    const PictureUnderWay& current = decoder.current;
-    if (current.slice_starts.empty())
-        return SliceOwner::NewPicture;
-    // Parameter sets cannot change within a picture: new ones start another.
-    if (!decoder.active_sps || !(*decoder.active_sps == sps))
-        return SliceOwner::NewPicture;
-    const SliceHeader& p = current.header;
     if (h.frame_num != p.frame_num || h.pic_parameter_set_id != p.pic_parameter_set_id ||
         h.field_pic_flag != p.field_pic_flag || h.bottom_field_flag != p.bottom_field_flag ||
         ((h.nal_ref_idc == 0) != (p.nal_ref_idc == 0)) || h.idr_flag != p.idr_flag ||
         (h.idr_flag && h.idr_pic_id != p.idr_pic_id))
+        return false;
+    if (sps.pic_order_cnt_type == 0)
+        return h.pic_order_cnt_lsb == p.pic_order_cnt_lsb &&
+               h.delta_pic_order_cnt_bottom == p.delta_pic_order_cnt_bottom;
+    return sps.pic_order_cnt_type != 1 || h.delta_pic_order_cnt == p.delta_pic_order_cnt;
+}
+
+// Whether the slice belongs to the picture under way, to the one just stored, or starts another; or is damaged.
+SliceOwner slice_owner(const H264DecoderObject& decoder, const SliceHeader& h, const SPS& sps)
+{
+    const PictureUnderWay& current = decoder.current;
+    if (current.slice_starts.empty() || !decoder.active_sps)
         return SliceOwner::NewPicture;
-    if (sps.pic_order_cnt_type == 0 &&
-        (h.pic_order_cnt_lsb != p.pic_order_cnt_lsb || h.delta_pic_order_cnt_bottom != p.delta_pic_order_cnt_bottom))
-        return SliceOwner::NewPicture;
-    if (sps.pic_order_cnt_type == 1 && h.delta_pic_order_cnt != p.delta_pic_order_cnt)
-        return SliceOwner::NewPicture;
+    // Parameter sets cannot change within a picture: new ones start another.
+    const bool same = *decoder.active_sps == sps && SamePicture(h, current.header, sps);
     // Pictures alike in every header field still cannot both have a slice begin at one macroblock. Which macroblocks
     // a slice decoded does not tell them apart: a damaged slice may have taken those of the next.
-    if (std::ranges::find(current.slice_starts, h.first_mb_in_slice) != current.slice_starts.end())
+    const bool begunThere = std::ranges::find(current.slice_starts, h.first_mb_in_slice) != current.slice_starts.end();
+    // A picture ends when it is complete, or at a slice that begins at its first macroblock or where one of its slices
+    // began; its slices may come in any order. One that begins elsewhere in an unfinished picture and disagrees with
+    // it has a damaged header: it starts no picture, and its frame_num leaves no gap.
+    if (current.current_picture && h.first_mb_in_slice != 0 && !begunThere)
+        return same ? SliceOwner::PictureUnderWay : SliceOwner::DamagedSlice;
+    if (!same || begunThere)
         return SliceOwner::NewPicture;
     return current.current_picture ? SliceOwner::PictureUnderWay : SliceOwner::StoredPicture;
 }
@@ -157,7 +167,6 @@ void init_picture(H264DecoderObject& decoder, const SliceHeader& header)
     picture->frame_poc = current.order.framepoc;
     picture->frame_num = picture->pic_num = static_cast<int>(header.frame_num);
     picture->idr_flag = header.idr_flag;
-    picture->slice_type = header.slice_type;
     picture->crop = GetCropWindow(sps);
     picture->mb_aff_frame_flag = header.MbaffFrameFlag;
     current.current_picture = std::move(picture);
@@ -267,11 +276,11 @@ int decode_one_slice(H264DecoderObject& decoder)
 
 } // namespace
 
-void finish_picture(H264DecoderObject& decoder)
+int finish_picture(H264DecoderObject& decoder)
 {
     PictureUnderWay& current = decoder.current;
     if (!current.current_picture)
-        return;
+        return kOk;
     if (current.num_dec_mb < decoder.geometry.PicSizeInMbs)
         TraceFormat("\n error: slice loss happend..");
     const PicturePtr picture = std::move(current.current_picture);
@@ -282,12 +291,13 @@ void finish_picture(H264DecoderObject& decoder)
         pad_picture_borders(*picture);
     }
     const SliceHeader& header = current.marking_header;
-    bool mmco5 = false;
+    StoreResult stored{kRefused};
     if (Guarded([&] {
-            mmco5 = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
+            stored = store_picture_in_dpb(decoder.dpb, picture, Marking(decoder, header));
             return kOk;
         }) != kOk)
         TraceFormat("\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except store_picture_in_dpb ");
+    const bool mmco5 = stored.mmco5;
     PictureOrder order = current.order;
     if (mmco5) {
         order.toppoc = picture->top_poc;
@@ -295,11 +305,12 @@ void finish_picture(H264DecoderObject& decoder)
         order.framepoc = order.ThisPOC = picture->poc;
     }
     save_poc_state(*decoder.active_sps, header, order, mmco5, decoder.poc_state);
-    if (header.nal_ref_idc != 0 && picture->HasSamples())
+    if (header.nal_ref_idc != 0 && picture->HasSamples() && stored.result == kOk)
         decoder.last_reference = picture;
     if (header.nal_ref_idc != 0)
         decoder.prev_ref_frame_num = mmco5 ? 0 : static_cast<int>(header.frame_num);
     ++decoder.picture_count;
+    return stored.result;
 }
 
 // A field picture counts the macroblocks of half a frame; the frame's heights give them all again.
@@ -370,7 +381,13 @@ int start_slice(H264DecoderObject* pDec, const NALU& nalu, std::uint32_t* coding
             // the picture is skipped. It must not start one more.
             TraceFormat("\n h264 error: a slice of a picture already stored is dropped");
             return kOk;
+        case SliceOwner::DamagedSlice:
+            // Its macroblocks stay undecoded, and are hidden when the picture is finished.
+            TraceFormat("\n h264 error: a slice whose header disagrees with its picture is dropped");
+            return kRefused;
         }
+        // A picture's type is that of its last slice.
+        decoder.current.current_picture->slice_type = header.slice_type;
         decoder.current.slice_starts.push_back(header.first_mb_in_slice);
         slice.num_dec_slices = static_cast<int>(decoder.current.slice_starts.size()) - 1;
         // The parameter set of this slice chooses how its data are read.
@@ -419,8 +436,9 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
     if (result == kOk && decoder.current.current_picture &&
         decoder.current.num_dec_mb >= decoder.geometry.PicSizeInMbs) {
         // Nothing that fails while the picture is finished may leave the library.
+        int stored = kRefused;
         const int finished = Guarded([&] {
-            finish_picture(decoder);
+            stored = finish_picture(decoder);
             return kOk;
         });
         if (finished != kOk) {
@@ -429,6 +447,7 @@ int V264_ProcessNaluSlice(H264DecoderObject* pDec)
                 "\n !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! __except V264_ProcessNaluSlice ");
             return kRefused;
         }
+        return stored;
     }
     return result == kOk ? kOk : kRefused;
 }

@@ -5,8 +5,9 @@
 
 namespace vorn::h264 {
 
-// Conceals what no slice delivered, deblocks, and stores the picture under way; nothing when none is.
-void finish_picture(H264DecoderObject& decoder);
+// Conceals what no slice delivered, deblocks, and stores the picture under way; nothing when none is. kRefused when
+// the buffer refused the picture.
+int finish_picture(H264DecoderObject& decoder);
 
 // Undoes what a field picture changed of the frame's sizes, and halves the picture counter.
 void restore_frame_height(H264DecoderObject& decoder);

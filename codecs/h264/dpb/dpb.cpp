@@ -246,6 +246,27 @@ bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture)
     return true;
 }
 
+constexpr std::uint32_t kMarkCurrentLongTerm = 6; // memory_management_control_operation 6
+
+bool holds_frame_num(const DecodedPictureBuffer& dpb, const StorablePicture& picture, const SliceHeader& header)
+{
+    // A short-term reference picture takes no frame_num that another one holds (7.4.3): it repeats an earlier one, or
+    // is damaged. It is refused before its marking, which would otherwise unmark what the stream still refers to.
+    const DecRefPicMarking& marking = header.marking;
+    const bool longTerm =
+        marking.adaptive_ref_pic_buffering_flag && std::ranges::any_of(marking.operations, [](const auto& operation) {
+            return operation.memory_management_control_operation == kMarkCurrentLongTerm;
+        });
+    if (!picture.used_for_reference || header.idr_flag || longTerm)
+        return false;
+    const bool held = std::ranges::any_of(dpb.fs, [&picture](const auto& store) {
+        return store->IsShortTermReference() && store->frame_num == picture.frame_num;
+    });
+    if (held)
+        TraceFormat("\n h264 error: duplicate frame_num im short-term reference picture buffer ");
+    return held;
+}
+
 void insert_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, bool frameMbsOnly)
 {
     auto store = std::make_unique<FrameStore>();
@@ -332,7 +353,7 @@ void update_pic_nums(DecodedPictureBuffer& dpb, int currentFrameNum, int MaxFram
     }
 }
 
-bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context)
+StoreResult store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context)
 {
     if (picture->structure != FRAME)
         return store_field_in_dpb(dpb, picture, context);
@@ -340,6 +361,8 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
     const SliceHeader& header = *context.header;
     picture->used_for_reference = header.nal_ref_idc != 0;
     update_pic_nums(dpb, static_cast<int>(header.frame_num), context.MaxFrameNum);
+    if (holds_frame_num(dpb, *picture, header))
+        return {kRefused};
     bool mmco5 = false;
     if (header.idr_flag) {
         idr_memory_management(dpb, *picture, header.marking);
@@ -352,19 +375,10 @@ bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, 
     } else if (picture->used_for_reference) {
         sliding_window_marking(dpb);
     }
-    if (picture->used_for_reference && !picture->is_long_term) {
-        // A second reference with the same frame_num replaces the first, rather than be lost itself.
-        for (auto& store : dpb.fs) {
-            if (store->IsShortTermReference() && store->frame_num == picture->frame_num) {
-                TraceFormat("\n h264 error: duplicate frame_num im short-term reference picture buffer ");
-                unmark_fs_for_reference(*store);
-            }
-        }
-    }
     if (make_room(dpb, picture))
         insert_picture_in_dpb(dpb, picture, context.frame_mbs_only);
     release_beyond_reorder_depth(dpb);
-    return mmco5;
+    return {kOk, mmco5};
 }
 
 void fill_frame_num_gap(DecodedPictureBuffer& dpb, int fromFrameNum, int toFrameNum, const MarkingContext& context,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codecs/h264/picture/storable_picture.h"
+#include "codecs/h264/stream_info.h"
 
 #include <deque>
 #include <memory>
@@ -65,9 +66,14 @@ struct MarkingContext {
     bool frame_mbs_only = true; // when false, stored frames are also split into fields for field pictures
 };
 
-// Marks and stores a finished picture; returns true when it held memory_management_control_operation 5, whose
-// re-based order counts are then in the picture.
-bool store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context);
+// What storing a finished picture came to.
+struct StoreResult {
+    int result = kOk;   // kRefused: a short-term reference held its frame_num, and the picture was not stored
+    bool mmco5 = false; // it held memory_management_control_operation 5, whose re-based order counts are in it
+};
+
+// Marks and stores a finished picture.
+StoreResult store_picture_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& picture, const MarkingContext& context);
 
 // Releases every picture that waits, in order, and drops the references.
 void flush_picture_buffer(DecodedPictureBuffer& dpb);

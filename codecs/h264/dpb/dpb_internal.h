@@ -14,6 +14,9 @@ void limit_long_term_indices(DecodedPictureBuffer& dpb, int maxLongTermFrameIdxP
 void unmark_all(DecodedPictureBuffer& dpb);
 void idr_memory_management(DecodedPictureBuffer& dpb, StorablePicture& picture, const DecRefPicMarking& marking);
 bool make_room(DecodedPictureBuffer& dpb, const PicturePtr& picture);
+// Whether a short-term reference already holds the frame_num of a short-term reference picture to be stored, before
+// its marking; traced.
+bool holds_frame_num(const DecodedPictureBuffer& dpb, const StorablePicture& picture, const SliceHeader& header);
 void release_beyond_reorder_depth(DecodedPictureBuffer& dpb);
 
 } // namespace vorn::h264::detail
@@ -21,6 +24,6 @@ void release_beyond_reorder_depth(DecodedPictureBuffer& dpb);
 namespace vorn::h264 {
 
 // Marks and stores a decoded field: the second of a pair joins its first one's store and makes their frame.
-bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, const MarkingContext& context);
+StoreResult store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, const MarkingContext& context);
 
 } // namespace vorn::h264

@@ -115,7 +115,7 @@ bool adaptive_field_marking(DecodedPictureBuffer& dpb, StorablePicture& field, F
 
 } // namespace
 
-bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, const MarkingContext& context)
+StoreResult store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, const MarkingContext& context)
 {
     const SliceHeader& header = *context.header;
     const int bit = Bit(field->structure);
@@ -127,6 +127,8 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
                         (first->is_reference != 0) == field->used_for_reference;
     if (!second)
         first = nullptr;
+    if (!second && holds_frame_num(dpb, *field, header))
+        return {kRefused};
     update_field_pic_nums(dpb, static_cast<int>(header.frame_num), context.MaxFrameNum, field->structure);
     bool mmco5 = false;
     if (header.idr_flag && !second) {
@@ -161,7 +163,7 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
         first->frame->is_long_term = first->is_long_term == kBothFields;
         first->frame->long_term_frame_idx = first->long_term_frame_idx;
         release_beyond_reorder_depth(dpb);
-        return mmco5;
+        return {kOk, mmco5};
     }
     if (make_room(dpb, field)) {
         auto store = std::make_unique<FrameStore>();
@@ -176,7 +178,7 @@ bool store_field_in_dpb(DecodedPictureBuffer& dpb, const PicturePtr& field, cons
         dpb.fs.push_back(std::move(store));
     }
     release_beyond_reorder_depth(dpb);
-    return mmco5;
+    return {kOk, mmco5};
 }
 
 std::vector<FrameStore*> fs_ref(const DecodedPictureBuffer& dpb)

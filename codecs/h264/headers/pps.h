@@ -51,8 +51,13 @@ struct PPS {
     bool operator==(const PPS&) const = default;
 };
 
-// Refuses a set whose values lie outside the standard's ranges; what depends on the SPS is checked when a slice uses
-// the set.
+// Reads a set whatever its values: a slice that uses one outside the standard's ranges is refused when it uses it, and
+// the other slices decode. Refused are only ids and sizes beyond the tables, and a set cut short.
 void InterpretPPS(Bitstream& bits, PPS& pps);
+
+// Refuse a slice whose set holds a value outside the standard's ranges (7.4.2.2) that the slice takes: every slice
+// takes the initial QP, the chroma QP offset and an explicit slice group map, SP and SI slices the initial QS.
+void check_pps_for_slice(const PPS& pps);
+void check_pps_qs(const PPS& pps);
 
 } // namespace vorn::h264

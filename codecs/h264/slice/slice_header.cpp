@@ -2,6 +2,7 @@
 
 #include "codecs/h264/decoder.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace vorn::h264 {
@@ -141,15 +142,21 @@ void ReadPicOrderCount(Bitstream& bits, const SPS& sps, const PPS& pps, SliceHea
 
 void ReadReferenceCounts(Bitstream& bits, const PPS& pps, SliceHeader& header)
 {
-    header.num_ref_idx_active = {static_cast<int>(pps.num_ref_idx_l0_active_minus1) + 1,
-                                 static_cast<int>(pps.num_ref_idx_l1_active_minus1) + 1};
+    // 7.4.3 allows 32 indices in a field and 16 in a frame; the lists and weight tables hold 32 either way. The set's
+    // counts hold where the slice does not override them.
+    const auto count = [](std::uint32_t minus1) {
+        return static_cast<int>(std::min<std::uint32_t>(minus1, kMaxRefIdx)) + 1;
+    };
+    header.num_ref_idx_active = {count(pps.num_ref_idx_l0_active_minus1), count(pps.num_ref_idx_l1_active_minus1)};
     if (header.slice_type == P_SLICE || header.slice_type == SP_SLICE || header.slice_type == B_SLICE) {
-        // 7.4.3 allows 32 indices in a field and 16 in a frame; the lists and weight tables hold 32 either way.
         if (u_1(bits)) { // num_ref_idx_active_override_flag
             header.num_ref_idx_active[0] = ue_v(bits, kMaxRefIdx - 1) + 1;
             if (header.slice_type == B_SLICE)
                 header.num_ref_idx_active[1] = ue_v(bits, kMaxRefIdx - 1) + 1;
         }
+        Require(header.num_ref_idx_active[0] <= kMaxRefIdx);
+        if (header.slice_type == B_SLICE)
+            Require(header.num_ref_idx_active[1] <= kMaxRefIdx);
     }
     if (header.slice_type != B_SLICE)
         header.num_ref_idx_active[1] = 0;
@@ -186,12 +193,15 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     ReadPicOrderCount(bits, sps, pps, header);
     if (pps.redundant_pic_cnt_present_flag)
         header.redundant_pic_cnt = ue_v(bits, 127);
+    check_pps_for_slice(pps);
     if (header.slice_type == B_SLICE)
         header.direct_spatial_mv_pred_flag = u_1(bits);
     ReadReferenceCounts(bits, pps, header);
     read_ref_pic_list_reordering(bits, header);
     const bool predictedSlice = header.slice_type == P_SLICE || header.slice_type == SP_SLICE;
     header.has_pred_weight_table = false;
+    // The reserved weighted_bipred_idc 3 names neither explicit nor implicit weights: B slices then predict with the
+    // default weights of 0.
     if ((pps.weighted_pred_flag && predictedSlice) || (pps.weighted_bipred_idc == 1 && header.slice_type == B_SLICE))
         read_pred_weight_table(bits, header);
     header.marking = DecRefPicMarking{};
@@ -205,6 +215,7 @@ void read_rest_of_slice_header(Bitstream& bits, const SPS& sps, const PPS& pps, 
     if (header.slice_type == SP_SLICE)
         header.sp_for_switch_flag = u_1(bits);
     if (header.slice_type == SP_SLICE || header.slice_type == SI_SLICE) {
+        check_pps_qs(pps);
         header.slice_qs = 26 + pps.pic_init_qs_minus26 + se_v(bits, -kMaxSliceQp, kMaxSliceQp);
         Require(header.slice_qs >= 0 && header.slice_qs <= kMaxSliceQp);
     }

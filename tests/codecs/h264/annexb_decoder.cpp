@@ -73,7 +73,8 @@ void UnitDecoder::TakeFrames()
                                  geometry.crop_top,
                                  geometry.crop_width,
                                  geometry.crop_height,
-                                 descriptor.poc};
+                                 descriptor.poc,
+                                 descriptor.frameInfo.codingType};
         m_sink(frame);
         ++m_decoded.frames;
     }
@@ -124,6 +125,7 @@ DecodedStream DecodeAnnexB(const Bytes& stream)
     const DecodedStream counted = DecodeAnnexB(stream, [&](const DecodedFrame& frame) {
         frame.AppendCropped(kept.yuv);
         kept.pocs.push_back(frame.poc);
+        kept.codingTypes.push_back(frame.codingType);
     });
     kept.frames = counted.frames;
     kept.refusedUnits = counted.refusedUnits;

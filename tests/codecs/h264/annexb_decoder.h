@@ -3,6 +3,7 @@
 
 #include "tests/support/files.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -20,6 +21,7 @@ struct DecodedStream {
     int frames = 0;
     int refusedUnits = 0; // units that the library refused
     std::vector<int> pocs;
+    std::vector<std::uint32_t> codingTypes;
 };
 
 // The NAL units of a byte stream, without their start codes.
@@ -36,6 +38,7 @@ struct DecodedFrame {
     int cropWidth = 0;
     int cropHeight = 0;
     int poc = 0;
+    std::uint32_t codingType = 0; // of the output descriptor: 1 I, 2 P, 3 B
 
     // Appends the cropped planes to `out`: the one copy that a caller needs.
     void AppendCropped(Bytes& out) const;

@@ -12,12 +12,15 @@
 namespace vorn::test {
 namespace {
 
-// The folder comes from the environment, or else from the build setting.
+// The folder comes from the environment, or else from the build setting, or else it is the shared folder beside the
+// source tree, looked for when the test runs: a build made before the folder came finds it too.
 Path ConformanceFolder()
 {
     if (const char* folder = std::getenv("VORN_H264_CONFORMANCE"); folder && *folder)
         return folder;
-    return VORN_H264_CONFORMANCE;
+    if (*VORN_H264_CONFORMANCE)
+        return VORN_H264_CONFORMANCE;
+    return VORN_H264_SHARED_CONFORMANCE;
 }
 
 std::map<std::string, std::string> PublishedDigests(const Path& folder)
@@ -42,9 +45,9 @@ std::string Md5(const Bytes& bytes)
 TEST(H264Conformance, EveryStreamGivesItsPublishedDigest)
 {
     const Path folder = ConformanceFolder();
-    if (folder.empty() || !exists(folder / "decoded.md5"))
-        GTEST_SKIP() << "not run: no conformance folder (set VORN_H264_CONFORMANCE to the folder of the streams and "
-                        "their decoded.md5)";
+    if (!exists(folder / "decoded.md5"))
+        GTEST_SKIP() << "not run: no decoded.md5 in " << folder.string()
+                     << " (set VORN_H264_CONFORMANCE to the folder of the streams and their decoded.md5)";
     const auto digests = PublishedDigests(folder);
     ASSERT_FALSE(digests.empty());
     for (const auto& [name, digest] : digests) {

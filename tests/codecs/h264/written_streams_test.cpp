@@ -1,5 +1,6 @@
 // Written streams of what x264 does not make, judged by FFmpeg: the three picture order count types, frame number
-// gaps, long-term references and memory management operations, explicit and implicit weights in P and B slices.
+// gaps, long-term references and memory management operations, explicit, implicit and reserved weights in P and B
+// slices.
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/sequence.h"
@@ -211,6 +212,14 @@ StreamSpec ImplicitWeights()
     return BPictures(0, pps);
 }
 
+// weighted_bipred_idc 3, which the standard reserves: B slices predict with the default weights, as with 0.
+StreamSpec ReservedBipredWeights()
+{
+    Pps pps;
+    pps.weightedBipredIdc = 3;
+    return BPictures(0, pps);
+}
+
 struct WrittenCase {
     const char* name;
     StreamSpec (*make)();
@@ -225,6 +234,7 @@ const WrittenCase kWritten[] = {
     {"LongTermInBPictures", LongTermInBPictures},
     {"ExplicitWeights", ExplicitWeights},
     {"ImplicitWeights", ImplicitWeights},
+    {"ReservedBipredWeights", ReservedBipredWeights},
 };
 
 // Where two decodings part: the first frame and macroblock that differ.
