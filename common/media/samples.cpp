@@ -67,8 +67,11 @@ void FillRepeats(std::span<BYTE> bytes, std::span<const BYTE> pattern)
 void FillPacked(const BITMAPINFOHEADER* header, PixelFormatCode code, std::span<BYTE> frame,
                 std::span<const BYTE> pattern)
 {
+    // The format's own bits, for a header may give any count, 0 among them.
+    PixelFormatBits layout{};
+    GetPixelFormatBits(code, layout);
     const std::int64_t stride =
-        header && header->biWidth > 0 ? GetStride(code, header->biWidth, header->biBitCount, false) : std::ssize(frame);
+        header && header->biWidth > 0 ? GetStride(code, header->biWidth, layout.bits, false) : std::ssize(frame);
     for (std::int64_t at = 0; at < std::ssize(frame); at += stride)
         FillRepeats(frame.subspan(size_t(at), size_t(std::min(stride, std::ssize(frame) - at))), pattern);
 }

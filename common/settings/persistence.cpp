@@ -86,9 +86,14 @@ HRESULT CVXPersistenceImpl::SaveToMemory(void* buffer, IVXSerializable& object)
     return S_OK;
 }
 
+// The caller's buffer holds as many bytes as the object's current record, and no more is known of it: the record is
+// read up to its own end, but never past that many bytes, whatever its length fields say. A longer record is refused.
 HRESULT CVXPersistenceImpl::LoadFromMemory(const void* buffer, IVXSerializable& object)
 {
-    return buffer ? Transfer<CVXMemoryReader>(Load, object, buffer) : E_POINTER;
+    if (!buffer)
+        return E_POINTER;
+    const std::uint64_t size = GetSaveSize(object);
+    return Transfer<CVXMemoryReader>(Load, object, buffer, static_cast<std::size_t>(size));
 }
 
 std::uint64_t CVXPersistenceImpl::GetSaveSize(IVXSerializable& object)

@@ -18,7 +18,7 @@ public:
     HRESULT SaveToFile(const wchar_t* path, IVXSerializable& object);
     HRESULT LoadFromFile(const wchar_t* path, IVXSerializable& object);
 
-    // The buffer must hold GetSaveSize bytes for a save, and a whole record for a load.
+    // The buffer must hold GetSaveSize bytes, for a save and for a load alike: a load reads no further.
     HRESULT SaveToMemory(void* buffer, IVXSerializable& object);
     HRESULT LoadFromMemory(const void* buffer, IVXSerializable& object);
 

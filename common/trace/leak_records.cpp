@@ -3,6 +3,7 @@
 #include "trace/system/seams.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,12 +47,24 @@ Records& TheRecords()
     return records;
 }
 
-template <typename... Arguments>
-void Report(const char* format, Arguments... arguments)
+// Texts longer than the buffer are cut.
+void PrintToDebugger(const char* format, va_list arguments)
+{
+    char text[4096] = "";
+    if (format)
+        std::vsnprintf(text, sizeof text, format, arguments);
+    DebuggerOutput(text);
+}
+
+void Report(const char* format, ...) VORN_PRINTF(1, 2);
+void Report(const char* format, ...)
 {
     DebuggerOutput("\n......");
     DebuggerOutput("VORN Memory Dump Fatal Error");
-    MemDumpDebugPrint(format, arguments...);
+    va_list arguments;
+    va_start(arguments, format);
+    PrintToDebugger(format, arguments);
+    va_end(arguments);
 }
 
 void DumpToFile(std::FILE* file, const char* time, const std::list<MemDumpItem>& items)
@@ -103,14 +116,15 @@ bool FreeMemDumpItem(MemDumpKind kind, std::uintptr_t pointer, int line, const c
     Records& records = TheRecords();
     const std::scoped_lock lock(records.guard);
     const auto item = records.Find(pointer);
+    void* const address = reinterpret_cast<void*>(pointer);
     if (item == records.items.end()) {
-        Report("\n%s(%d): Trying to free un-allocated memory(%p)", file, line, pointer);
+        Report("\n%s(%d): Trying to free un-allocated memory(%p)", file, line, address);
         return false;
     }
     if (item->kind != kind) {
         Report(kind == MemDumpKind::Runtime ? "\n%s(%d): Wrong type of free (FAR) on memory (GLOBAL).\nMemory: %p"
                                             : "\n%s(%d): Wrong type of free (GLOBAL) on memory (FAR).\nMemory: %p",
-               file, line, pointer);
+               file, line, address);
     }
     records.items.erase(item);
     return true;
@@ -152,14 +166,10 @@ void DumpMemoryLeaks(const char* fileName)
 
 void MemDumpDebugPrint(const char* format, ...)
 {
-    char text[4096] = "";
-    if (format) {
-        va_list arguments;
-        va_start(arguments, format);
-        std::vsnprintf(text, sizeof text, format, arguments);
-        va_end(arguments);
-    }
-    DebuggerOutput(text);
+    va_list arguments;
+    va_start(arguments, format);
+    PrintToDebugger(format, arguments);
+    va_end(arguments);
 }
 
 } // namespace vorn

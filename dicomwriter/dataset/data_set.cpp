@@ -14,8 +14,13 @@ VDicomElement* DataSet::Find(Tag tag) const
 
 bool DataSet::HasValue(Tag tag) const
 {
+    return !Text(tag).empty();
+}
+
+std::wstring DataSet::Text(Tag tag) const
+{
     const wchar_t* text = m_library->V_DicomGetConvertValue(m_handle, Find(tag), 0, 0);
-    return text && *text;
+    return text ? text : L"";
 }
 
 VDicomElement* DataSet::Insert(Tag tag, VDicomElement* item) const

@@ -21,6 +21,8 @@ public:
 
     VDicomElement* Find(Tag tag) const;
     bool HasValue(Tag tag) const;
+    // The value as the library converts it to text; empty when there is none.
+    std::wstring Text(Tag tag) const;
 
     // An empty element of the dictionary's VR, in place of any that was there.
     VDicomElement* Insert(Tag tag, VDicomElement* item = nullptr) const;

@@ -30,8 +30,13 @@ std::wstring Identifiers::MakeUid()
 
 bool Identifiers::FillMissingUids(const DataSet& dataSet)
 {
-    return dataSet.SetIfEmpty(tag::StudyInstanceUid, MakeUid()) &&
-           dataSet.SetIfEmpty(tag::SeriesInstanceUid, MakeUid()) && dataSet.SetIfEmpty(tag::SopInstanceUid, MakeUid());
+    if (!dataSet.SetIfEmpty(tag::StudyInstanceUid, MakeUid()) || !dataSet.SetIfEmpty(tag::SeriesInstanceUid, MakeUid()))
+        return false;
+    const std::wstring instance = dataSet.Text(tag::SopInstanceUid);
+    if (!instance.empty() && instance != m_filledInstanceUid)
+        return true;
+    m_filledInstanceUid = MakeUid();
+    return dataSet.Set(tag::SopInstanceUid, m_filledInstanceUid);
 }
 
 // A linear congruential generator, of which only the upper bits are any good.

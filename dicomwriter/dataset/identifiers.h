@@ -12,7 +12,9 @@ public:
     // The organisation's root and 44 characters made of the time, the tick count and two random numbers.
     std::wstring MakeUid();
 
-    // Gives the study, the series and the instance a new UID unless they have one.
+    // Gives the study, the series and the instance a new UID unless they have one. A data set that comes back, as
+    // the application's does for each run, still holds the instance UID that was filled in for the run before; the
+    // new recording is a new instance, unless the application gave the UID itself.
     bool FillMissingUids(const DataSet& dataSet);
 
     // Each recording is an instance of its own: one that kept its template's UID would be taken by an archive for the
@@ -26,6 +28,7 @@ private:
 
     std::uint32_t m_randomState = 0;
     std::int32_t m_serialNumber = 1;
+    std::wstring m_filledInstanceUid; // the last that FillMissingUids made
 };
 
 } // namespace vorn

@@ -36,8 +36,9 @@ const wchar_t* PhotometricInterpretation(const VideoFormat& video, const SampleF
         return video.NeedsPalette() ? L"PALETTE COLOR" : L"MONOCHROME2";
     switch (mode) {
     case CompressionMode::Jpeg:
-        // A colour JPEG frame holds luma and chroma, which "RGB" would misname; viewers and the recordings made so far
-        // have this name for every subsampling.
+        // A colour JPEG frame holds luma and chroma, which "RGB" would misname. The multi-frame true colour and the
+        // visible light classes name lossy JPEG "YBR_FULL_422" whatever its subsampling (PS3.3 C.8.6.3, C.8.12.1),
+        // and validators refuse "YBR_FULL" there; decoders take the sampling from the frame itself.
         return L"YBR_FULL_422";
     case CompressionMode::LosslessJpeg2000:
         return L"YBR_RCT";
@@ -74,11 +75,16 @@ bool SetPalette(const DataSet& dataSet, std::span<const RGBQUAD> colours, int by
     return true;
 }
 
-std::wstring SixDecimals(double value)
+std::wstring Decimals(double value, int decimals)
 {
     char text[80];
-    const auto [end, error] = std::to_chars(text, std::end(text), value, std::chars_format::fixed, 6);
+    const auto [end, error] = std::to_chars(text, std::end(text), value, std::chars_format::fixed, decimals);
     return {text, error == std::errc{} ? end : text};
+}
+
+std::wstring SixDecimals(double value)
+{
+    return Decimals(value, 6);
 }
 
 bool SetGreyAttributes(const DataSet& dataSet, const VideoFormat& video)
@@ -143,6 +149,35 @@ bool ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, con
             return false;
     }
     return true;
+}
+
+bool DescribeLossyCompression(const DataSet& dataSet, const wchar_t* method, std::uint64_t uncompressedBytes,
+                              std::uint64_t storedBytes)
+{
+    dataSet.Remove(tag::LossyImageCompressionRatio);
+    if (!method) {
+        dataSet.Remove(tag::LossyImageCompression);
+        dataSet.Remove(tag::LossyImageCompressionMethod);
+        return true;
+    }
+    constexpr int kRatioDecimals = 2;
+    const bool measured = uncompressedBytes != 0 && storedBytes != 0;
+    return dataSet.Set(tag::LossyImageCompression, L"01") &&
+           dataSet.Set(tag::LossyImageCompressionMethod, std::wstring(method)) &&
+           (!measured || dataSet.Set(tag::LossyImageCompressionRatio,
+                                     Decimals(double(uncompressedBytes) / double(storedBytes), kRatioDecimals)));
+}
+
+const wchar_t* LossyMethodOf(CompressionMode mode)
+{
+    switch (mode) {
+    case CompressionMode::Jpeg:
+        return L"ISO_10918_1";
+    case CompressionMode::Jpeg2000:
+        return L"ISO_15444_1";
+    default:
+        return nullptr;
+    }
 }
 
 bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)

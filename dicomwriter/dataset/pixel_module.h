@@ -28,6 +28,16 @@ bool UpdateImagePixelModule(const DataSet& dataSet, const VideoFormat& video, co
 // False when the library refuses a value.
 bool ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, const SampleFormat& samples);
 
+// Lossy Image Compression, its ratio and its method (PS3.3 C.7.6.1.1.5) as the frames of this recording have them, in
+// place of what a template says of its own pixels. `method` is a defined term of C.7.6.1.1.5.1, or null for frames
+// stored without loss, which have none of the three. The ratio is that of the frames' size uncompressed to the bytes
+// stored for them; it is left out where either is not known (0). False when the library refuses a value.
+bool DescribeLossyCompression(const DataSet& dataSet, const wchar_t* method, std::uint64_t uncompressedBytes,
+                              std::uint64_t storedBytes);
+
+// The method of a mode that loses, else null.
+const wchar_t* LossyMethodOf(CompressionMode mode);
+
 // Frame Time, and the pointer that names it as what lies between two frames.
 bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
 

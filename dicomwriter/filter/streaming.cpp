@@ -105,10 +105,15 @@ void CDICOMWrt::EndStreaming()
         return;
 
     const HRESULT finished = ComGuard([&] { return run->recorder->Finish(); });
+    if (FAILED(finished))
+        m_filter.NotifyGraphOfError(finished);
     const HRESULT saved = ComGuard([&] { return Save(*run); });
     m_streaming = false;
-    if (FAILED(saved) || FAILED(finished))
-        m_filter.NotifyGraphOfError(FAILED(saved) ? saved : finished);
+    // That nothing came of a run which failed before its first frame is told by that failure.
+    if (saved == VXMM_E_DICOM_NO_FRAMES)
+        m_filter.NotifyGraphOfError(saved);
+    else if (FAILED(saved))
+        m_filter.NotifyGraphOfSaveError(saved);
 }
 
 // A data set that could not be saved is kept, so that the application can still save it elsewhere. One of the writer's
@@ -118,10 +123,11 @@ HRESULT CDICOMWrt::Save(const Run& run)
 {
     if (!m_dataSet.SavesOnStop())
         return S_OK;
-    if (m_dataSet.IsExternal() || run.recorder->HasStored())
+    const bool stored = m_dataSet.IsExternal() || run.recorder->HasStored();
+    if (stored)
         RETURN_IF_FAILED(SaveRecording(m_dataSet.Get(), run.settings));
     m_dataSet.ReleaseSaved();
-    return S_OK;
+    return stored ? S_OK : VXMM_E_DICOM_NO_FRAMES;
 }
 
 } // namespace vorn

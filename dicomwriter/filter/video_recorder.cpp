@@ -55,10 +55,17 @@ HRESULT VideoRecorder::Write(ByteSpan bytes, REFERENCE_TIME duration)
 
 HRESULT VideoRecorder::Finish()
 {
-    const bool timed = SetFrameTime(Target(), m_video.frameMilliseconds);
+    const DataSet dataSet = Target();
+    const bool timed = SetFrameTime(dataSet, m_video.frameMilliseconds);
     if (FAILED(m_encoder->End()))
         ShowError(L"Error stopping the compression");
-    return timed ? S_OK : E_FAIL;
+    // What the application says of frames stored without loss may come from their source, and is its own to say.
+    const std::uint64_t frameBytes =
+        std::uint64_t(m_video.Width()) * m_video.Height() * m_samples.samplesPerPixel * (m_samples.bitsAllocated / 8);
+    const wchar_t* method = LossyMethodOf(m_mode);
+    const bool described = m_frames == 0 || (m_run.dataSet.IsExternal() && !method) ||
+                           DescribeLossyCompression(dataSet, method, frameBytes * m_frames, m_storedBytes);
+    return timed && described ? S_OK : E_FAIL;
 }
 
 // Says in the data set what this run stores, and makes room for it.
@@ -104,6 +111,7 @@ HRESULT VideoRecorder::InsertFrame(ByteSpan frame)
     } else {
         RETURN_IF_FAILED(InsertFragment(frame));
     }
+    m_storedBytes += frame.size();
     return LibraryResult([&] { return dataSet.Set(tag::NumberOfFrames, ++m_frames); });
 }
 

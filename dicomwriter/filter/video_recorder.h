@@ -34,6 +34,7 @@ private:
     std::unique_ptr<FrameEncoder> m_encoder;
     VDicomElement* m_pixelData = nullptr; // null until the data set describes this run
     std::int32_t m_frames = 0;
+    std::uint64_t m_storedBytes = 0;
 };
 
 } // namespace vorn

@@ -44,4 +44,10 @@ HRESULT CDICOMWrtFilter::NotifyGraphOfError(HRESULT hr)
     return m_runHasFailed.exchange(true) ? hr : CBaseFilter::NotifyGraphOfError(hr);
 }
 
+void CDICOMWrtFilter::NotifyGraphOfSaveError(HRESULT hr)
+{
+    m_runHasFailed = true;
+    CBaseFilter::NotifyGraphOfError(hr);
+}
+
 } // namespace vorn

@@ -19,6 +19,10 @@ public:
     // in the middle never learns its size), and a second event would stand for a second cause.
     HRESULT NotifyGraphOfError(HRESULT hr) override;
 
+    // A save that fails is a cause of its own, whatever failed before it: without this event the application would
+    // take the output for the recording, which is kept elsewhere or not at all.
+    void NotifyGraphOfSaveError(HRESULT hr);
+
     CDICOMWrtInputPin& Input() { return m_pin; }
 
 private:

@@ -2,7 +2,7 @@
 
 #include "dshow/hresult.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace vorn {
 
@@ -21,14 +21,14 @@ constexpr JpegFormat kLossyJpegFormats[] = {
     {MQZR_FORMAT_JPEG411, MQZR_MASK_JPEG411},
 };
 
+// The formats that record without loss at QFactor 0. JPEG 4:2:2 and 4:1:1 have no lossless form, and record at the
+// least compression.
 long LosslessFormOf(long format)
 {
     switch (format) {
     case MQZR_FORMAT_JPEG2000:
         return MQZR_FORMAT_LOSSLESS_JPEG2000;
     case MQZR_FORMAT_JPEG444:
-    case MQZR_FORMAT_JPEG422:
-    case MQZR_FORMAT_JPEG411:
         return MQZR_FORMAT_LOSSLESS_JPEG;
     default:
         return format;
@@ -49,8 +49,12 @@ CompressionChoice CompressionChoice::From(IMQZREncoderOption& options)
     options.get_Format(&choice.format);
     options.get_QFactor(&choice.quality);
     options.get_Flags(&flags);
-    if (choice.quality == kLosslessQFactor)
-        choice.format = LosslessFormOf(choice.format);
+    const Found found{choice.format, choice.quality,
+                      choice.quality == kLosslessQFactor ? LosslessFormOf(choice.format) : choice.format,
+                      std::max<long>(choice.quality, kMinLossyQFactor)};
+    choice.format = found.shownFormat;
+    choice.quality = found.shownQuality;
+    choice.found = found;
     choice.enabled = !(flags & MQZR_FLAG_DISABLED);
     choice.flipYuv = flags & MQZR_FLAG_FLIP_YUV;
     return choice;
@@ -58,8 +62,13 @@ CompressionChoice CompressionChoice::From(IMQZREncoderOption& options)
 
 HRESULT CompressionChoice::PutTo(IMQZREncoderOption& options) const
 {
-    RETURN_IF_FAILED(options.put_Format(format == MQZR_FORMAT_LOSSLESS_JPEG2000 ? long(MQZR_FORMAT_JPEG2000) : format));
-    RETURN_IF_FAILED(options.put_QFactor(IsLossless(format) ? kLosslessQFactor : quality));
+    const bool sameFormat = found && format == found->shownFormat;
+    const bool sameQuality = sameFormat && quality == found->shownQuality;
+    const long storedFormat = format == MQZR_FORMAT_LOSSLESS_JPEG2000 ? long(MQZR_FORMAT_JPEG2000) : format;
+    RETURN_IF_FAILED(options.put_Format(sameFormat ? found->format : storedFormat));
+    RETURN_IF_FAILED(options.put_QFactor(sameQuality          ? found->quality
+                                         : IsLossless(format) ? kLosslessQFactor
+                                                              : quality));
     return options.put_Flags(MQZR_FLAG_SET_BY_PAGE | (enabled ? 0 : MQZR_FLAG_DISABLED) |
                              (flipYuv ? MQZR_FLAG_FLIP_YUV : 0));
 }

@@ -3,14 +3,27 @@
 
 #include "dicomwriter/automation/codec_settings.h"
 
+#include <optional>
+
 namespace vorn {
 
-// Lossless coding, which the writer knows as a lossy format with QFactor 0, is a format of its own here.
+// Lossless coding, which the writer knows as a format with QFactor 0 that records without loss, is a format of its own
+// here. A quality is shown from 2 on.
 struct CompressionChoice {
     long format = MQZR_FORMAT_UNCOMPRESSED;
     long quality = kLosslessQFactor;
     bool enabled = true;
     bool flipYuv = false;
+
+    // The writer's Format and QFactor as they were found, and as they were shown: what the user leaves as it was shown
+    // is put back as it was found.
+    struct Found {
+        long format;
+        long quality;
+        long shownFormat;
+        long shownQuality;
+    };
+    std::optional<Found> found = std::nullopt;
 
     static CompressionChoice From(IMQZREncoderOption& options);
     HRESULT PutTo(IMQZREncoderOption& options) const;

@@ -42,7 +42,6 @@ HRESULT CVornEncoderPropertyPage::OnConnect(IUnknown& object)
     m_common = common;
 
     m_choice = CompressionChoice::From(*m_options);
-    m_choice.quality = std::max<long>(m_choice.quality, kMinLossyQFactor);
     Writer().get_MPEG2DicomCompatibilityOption(&m_compatibility);
     return S_OK;
 }

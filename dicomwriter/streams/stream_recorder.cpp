@@ -1,6 +1,7 @@
 #include "dicomwriter/streams/stream_recorder.h"
 
 #include "dicomwriter/binder/library_result.h"
+#include "dicomwriter/dataset/pixel_module.h"
 #include "dicomwriter/streams/description/audio_description.h"
 #include "dicomwriter/streams/description/stream_data_set.h"
 #include "dicomwriter/streams/negotiation/multiplexer.h"
@@ -64,7 +65,13 @@ HRESULT StreamRecorder::Finish()
         result = CheckHeaders();
     }
     const auto frames = std::int32_t(std::min<std::uint64_t>(m_storedFrames, std::numeric_limits<std::int32_t>::max()));
-    if (!Target().Set(tag::NumberOfFrames, frames))
+    // A picture counts as the three samples of a pixel that it is shown as; the stream's audio and container bytes
+    // make the ratio an approximation, as the attribute allows.
+    constexpr std::uint64_t kSamplesPerPixel = 3;
+    const std::uint64_t uncompressed = std::uint64_t(m_video->PictureArea()) * kSamplesPerPixel * m_storedFrames;
+    if (!Target().Set(tag::NumberOfFrames, frames) ||
+        !DescribeLossyCompression(Target(), m_kind == StreamKind::Program ? L"ISO_13818_2" : L"ISO_14496_10",
+                                  uncompressed, m_storedBytes))
         return VXMM_E_DICOM_SAVE_FAILED;
     RETURN_IF_FAILED(result);
     return m_video->IsSizeSettled() ? S_OK : MismatchResult(m_compatibility);
@@ -103,7 +110,10 @@ HRESULT StreamRecorder::CheckAndAppend(ByteSpan bytes)
         return dataSet.Library().V_DicomInsertBinaryValue(dataSet.Handle(), m_item, bytes.data(), V_DICOM_AT_END,
                                                           std::uint32_t(bytes.size())) != 0;
     });
-    m_appended = m_appended || SUCCEEDED(appended);
+    if (SUCCEEDED(appended)) {
+        m_appended = true;
+        m_storedBytes += bytes.size();
+    }
     return appended;
 }
 

@@ -42,6 +42,7 @@ private:
     std::size_t m_describedAudioStreams = 0;
     HRESULT m_failure = S_OK;
     bool m_appended = false;
+    std::uint64_t m_storedBytes = 0;
     std::uint64_t m_storedFrames = 0; // the survey also counts those of a sample that was refused
 };
 

@@ -9,6 +9,8 @@
 #include "trace/trace_line.h"
 
 #include <gmock/gmock.h>
+
+#include <cstdio>
 #include <numeric>
 #include <regex>
 #include <thread>
@@ -172,7 +174,10 @@ TEST_F(LeakTracker, ReportsWrongFreesWhileItIsOn)
     EXPECT_THAT(Taken(), HasSubstr("Trying to realloc un-allocated memory"));
     TrackGlobalBlock(block, 3, "a.cpp");
     TrackedFree(block, 4, "a.cpp");
-    EXPECT_THAT(Taken(), HasSubstr("a.cpp(4): Wrong type of free (FAR) on memory (GLOBAL)."));
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", block);
+    EXPECT_THAT(Taken(),
+                HasSubstr("a.cpp(4): Wrong type of free (FAR) on memory (GLOBAL).\nMemory: " + std::string(address)));
     const CAutoFree other(TrackedMalloc(1, 5, "a.cpp"));
     UntrackGlobalBlock(other.get(), 6, "a.cpp");
     EXPECT_THAT(Taken(), HasSubstr("a.cpp(6): Wrong type of free (GLOBAL) on memory (FAR)."));

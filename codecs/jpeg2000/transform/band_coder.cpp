@@ -58,6 +58,15 @@ void Quantise(std::span<const float> samples, float multiplier, std::uint32_t ke
     }
 }
 
+void KeepBits(std::uint32_t* block, std::ptrdiff_t stride, J2KPoint size, std::uint32_t keptBits)
+{
+    for (Coord y = 0; y < size.y; ++y) {
+        std::uint32_t* words = block + y * stride;
+        for (Coord x = 0; x < size.x; ++x)
+            words[x] &= keptBits;
+    }
+}
+
 } // namespace
 
 J2KBandCoder::J2KBandCoder(const J2KSubband& subband, J2KWorkspace& workspace, float scale)
@@ -96,26 +105,35 @@ J2KRect J2KBandCoder::BlockRegion(J2KPoint index) const
 
 void J2KBlockCoder_EncodeRow(J2KBandCoder& coder)
 {
-    J2KSampleWords block{coder.m_rows.Samples<std::uint32_t>().data(), coder.m_stride};
+    std::uint32_t* block = coder.m_rows.Samples<std::uint32_t>().data();
+    // The row was quantised with the bits kept when it began; a block coded later in it keeps no more than its time.
+    const std::uint32_t rowKeptBits = coder.m_keptBits;
     for (J2KPoint index = coder.m_blocksLeft.start; index.x < coder.m_blocksLeft.End().x; ++index.x) {
+        const J2KRect region = coder.BlockRegion(index);
         if (J2KBlockJob* job = J2KBlock_Open(coder.m_subband, index)) {
+            if (coder.m_keptBits != rowKeptBits)
+                KeepBits(block, coder.m_stride, region.size, coder.m_keptBits);
             coder.m_coding.slopeThreshold = J2KCodestream_GetSlopeThreshold(coder.m_subband.resolution->Codestream());
-            J2KBlockCoder_EncodeBlock(coder.m_workspace.blockCoder, *job, coder.Turned(block, job->region.size),
-                                      coder.m_coding);
+            J2KBlockCoder_EncodeBlock(coder.m_workspace.blockCoder, *job,
+                                      coder.Turned({block, coder.m_stride}, job->region.size), coder.m_coding);
             J2KBlock_Close(*job);
+            coder.CountAsShifted();
         }
-        block.first += coder.BlockRegion(index).size.x;
+        block += region.size.x;
     }
     coder.m_blocksLeft = J2KRect::Between(coder.m_blocksLeft.start + J2KPoint{1, 0}, coder.m_blocksLeft.End());
     coder.m_rowsGathered = 0;
+}
 
-    // A shift below the planes does not set a region apart (the maximum shift method of ISO/IEC 15444-1 H.1): from
-    // the second row of blocks on, the band counts as shifted by one plane more than its planes, and its samples
-    // keep no fraction below them.
-    const int planes = coder.m_subband.magnitudeBits;
-    if (coder.m_subband.shiftedMagnitudeBits - planes < planes) {
-        coder.m_shiftedPlanes = 2 * planes + 1;
-        coder.m_keptBits = KeptBits(planes, coder.m_shiftedPlanes);
+// A shift below the planes does not set a region apart (the maximum shift method of ISO/IEC 15444-1 H.1): from the
+// band's first coded block on, the band counts as shifted by one plane more than its planes, and the samples of the
+// blocks after it keep no fraction below them.
+void J2KBandCoder::CountAsShifted()
+{
+    const int planes = m_subband.magnitudeBits;
+    if (m_shiftedPlanes - planes < planes) {
+        m_shiftedPlanes = 2 * planes + 1;
+        m_keptBits = KeptBits(planes, m_shiftedPlanes);
     }
 }
 

@@ -27,6 +27,7 @@ public:
 
 private:
     J2KRect BlockRegion(J2KPoint index) const;
+    void CountAsShifted();
     J2KSampleWords Turned(J2KSampleWords block, J2KPoint streamSize);
 
     const J2KSubband& m_subband;

@@ -143,6 +143,7 @@ HRESULT VideoConformance::SettleSize(std::int64_t width, std::int64_t height, bo
     if (transferSyntax)
         description.transferSyntax = transferSyntax;
     m_sizeSettled = WritePixelDescription(m_dataSet, description);
+    m_pictureArea = m_sizeSettled ? width * height : 0;
     return m_sizeSettled ? S_OK : E_FAIL;
 }
 

@@ -26,6 +26,8 @@ public:
     HRESULT CheckH264MediaType(const CMediaType& type);
 
     bool IsSizeSettled() const { return m_sizeSettled; }
+    // The pixels of a picture, once the size is settled; else 0.
+    std::int64_t PictureArea() const { return m_pictureArea; }
     bool IsSettled() const { return m_sizeSettled && m_rateSettled; }
 
 private:
@@ -38,6 +40,7 @@ private:
     DataSet m_dataSet;
     Compatibility m_compatibility;
     bool m_sizeSettled = false;
+    std::int64_t m_pictureArea = 0;
     bool m_rateSettled = false;
 };
 

@@ -401,5 +401,29 @@ TEST(Jpeg2000, AnOrientedFrameIsCodedTurned)
     }
 }
 
+// A band without a region of interest counts as shifted by one plane more than its planes from its first code-block
+// on, and the blocks after that one measure their distortion without the fraction below the planes. The caller's
+// frame decides which block comes first: turned, the same picture must give the same stream as its turned copy.
+TEST(Jpeg2000, OnlyABandsFirstBlockIsWeighedWithItsFraction)
+{
+    const Image image = Crop(Photograph(640, 480, 1), 300, 200);
+    Image turned(image.height, image.width, 1);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            turned.At(y, x) = image.At(x, y);
+    }
+    for (const double ratio : {4.0, 10.0, 30.0}) {
+        SCOPED_TRACE(ratio);
+        const Bytes stream = EncodeAdjusted(
+            Frame(image, ratio), {.geometry =
+                                      [&](J2KParams& siz) {
+                                          J2KParams_SetPair(siz, attr::Canvas, {image.width, image.height}, 0);
+                                      },
+                                  .coding = [](J2KCodestream& c) { c.orientation = {.transpose = true}; }});
+        EXPECT_EQ(stream, Frame(turned, ratio).Compress());
+        EXPECT_GT(Psnr(turned, DecodeWithOpenJpeg(stream)), 25);
+    }
+}
+
 } // namespace
 } // namespace vorn::j2k

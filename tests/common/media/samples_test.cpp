@@ -129,6 +129,24 @@ TEST_F(Samples, BlackIsBlackToFfmpeg)
     }
 }
 
+// The format's rows are what counts, not a bit count that the header may give wrong, or as 0.
+TEST_F(Samples, APackedFrameIsFilledByItsFormatWhateverBitsItsHeaderGives)
+{
+    for (const PixelFormatCode code : {Yuy2, Uyvy, Iyu2, Y41p, Y800}) {
+        SCOPED_TRACE(static_cast<int>(code));
+        const CMediaType type = Built(code, 8, 3);
+        Bytes black(3 * 64, 0xEE);
+        FillBlackBuffer(type, black);
+        for (const WORD bits : {0, 1, 48}) {
+            CMediaType misleading = type;
+            GetBitmapInfoHeader(misleading)->biBitCount = bits;
+            Bytes frame(black.size(), 0xEE);
+            FillBlackBuffer(misleading, frame);
+            EXPECT_EQ(frame, black) << bits;
+        }
+    }
+}
+
 TEST_F(Samples, AShortPlanarFrameIsFilledInProportion)
 {
     SystemSpy spy;

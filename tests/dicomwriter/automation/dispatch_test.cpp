@@ -129,9 +129,11 @@ TEST_F(Dispatch, TheRecordCrossesByNameToo)
     ASSERT_EQ(common.Invoke(L"WriteToMemory", DISPATCH_METHOD, {buffer, sizeOut}), S_OK);
     EXPECT_EQ(size, 50);
 
-    const WriterInterfaces fresh;
-    ASSERT_EQ(LateBinding(fresh.common).Invoke(L"LoadFromMemory", DISPATCH_METHOD, {buffer}), S_OK);
-    EXPECT_EQ(GetText(fresh.properties, &IVXDicWrt::get_OutputFileName), L"\u00E9.dcm");
+    // Read into a writer whose record is as long: no further is read.
+    const WriterInterfaces other;
+    Check(other.properties->put_OutputFileName(L"x.dcm"));
+    ASSERT_EQ(LateBinding(other.common).Invoke(L"LoadFromMemory", DISPATCH_METHOD, {buffer}), S_OK);
+    EXPECT_EQ(GetText(other.properties, &IVXDicWrt::get_OutputFileName), L"\u00E9.dcm");
 }
 
 TEST_F(Dispatch, AHandleIsNeverCutTo32Bits)

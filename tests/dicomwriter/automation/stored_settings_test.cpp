@@ -134,7 +134,13 @@ TEST_F(StoredSettings, GoIntoAFreshWriterThroughEachForm)
     const Bstr file((m_scratch / L"new" / L"\u00FC.xml").native());
     EXPECT_EQ(m_writer.common->ExportSettings(file.Get()), S_OK);
     EXPECT_EQ(fromXml.common->ImportSettings(file.Get()), S_OK);
-    EXPECT_EQ(fromMemory.common->LoadFromMemory(Record(m_writer).data()), S_OK);
+    // A memory record is read no further than the writer's own is long, so the names go first.
+    std::string record = Record(m_writer);
+    Check(fromMemory.properties->put_DICOMTemplateFile(
+        GetText(m_writer.properties, &IVXDicWrt::get_DICOMTemplateFile).data()));
+    Check(
+        fromMemory.properties->put_OutputFileName(GetText(m_writer.properties, &IVXDicWrt::get_OutputFileName).data()));
+    EXPECT_EQ(fromMemory.common->LoadFromMemory(record.data()), S_OK);
     EXPECT_EQ(m_writer.persist->IsDirty(), S_OK);
     EXPECT_EQ(fromStream.persist->Load(StreamOf(SavedStream(m_writer)).Get()), S_OK);
     EXPECT_EQ(m_writer.persist->IsDirty(), S_FALSE);
@@ -193,6 +199,24 @@ TEST_F(StoredSettings, ARecordShorterThanTheCurrentOneIsNotOverRead)
     EXPECT_EQ(m_writer.common->LoadFromMemory(start), S_OK);
     VirtualProtect(pages + kPage, kPage, protection, &protection);
     EXPECT_EQ(Describe(m_writer), defaults);
+}
+
+TEST_F(StoredSettings, ARecordLongerThanTheCurrentOneIsReadNoFurther)
+{
+    // A fresh writer's record ends at the last byte before a page that cannot be read; the record put there goes on.
+    constexpr std::size_t kPage = 4096;
+    alignas(kPage) static char pages[2 * kPage];
+    const WriterInterfaces fresh;
+    const std::string own = Record(fresh);
+    ChangeEverything();
+    char* const start = pages + kPage - own.size();
+    Record(m_writer).copy(start, own.size());
+
+    DWORD protection = 0;
+    ASSERT_TRUE(VirtualProtect(pages + kPage, kPage, PAGE_NOACCESS, &protection));
+    EXPECT_EQ(fresh.common->LoadFromMemory(start), E_FAIL);
+    VirtualProtect(pages + kPage, kPage, protection, &protection);
+    EXPECT_EQ(Record(fresh), own);
 }
 
 TEST_F(StoredSettings, BadInputFailsAndLeavesThemAlone)

@@ -279,6 +279,23 @@ TEST_F(HandOver, TheApplicationMaySaveItsOwnDataSet)
     EXPECT_EQ(session.Record()[tag::PatientName], "Anonymous");
 }
 
+// The data set comes back for the next run with the instance UID that the writer gave it for the last one.
+TEST_F(HandOver, EachRecordingIsAnInstanceOfItsOwnUnlessTheApplicationNamesIt)
+{
+    ASSERT_EQ(Hand(true, false), S_OK);
+    session.Feed(clip.type, clip.Samples());
+    const DicomFile first = session.Record();
+    const DicomFile second = session.Record();
+    EXPECT_THAT(first[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot));
+    EXPECT_THAT(second[tag::SopInstanceUid], testing::StartsWith(build::kUidRoot));
+    EXPECT_NE(first[tag::SopInstanceUid], second[tag::SopInstanceUid]);
+    EXPECT_EQ(first[tag::StudyInstanceUid], second[tag::StudyInstanceUid]);
+
+    own.Set(tag::SopInstanceUid, L"1.2.3.4");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(session.Record()[tag::SopInstanceUid], "1.2.3.4");
+}
+
 std::size_t WorkingSet()
 {
     PROCESS_MEMORY_COUNTERS counters{};

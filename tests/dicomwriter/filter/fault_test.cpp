@@ -364,6 +364,49 @@ TEST_F(Faults, AStopTakesASampleHeldByAPause)
     ExpectClipIn(session.output);
 }
 
+// Through the registered filter, as an application meets it: each cause of a lost recording is told once.
+TEST(RegisteredWriter, ReportsAShortSampleAndThenTheSaveThatFailed)
+{
+    const Clip clip = MakeClip(Input::Rgb24BottomUp);
+    Session session;
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    WriteBytes(session.output, earlier);
+    std::vector<Bytes> frames = clip.frames;
+    frames.emplace_back(frames[0].size() - 1);
+    TestSource& source = session.Feed(clip.type, Timed(frames), Ending::StayOpen);
+    Check(session.graph.Run());
+    EXPECT_EQ(source.WaitUntilPushed(), VFW_E_BUFFER_UNDERFLOW);
+    Check(session.graph.Pause());
+    {
+        const UniqueHandle viewer(
+            CreateFileW(session.output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(viewer);
+        Check(session.graph.Stop());
+    }
+    EXPECT_THAT(session.graph.Errors(),
+                ElementsAre(VFW_E_BUFFER_UNDERFLOW, VXMM_E_DICOM_SAVE_FAILED + V_DICOM_ERROR_REPLACE));
+    EXPECT_EQ(ReadBytes(session.output), earlier);
+    std::vector<std::string> kept = session.Files();
+    std::erase(kept, "recording.dcm");
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(DicomFile(session.scratch / kept[0])[tag::NumberOfFrames], std::to_string(clip.frames.size()));
+}
+
+TEST(RegisteredWriter, ReportsARunWithoutAFrameAndLeavesTheOutputAsItWas)
+{
+    const Clip clip = MakeClip(Input::Rgb24BottomUp);
+    Session session;
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    WriteBytes(session.output, earlier);
+    session.Feed(clip.type);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(session.graph.RunToEnd(), VXMM_E_DICOM_NO_FRAMES);
+        EXPECT_EQ(ReadBytes(session.output), earlier);
+    }
+    EXPECT_THAT(session.graph.Errors(), ElementsAre(VXMM_E_DICOM_NO_FRAMES, VXMM_E_DICOM_NO_FRAMES));
+    EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
+}
+
 TEST(MissingLibraries, FailTheStart)
 {
     SystemSpy spy;

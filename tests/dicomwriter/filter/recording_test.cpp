@@ -118,6 +118,30 @@ std::vector<Decoder> DecodersOf(const std::string& syntax)
     return {Decoder::Gdcm};
 }
 
+// Lossy frames say so, with the ratio of their size uncompressed to the bytes stored, and their method; others carry
+// none of the three.
+void ExpectLossyLabelsOfTheFrames(const DicomFile& file)
+{
+    const std::string syntax = file[tag::TransferSyntaxUid];
+    if (syntax != kBaseline && syntax != kLossy2000) {
+        for (const Tag tag :
+             {tag::LossyImageCompression, tag::LossyImageCompressionRatio, tag::LossyImageCompressionMethod})
+            EXPECT_FALSE(file.Has(tag)) << std::hex << tag;
+        return;
+    }
+    std::size_t stored = 0;
+    for (const Bytes& fragment : file.Fragments())
+        stored += fragment.size();
+    const double uncompressed = std::stod(file[tag::Rows]) * std::stod(file[tag::Columns]) *
+                                std::stod(file[tag::SamplesPerPixel]) * std::stod(file[tag::BitsAllocated]) / 8 *
+                                std::stod(file[tag::NumberOfFrames]);
+    EXPECT_EQ(file[tag::LossyImageCompression], "01");
+    // A fragment of odd length has its padding byte in the file.
+    EXPECT_NEAR(std::stod(file[tag::LossyImageCompressionRatio]), uncompressed / double(stored),
+                0.01 + uncompressed / double(stored) / 1000);
+    EXPECT_EQ(file[tag::LossyImageCompressionMethod], syntax == kBaseline ? "ISO_10918_1" : "ISO_15444_1");
+}
+
 class Recordings : public testing::TestWithParam<Recording> {};
 
 TEST_P(Recordings, AreValidAndShowTheirPictures)
@@ -135,6 +159,7 @@ TEST_P(Recordings, AreValidAndShowTheirPictures)
     // The default class is left with plain Secondary Capture here, as no multi-frame form of it takes a palette.
     const bool palette = file[tag::PhotometricInterpretation] == "PALETTE COLOR";
     EXPECT_THAT(palette ? file.Errors({"<Number of Frames>"}) : file.Errors(), testing::IsEmpty());
+    ExpectLossyLabelsOfTheFrames(file);
     for (const Decoder decoder : DecodersOf(row.syntax)) {
         const std::vector<Image> frames = file.Frames(decoder);
         ASSERT_EQ(frames.size(), clip.pictures.size());
@@ -170,6 +195,36 @@ TEST(Recording, JpegFramesAreStoredAsTheyComeAndLabelledByWhatTheyHold)
     EXPECT_EQ(file.Fragments(), clip.frames);
     EXPECT_EQ(file[tag::SamplesPerPixel], "3");
     EXPECT_EQ(file[tag::BitsAllocated], "8");
+}
+
+// A template's labels of its own lossy pixels give way to what the recording's frames are.
+TEST(Recording, TheLossyLabelsAreTheRecordingsOwnAndNotTheTemplates)
+{
+    const Path lossyTemplate = "/usr/lib/python3/dist-packages/pydicom/data/test_files/JPEG2000.dcm";
+    const struct {
+        Mode mode;
+        const char* syntax;
+    } kRows[] = {
+        {kUncompressed, kNative},
+        {kLosslessJpeg, kLossless},
+        {kLosslessJpeg2000, kLossless2000},
+        {kJpeg422, kBaseline},
+        {{MQZR_FORMAT_JPEG2000, 23}, kLossy2000},
+    };
+    const Clip clip = MakeClip(Input::Rgb24BottomUp);
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.syntax);
+        Session session;
+        session.SetTemplate(lossyTemplate);
+        session.SetCodec(row.mode.format, row.mode.quality);
+        session.Feed(clip.type, clip.Samples());
+        const DicomFile file = session.Record();
+        EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
+        ExpectLossyLabelsOfTheFrames(file);
+        // The template is of one frame, with the vectors of nuclear medicine and without Laterality.
+        EXPECT_THAT(file.Errors({"Energy Window Vector", "Detector Vector", "<Laterality>", "<Number of Frames>"}),
+                    testing::IsEmpty());
+    }
 }
 
 TEST(Recording, Jpeg2000KeepsToItsRatio)

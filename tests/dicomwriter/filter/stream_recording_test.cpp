@@ -101,6 +101,16 @@ const auto kUid =
     testing::AllOf(testing::SizeIs(testing::AllOf(testing::Gt(10), testing::Le(64))),
                    testing::Each(testing::AnyOf(testing::Eq('.'), testing::AllOf(testing::Ge('0'), testing::Le('9')))));
 
+// A stream is lossy, with the method of its video and the ratio of its pictures as RGB to the bytes stored.
+void ExpectLossyLabelsOfTheStream(const DicomFile& file, StreamKind kind, std::size_t bytes)
+{
+    const double pictures =
+        std::stod(file[tag::Rows]) * std::stod(file[tag::Columns]) * 3 * std::stod(file[tag::NumberOfFrames]);
+    EXPECT_EQ(file[tag::LossyImageCompression], "01");
+    EXPECT_NEAR(std::stod(file[tag::LossyImageCompressionRatio]), pictures / double(bytes), 0.01);
+    EXPECT_EQ(file[tag::LossyImageCompressionMethod], kind == StreamKind::Program ? "ISO_13818_2" : "ISO_14496_10");
+}
+
 class StreamRecordings : public testing::TestWithParam<StreamRecording> {};
 
 TEST_P(StreamRecordings, StoreTheStreamAndDescribeIt)
@@ -122,6 +132,7 @@ TEST_P(StreamRecordings, StoreTheStreamAndDescribeIt)
         EXPECT_EQ(file[tag::NumberOfFrames], std::to_string(stream.decodedFrames));
         for (const Tag uid : {tag::StudyInstanceUid, tag::SeriesInstanceUid, tag::SopInstanceUid})
             EXPECT_THAT(file[uid], kUid) << std::hex << uid;
+        ExpectLossyLabelsOfTheStream(file, row.kind, stream.bytes.size());
         EXPECT_THAT(file.Errors(), testing::IsEmpty());
     }
 }
@@ -326,6 +337,10 @@ TEST(StreamRecording, EachRecordingFromATemplateIsANewInstanceInItsSeries)
         EXPECT_TRUE(instances.insert(recording[tag::SopInstanceUid]).second);
         EXPECT_EQ(Joined(recording.Fragments()), Stored(stream.bytes));
     }
+
+    // Nor does it keep what a template says of its own pixels.
+    session.SetTemplate("/usr/lib/python3/dist-packages/pydicom/data/test_files/JPEG2000.dcm");
+    ExpectLossyLabelsOfTheStream(session.Record(), StreamKind::Program, stream.bytes.size());
 }
 
 // What DICOM cannot carry is refused at the first picture: the graph hears of it once, and no file of it is saved.

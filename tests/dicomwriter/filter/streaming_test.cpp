@@ -16,6 +16,7 @@ namespace vorn::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -196,7 +197,8 @@ TEST(Streaming, HundredsOfInterruptedRunsLeaveNothingBehind)
             ASSERT_EQ(session.graph.Run(), S_OK);
             ASSERT_EQ(session.graph.Stop(), S_OK);
         }
-        EXPECT_THAT(session.graph.Errors(), IsEmpty());
+        // A run that the stop met before its first frame says so.
+        EXPECT_THAT(session.graph.Errors(), Each(VXMM_E_DICOM_NO_FRAMES));
         EXPECT_TRUE(DicomFile(session.output).Has(tag::PixelData));
         EXPECT_THAT(session.Files(), ElementsAre("recording.dcm"));
     }

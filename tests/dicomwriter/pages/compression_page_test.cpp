@@ -115,7 +115,51 @@ TEST_F(CompressionPage, LosslessSetByAnApplicationStaysLossless)
     EXPECT_EQ(page.Text(IDC_FORMAT), L"Lossless JPEG");
     page.Click(IDC_FLIP_YUV);
     page->Apply();
-    EXPECT_THAT(Codec(), ElementsAre(MQZR_FORMAT_LOSSLESS_JPEG, 0, _));
+    EXPECT_THAT(Codec(), ElementsAre(MQZR_FORMAT_JPEG444, 0, _));
+    int compression = COMP_UNCOMPRESSED;
+    EXPECT_EQ(properties->get_CompressionFormat(&compression), S_OK);
+    EXPECT_EQ(compression, COMP_LOSSLESSJPEG);
+}
+
+// What the page cannot show as it is stored, it puts back as it was: a format at QFactor 0 shows the least
+// compression, or lossless coding where the format has it.
+TEST_F(CompressionPage, APageAppliedUnchangedChangesNothing)
+{
+    const struct {
+        long format;
+        long quality;
+        const wchar_t* shown;
+        const char* syntax;
+    } kRows[] = {
+        {MQZR_FORMAT_JPEG444, 0, L"Lossless JPEG", "1.2.840.10008.1.2.4.70"},
+        {MQZR_FORMAT_JPEG444, 25, L"JPEG 4:4:4", "1.2.840.10008.1.2.4.50"},
+        {MQZR_FORMAT_JPEG411, 0, L"JPEG 4:1:1", "1.2.840.10008.1.2.4.50"},
+        {MQZR_FORMAT_JPEG411, 25, L"JPEG 4:1:1", "1.2.840.10008.1.2.4.50"},
+        {MQZR_FORMAT_JPEG422, 0, L"JPEG 4:2:2", "1.2.840.10008.1.2.4.50"},
+        {MQZR_FORMAT_JPEG422, 25, L"JPEG 4:2:2", "1.2.840.10008.1.2.4.50"},
+        {MQZR_FORMAT_JPEG2000, 0, L"Lossless JPEG2000", "1.2.840.10008.1.2.4.90"},
+        {MQZR_FORMAT_JPEG2000, 25, L"JPEG2000", "1.2.840.10008.1.2.4.91"},
+    };
+    const Clip clip = MakeClip(Input::Rgb24BottomUp);
+    Feed(clip.type, clip.Samples());
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.shown);
+        SetCodec(row.format, row.quality);
+        const Bytes before = Record().Fragments().at(0);
+        SetCodec(row.format, row.quality); // a run may have said what it did instead
+        {
+            const OpenPage page = Open();
+            EXPECT_EQ(page.Text(IDC_FORMAT), row.shown);
+            // Only a page that is dirty applies.
+            page.Click(IDC_FLIP_YUV);
+            page.Click(IDC_FLIP_YUV);
+            ASSERT_EQ(page->Apply(), S_OK);
+        }
+        EXPECT_THAT(Codec(), ElementsAre(row.format, row.quality, MQZR_FLAG_SET_BY_PAGE));
+        const DicomFile file = Record();
+        EXPECT_EQ(file[tag::TransferSyntaxUid], row.syntax);
+        EXPECT_EQ(file.Fragments().at(0), before);
+    }
 }
 
 TEST_F(CompressionPage, OffersWhatTheInputAllows)
