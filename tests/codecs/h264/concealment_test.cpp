@@ -1,6 +1,8 @@
 // Damaged streams: a cut or lost slice is reported and hidden, and the frames are exact again from the next IDR.
 #include "tests/codecs/h264/annexb_decoder.h"
+#include "tests/codecs/h264/sliced_streams.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
+#include "tests/codecs/h264/writer/syntax.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
 
@@ -48,32 +50,6 @@ Encoded Encode(const char* entropy)
     return {SplitAnnexB(ReadBytes(scratch / "stream.264")), ReadBytes(scratch / "x264.yuv")};
 }
 
-// The positions of the slices of each picture among the units.
-std::vector<std::vector<std::size_t>> SlicesByPicture(const std::vector<Bytes>& units)
-{
-    std::vector<std::vector<std::size_t>> pictures;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const int type = units[i][0] & 31;
-        if (type != 1 && type != 5)
-            continue;
-        const bool first = (units[i][1] & 0x80) != 0; // first_mb_in_slice 0 is the code 1
-        if (first)
-            pictures.emplace_back();
-        pictures.back().push_back(i);
-    }
-    return pictures;
-}
-
-Bytes Join(const std::vector<Bytes>& units)
-{
-    Bytes stream;
-    for (const Bytes& unit : units) {
-        stream.insert(stream.end(), {0, 0, 0, 1});
-        stream.insert(stream.end(), unit.begin(), unit.end());
-    }
-    return stream;
-}
-
 class H264Concealment : public testing::TestWithParam<Case> {};
 
 TEST_P(H264Concealment, ReportsHidesAndRecoversAtTheNextIdr)
@@ -106,7 +82,7 @@ TEST_P(H264Concealment, ReportsHidesAndRecoversAtTheNextIdr)
     }
     std::erase_if(units, [](const Bytes& unit) { return unit.empty(); });
 
-    const DecodedStream decoded = DecodeAnnexB(Join(units));
+    const DecodedStream decoded = DecodeAnnexB(h264w::AnnexB(units));
     EXPECT_EQ(decoded.frames, expectedFrames);
     if (c.damage == Damage::CutSlice || c.damage == Damage::NoisySlice) {
         EXPECT_GT(decoded.refusedUnits, 0) << "the damage must be reported";
@@ -132,29 +108,12 @@ INSTANTIATE_TEST_SUITE_P(Damage, H264Concealment, testing::ValuesIn(kCases),
 
 // A bit flipped in the data of a picture's first slice may make it parse on over the macroblocks of the next slice.
 // Ten QCIF frames of four slices from x264, without B frames, and single bit flips past the headers of first slices.
-constexpr int kQcifWidth = 176;
-constexpr int kQcifHeight = 144;
 constexpr int kQcifWidthInMbs = kQcifWidth / 16;
 constexpr int kQcifFrames = 10;
-constexpr std::size_t kQcifFrameBytes = kQcifWidth * kQcifHeight * 3 / 2;
-
-struct SlicedStream {
-    std::vector<Bytes> units;
-    Bytes reconstruction;
-    std::vector<std::vector<std::size_t>> pictures; // the units of each picture's slices
-};
 
 SlicedStream EncodeSlicedQcif(const char* entropy)
 {
-    const Scratch scratch;
-    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=176x144 -frames:v", kQcifFrames,
-             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
-    RunTool({"x264 --quiet --threads 1 --profile main --bframes 0 --qp 22 --slices 4", entropy,
-             "--input-res 176x144 --dump-yuv", scratch / "x264.yuv", "-o", scratch / "stream.264",
-             scratch / "source.yuv"});
-    SlicedStream s{SplitAnnexB(ReadBytes(scratch / "stream.264")), ReadBytes(scratch / "x264.yuv"), {}};
-    s.pictures = SlicesByPicture(s.units);
-    return s;
+    return EncodeQcif(kQcifFrames, std::string("--profile main --bframes 0 --qp 22 --slices 4 ") + entropy);
 }
 
 struct BitFlip {
@@ -184,21 +143,7 @@ Bytes Damaged(const SlicedStream& s, const BitFlip& flip)
 {
     std::vector<Bytes> units = s.units;
     units[s.pictures[flip.picture][0]][flip.at] ^= static_cast<std::uint8_t>(1 << flip.bit);
-    return Join(units);
-}
-
-// first_mb_in_slice, the first ue(v) after the NAL header.
-int FirstMbInSlice(const Bytes& unit)
-{
-    std::size_t bit = 8;
-    const auto next = [&] { return (unit[bit / 8] >> (7 - bit++ % 8)) & 1; };
-    int zeros = 0;
-    while (next() == 0)
-        ++zeros;
-    int value = 1;
-    while (zeros-- > 0)
-        value = 2 * value + next();
-    return value - 1;
+    return h264w::AnnexB(units);
 }
 
 // Whether the macroblock's samples in two frames of the stream are the same.
@@ -250,7 +195,7 @@ TEST_P(H264BitErrors, InFirstSlicesLeaveTheLaterSlicesTheirMacroblocks)
     for (const BitFlip& flip : FirstSliceFlips(s)) {
         const DecodedStream decoded = DecodeAnnexB(Damaged(s, flip));
         ASSERT_EQ(decoded.frames, kQcifFrames) << "picture " << flip.picture << ", byte " << flip.at;
-        const int next = FirstMbInSlice(s.units[s.pictures[flip.picture][1]]);
+        const int next = ReadSliceHeaderStart(s.units[s.pictures[flip.picture][1]]).firstMb;
         for (int address = next + kQcifWidthInMbs + 1; address < kPictureMbs; ++address)
             EXPECT_TRUE(SameMacroblock(decoded.yuv, s.reconstruction, flip.picture, address))
                 << "picture " << flip.picture << ", byte " << flip.at << ", macroblock " << address;

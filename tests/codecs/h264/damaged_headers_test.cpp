@@ -4,8 +4,10 @@
 #include "codecs/h264/output.h"
 #include "tests/codecs/h264/annexb_decoder.h"
 #include "tests/codecs/h264/decoded_as_ffmpeg.h"
+#include "tests/codecs/h264/sliced_streams.h"
 #include "tests/codecs/h264/writer/ffmpeg_judge.h"
 #include "tests/codecs/h264/writer/sequence.h"
+#include "tests/codecs/h264/writer/syntax.h"
 #include "tests/support/checkers.h"
 #include "tests/support/scratch.h"
 
@@ -19,65 +21,6 @@ namespace {
 int FfmpegFrames(const Bytes& stream, std::size_t frameBytes)
 {
     return static_cast<int>(h264w::DecodeWithFfmpeg(stream).yuv.size() / frameBytes);
-}
-
-Bytes Join(const std::vector<Bytes>& units)
-{
-    Bytes stream;
-    for (const Bytes& unit : units) {
-        stream.insert(stream.end(), {0, 0, 0, 1});
-        stream.insert(stream.end(), unit.begin(), unit.end());
-    }
-    return stream;
-}
-
-// The start of a slice header, read past the NAL unit header: first_mb_in_slice, slice_type, pic_parameter_set_id,
-// and the bit where frame_num begins. The first bytes of x264's slices hold no emulation prevention.
-struct HeaderStart {
-    int firstMb = 0;
-    int sliceType = 0; // 0 P, 1 B, 2 I
-    std::size_t frameNumBit = 0;
-};
-
-HeaderStart ReadHeaderStart(const Bytes& unit)
-{
-    std::size_t bit = 8;
-    const auto next = [&] { return (unit[bit / 8] >> (7 - bit++ % 8)) & 1; };
-    const auto ue = [&] {
-        int zeros = 0;
-        while (next() == 0)
-            ++zeros;
-        int value = 1;
-        while (zeros-- > 0)
-            value = 2 * value + next();
-        return value - 1;
-    };
-    HeaderStart start;
-    start.firstMb = ue();
-    start.sliceType = ue() % 5;
-    ue(); // pic_parameter_set_id
-    start.frameNumBit = bit;
-    return start;
-}
-
-bool IsSlice(const Bytes& unit)
-{
-    const int type = unit[0] & 31;
-    return type == 1 || type == 5;
-}
-
-// The units of each picture's slices, in decoding order.
-std::vector<std::vector<std::size_t>> SlicesByPicture(const std::vector<Bytes>& units)
-{
-    std::vector<std::vector<std::size_t>> pictures;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (!IsSlice(units[i]))
-            continue;
-        if (ReadHeaderStart(units[i]).firstMb == 0)
-            pictures.emplace_back();
-        pictures.back().push_back(i);
-    }
-    return pictures;
 }
 
 Bytes Damaged(const std::string& name)
@@ -127,10 +70,10 @@ TEST(H264DamagedInputs, AReferenceSentTwiceIsRefusedAndChangesNothing)
             once.push_back(unit);
     const auto repeats = static_cast<int>(units.size() - once.size());
     ASSERT_EQ(repeats, 3);
-    const DecodedStream decoded = DecodeAnnexB(Join(units));
+    const DecodedStream decoded = DecodeAnnexB(h264w::AnnexB(units));
     EXPECT_EQ(decoded.refusedUnits, repeats);
     EXPECT_EQ(decoded.frames, 41);
-    EXPECT_TRUE(decoded.yuv == ExpectDecodedAsFfmpegDoes(Join(once), 41));
+    EXPECT_TRUE(decoded.yuv == ExpectDecodedAsFfmpegDoes(h264w::AnnexB(once), 41));
 }
 
 // 640x360 Main with B pictures, several slices a picture, 60 pictures; the first bit of num_ref_idx_l0_default_
@@ -151,31 +94,10 @@ TEST(H264DamagedInputs, AParameterSetOutOfRangeIsStoredAndItsPicturesDecoded)
     ASSERT_NE(pps, units.end());
     ASSERT_EQ((*pps)[2] >> 6, 3); // weighted_bipred_idc, after six one-bit codes and weighted_pred_flag
     (*pps)[2] &= 0x3F;
-    EXPECT_TRUE(DecodeAnnexB(Join(units)).yuv == decoded.yuv);
+    EXPECT_TRUE(DecodeAnnexB(h264w::AnnexB(units)).yuv == decoded.yuv);
 }
 
-struct Sliced {
-    std::vector<Bytes> units;
-    Bytes reconstruction;
-    std::vector<std::vector<std::size_t>> pictures;
-};
-
-constexpr int kQcifWidth = 176;
-constexpr int kQcifHeight = 144;
-constexpr std::size_t kQcifFrameBytes = kQcifWidth * kQcifHeight * 3 / 2;
 constexpr int kQcifFrames = 16;
-
-Sliced EncodeQcif(const std::string& options)
-{
-    const Scratch scratch;
-    RunTool({"ffmpeg -v error -i", Path(kFootage), "-vf scale=176x144 -frames:v", kQcifFrames,
-             "-pix_fmt yuv420p -f rawvideo", scratch / "source.yuv"});
-    RunTool({"x264 --quiet --threads 1 --input-res 176x144", options, "--dump-yuv", scratch / "x264.yuv", "-o",
-             scratch / "stream.264", scratch / "source.yuv"});
-    Sliced s{SplitAnnexB(ReadBytes(scratch / "stream.264")), ReadBytes(scratch / "x264.yuv"), {}};
-    s.pictures = SlicesByPicture(s.units);
-    return s;
-}
 
 struct Encoding {
     const char* name;
@@ -190,16 +112,16 @@ class H264LaterSliceHeaders : public testing::TestWithParam<Encoding> {};
 // before the damaged one is x264's.
 TEST_P(H264LaterSliceHeaders, WithABitFlippedKeepTheStreamsFrames)
 {
-    const Sliced s = EncodeQcif(GetParam().options);
+    const SlicedStream s = EncodeQcif(kQcifFrames, GetParam().options);
     ASSERT_EQ(s.pictures.size(), static_cast<std::size_t>(kQcifFrames));
     for (const std::size_t picture : {3U, 8U, 13U}) {
         ASSERT_GE(s.pictures[picture].size(), 3U);
         const std::size_t slice = s.pictures[picture][2];
-        const std::size_t frameNum = ReadHeaderStart(s.units[slice]).frameNumBit;
+        const std::size_t frameNum = ReadSliceHeaderStart(s.units[slice]).frameNumBit;
         for (std::size_t bit = frameNum; bit < frameNum + 8; ++bit) {
             std::vector<Bytes> units = s.units;
             units[slice][bit / 8] ^= static_cast<std::uint8_t>(0x80 >> bit % 8);
-            const Bytes stream = Join(units);
+            const Bytes stream = h264w::AnnexB(units);
             const DecodedStream decoded = DecodeAnnexB(stream);
             EXPECT_EQ(decoded.frames, kQcifFrames) << "picture " << picture << ", bit " << bit - frameNum;
             EXPECT_EQ(FfmpegFrames(stream, kQcifFrameBytes), kQcifFrames)
@@ -228,15 +150,15 @@ INSTANTIATE_TEST_SUITE_P(Encodings, H264LaterSliceHeaders, testing::ValuesIn(kSl
 // refused, once, and every frame is x264's.
 TEST(H264ReferenceSentTwice, IsRefusedOnceAndLeavesEveryFrameAsEncoded)
 {
-    const Sliced s = EncodeQcif("--profile main --bframes 3 --b-pyramid normal");
+    const SlicedStream s = EncodeQcif(kQcifFrames, "--profile main --bframes 3 --b-pyramid normal");
     for (const int sliceType : {0, 1}) {
         const auto repeated = std::ranges::find_if(s.units, [&](const Bytes& unit) {
-            return IsSlice(unit) && (unit[0] >> 5) != 0 && ReadHeaderStart(unit).sliceType == sliceType;
+            return IsSlice(unit) && (unit[0] >> 5) != 0 && ReadSliceHeaderStart(unit).sliceType == sliceType;
         });
         ASSERT_NE(repeated, s.units.end());
         std::vector<Bytes> units = s.units;
         units.insert(units.begin() + (repeated - s.units.begin()), *repeated);
-        const DecodedStream decoded = DecodeAnnexB(Join(units));
+        const DecodedStream decoded = DecodeAnnexB(h264w::AnnexB(units));
         EXPECT_EQ(decoded.refusedUnits, 1) << "slice type " << sliceType;
         EXPECT_EQ(decoded.frames, kQcifFrames) << "slice type " << sliceType;
         EXPECT_TRUE(decoded.yuv == s.reconstruction) << "slice type " << sliceType;
