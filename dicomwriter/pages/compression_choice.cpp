@@ -21,8 +21,9 @@ constexpr JpegFormat kLossyJpegFormats[] = {
     {MQZR_FORMAT_JPEG411, MQZR_MASK_JPEG411},
 };
 
-// The formats that record without loss at QFactor 0. JPEG 4:2:2 and 4:1:1 have no lossless form, and record at the
-// least compression.
+// The formats that record without loss at QFactor 0, shown in their lossless form: JPEG 4:4:4 too, which records as
+// lossless JPEG then, so that the page does not offer it as a lossy format at quality 2. JPEG 4:2:2 and 4:1:1 have
+// no lossless form, and record at the least compression.
 long LosslessFormOf(long format)
 {
     switch (format) {
