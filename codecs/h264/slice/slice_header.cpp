@@ -142,21 +142,22 @@ void ReadPicOrderCount(Bitstream& bits, const SPS& sps, const PPS& pps, SliceHea
 
 void ReadReferenceCounts(Bitstream& bits, const PPS& pps, SliceHeader& header)
 {
-    // 7.4.3 allows 32 indices in a field and 16 in a frame; the lists and weight tables hold 32 either way. The set's
-    // counts hold where the slice does not override them.
-    const auto count = [](std::uint32_t minus1) {
-        return static_cast<int>(std::min<std::uint32_t>(minus1, kMaxRefIdx)) + 1;
-    };
+    // 7.4.3 allows 32 indices in a field and 16 in a frame; the lists and weight tables hold 32 either way, also for a
+    // slice that builds lists it does not use. The set's counts hold where the slice does not override them, and one
+    // beyond the lists refuses a slice that takes it.
+    static constexpr std::uint32_t kMostMinus1 = kMaxRefIdx - 1;
+    const auto count = [](std::uint32_t minus1) { return static_cast<int>(std::min(minus1, kMostMinus1)) + 1; };
     header.num_ref_idx_active = {count(pps.num_ref_idx_l0_active_minus1), count(pps.num_ref_idx_l1_active_minus1)};
     if (header.slice_type == P_SLICE || header.slice_type == SP_SLICE || header.slice_type == B_SLICE) {
         if (u_1(bits)) { // num_ref_idx_active_override_flag
             header.num_ref_idx_active[0] = ue_v(bits, kMaxRefIdx - 1) + 1;
             if (header.slice_type == B_SLICE)
                 header.num_ref_idx_active[1] = ue_v(bits, kMaxRefIdx - 1) + 1;
+        } else {
+            Require(pps.num_ref_idx_l0_active_minus1 <= kMostMinus1);
+            if (header.slice_type == B_SLICE)
+                Require(pps.num_ref_idx_l1_active_minus1 <= kMostMinus1);
         }
-        Require(header.num_ref_idx_active[0] <= kMaxRefIdx);
-        if (header.slice_type == B_SLICE)
-            Require(header.num_ref_idx_active[1] <= kMaxRefIdx);
     }
     if (header.slice_type != B_SLICE)
         header.num_ref_idx_active[1] = 0;
