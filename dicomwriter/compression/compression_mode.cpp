@@ -21,6 +21,18 @@ const wchar_t* TransferSyntaxOf(CompressionMode mode)
     return L"1.2.840.10008.1.2.1";
 }
 
+const wchar_t* LossyMethodOf(CompressionMode mode)
+{
+    switch (mode) {
+    case CompressionMode::Jpeg:
+        return L"ISO_10918_1";
+    case CompressionMode::Jpeg2000:
+        return L"ISO_15444_1";
+    default:
+        return nullptr;
+    }
+}
+
 bool ConvertsYuv(const VideoFormat& video, const MQZRCodecSettings& codec)
 {
     return IsPackedYuv(video.header) && codec.Format != MQZR_FORMAT_JPEG422;

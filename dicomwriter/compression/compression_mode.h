@@ -16,6 +16,8 @@ enum class CompressionMode {
 };
 
 const wchar_t* TransferSyntaxOf(CompressionMode mode);
+// The Lossy Image Compression Method of a mode that loses (PS3.3 C.7.6.1.1.5.1), else null.
+const wchar_t* LossyMethodOf(CompressionMode mode);
 
 // Packed YUV goes to the JPEG 4:2:2 coder as it is; for every other mode it becomes RGB first.
 bool ConvertsYuv(const VideoFormat& video, const MQZRCodecSettings& codec);

@@ -168,18 +168,6 @@ bool DescribeLossyCompression(const DataSet& dataSet, const wchar_t* method, std
                                      Decimals(double(uncompressedBytes) / double(storedBytes), kRatioDecimals)));
 }
 
-const wchar_t* LossyMethodOf(CompressionMode mode)
-{
-    switch (mode) {
-    case CompressionMode::Jpeg:
-        return L"ISO_10918_1";
-    case CompressionMode::Jpeg2000:
-        return L"ISO_15444_1";
-    default:
-        return nullptr;
-    }
-}
-
 bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds)
 {
     dataSet.Remove(tag::FrameTimeVector);

@@ -35,9 +35,6 @@ bool ChooseMultiFrameClass(const DataSet& dataSet, const VideoFormat& video, con
 bool DescribeLossyCompression(const DataSet& dataSet, const wchar_t* method, std::uint64_t uncompressedBytes,
                               std::uint64_t storedBytes);
 
-// The method of a mode that loses, else null.
-const wchar_t* LossyMethodOf(CompressionMode mode);
-
 // Frame Time, and the pointer that names it as what lies between two frames.
 bool SetFrameTime(const DataSet& dataSet, std::int64_t milliseconds);
 
